@@ -1,0 +1,16 @@
+#include "MAIN.h"
+
+#include <QMdiArea>
+#include <QStatusBar>
+
+using namespace Qt::StringLiterals;
+
+TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(u"fMain"_s);
+    setWindowTitle(u"Quorvel-Pro"_s);
+    auto* mdi = new QMdiArea(this);
+    mdi->setObjectName(u"mdiArea"_s);
+    setCentralWidget(mdi);
+    statusBar()->setObjectName(u"sbMain"_s);
+    resize(1024, 700);
+}
