@@ -100,8 +100,13 @@ private slots:
         ini.writeInteger(u"a"_s, u"OLD"_s, 2);  // replaced in place, spelling of the file kept
         ini.writeString(u"A"_s, u"New"_s, u"n"_s); // appended after the last key of the section
         ini.writeString(u"B"_s, u"k"_s, u"line\r\nInjected=1"_s);
+        ini.writeString(u"B"_s, u"blanks"_s, u" padded "_s);
+        ini.writeString(u"B"_s, u"quotes"_s, u"'q'"_s);
         QCOMPARE(ini.toBytes(), QByteArray("; written by hand\r\n[A]\r\nOld=2\r\nkeep=x\r\nNew=n\r\n\r\n"
-                                           "[Foreign]\r\nz=9\r\n[B]\r\nk=line  Injected=1\r\n"));
+                                           "[Foreign]\r\nz=9\r\n[B]\r\nk=line  Injected=1\r\nblanks=\" padded \"\r\n"
+                                           "quotes=\"'q'\"\r\n"));
+        QCOMPARE(ini.readString(u"B"_s, u"blanks"_s, {}), u" padded "_s);
+        QCOMPARE(ini.readString(u"B"_s, u"quotes"_s, {}), u"'q'"_s);
         ini.deleteKey(u"A"_s, u"keep"_s);
         ini.eraseSection(u"foreign"_s);
         QVERIFY(!ini.valueExists(u"A"_s, u"keep"_s));

@@ -153,6 +153,10 @@ void readAlarmas(const IniFile& ini, const QString& s, TBoardConfig& c, bool new
 } // namespace
 
 void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDateTime now) {
+    // "Now" as a default: the time of day for time keys, the day for date keys, so a default
+    // reads back the same after it has been written.
+    const TDateTime nowTime = DateTimeText::timeFraction(now);
+    const TDateTime nowDate = DateTimeText::fromDate(DateTimeText::datePart(now));
     // VARADEX
     {
         const QString s = u"VARADEX"_s;
@@ -186,8 +190,8 @@ void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDa
         c.NumUsrFile = ini.readString(s, u"NumUsrFile"_s, {});
         c.NumAutoRead = ini.readInteger(s, u"NumAutoRead"_s, 0);
         c.NumTmrAutoRd = ini.readInteger(s, u"NumTmrAutoRd"_s, 300000);
-        c.NumHoraIni = ini.readTime(s, u"NumHoraIni"_s, now);
-        c.NumFechaIni = ini.readDate(s, u"NumFechaIni"_s, now);
+        c.NumHoraIni = ini.readTime(s, u"NumHoraIni"_s, nowTime);
+        c.NumFechaIni = ini.readDate(s, u"NumFechaIni"_s, nowDate);
         c.NumCampos = clampCount(ini.readInteger(s, u"NumCampos"_s, 2), kMaxCampos);
         c.NumRen = clampCount(ini.readInteger(s, u"NumRen"_s, 2), kMaxCampos);
         c.NumCol = clampCount(ini.readInteger(s, u"NumCol"_s, 1), kMaxCampos);
@@ -236,8 +240,8 @@ void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDa
         c.MAUsrFile = ini.readString(s, u"MAUsrFile"_s, {});
         c.MAAutoRead = ini.readInteger(s, u"MAAutoRead"_s, 0);
         c.MATmrAutoRd = ini.readInteger(s, u"MATmrAutoRd"_s, 300000);
-        c.MAHoraIni = ini.readTime(s, u"MAHoraIni"_s, now);
-        c.MAFechaIni = ini.readDate(s, u"MAFechaIni"_s, now);
+        c.MAHoraIni = ini.readTime(s, u"MAHoraIni"_s, nowTime);
+        c.MAFechaIni = ini.readDate(s, u"MAFechaIni"_s, nowDate);
         c.ActPorSenal = ini.readBool(s, u"ActPorSenal"_s, false);
         c.IncMet = ini.readInteger(s, u"IncMet"_s, 0);
         c.IncAct = ini.readInteger(s, u"IncAct"_s, 1);
@@ -292,7 +296,7 @@ void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDa
             c.ValorContSec2 = ini.readInteger(s, u"ValorContSec2"_s, 1);
             c.Ant = ini.readInteger(s, u"Ant"_s, 0);
             c.ContHrsMin = ini.readBool(s, u"ContHrsMin"_s, false);
-            c.HrsMin = ini.readTime(s, u"HrsMin"_s, now);
+            c.HrsMin = ini.readTime(s, u"HrsMin"_s, nowTime);
             c.HayAnt = ini.readBool(s, u"HayAnt"_s, false);
             c.ContTxt = ini.readString(s, u"ContTxt"_s, u"Contador Dias Sin Accidentes"_s);
             c.Cont1Txt = ini.readString(s, u"Cont1Txt"_s, u"Accidentes CON Incapacidad"_s);
@@ -305,7 +309,7 @@ void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDa
                 d.Old = ini.readInteger(ms, "Old"_L1 + num(i), 0);
                 d.Hasold = ini.readBool(ms, "Hasold"_L1 + num(i), false);
                 d.Hashrsmin = ini.readBool(ms, "Hashrsmin"_L1 + num(i), false);
-                d.Hrsmin = ini.readTime(ms, "Hrsmin"_L1 + num(i), now);
+                d.Hrsmin = ini.readTime(ms, "Hrsmin"_L1 + num(i), nowTime);
                 d.Txt = ini.readString(ms, "Txt"_L1 + num(i), "Contador DSA "_L1 + num(i));
             }
         }
@@ -411,8 +415,8 @@ void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDa
         c.DiggFile = ini.readString(s, u"DiggFile"_s, {});
         c.DiggAuto = ini.readBool(s, u"DiggAuto"_s, false);
         c.DiggTmrAuto = ini.readInteger(s, u"DiggTmrAuto"_s, 300000);
-        c.DiggHoraIni = ini.readTime(s, u"DiggHoraIni"_s, now);
-        c.DiggFechaIni = ini.readDate(s, u"DiggFechaIni"_s, now);
+        c.DiggHoraIni = ini.readTime(s, u"DiggHoraIni"_s, nowTime);
+        c.DiggFechaIni = ini.readDate(s, u"DiggFechaIni"_s, nowDate);
         c.DiggAgrega = ini.readBool(s, u"DiggAgrega"_s, true);
         c.DiggEstampa = ini.readBool(s, u"DiggEstampa"_s, true);
     }
@@ -735,7 +739,7 @@ void LoadGeneralSettings(const QString& path, TGeneralSettings& gs, TBoardConfig
     cfg.Tiempofecha = ini.readInteger(s, u"Tiempofecha"_s, 2);
     gs.AutoSync = ini.readBool(s, u"AutoSync"_s, false);
     gs.SyncDone = ini.readBool(s, u"SyncDone"_s, false);
-    gs.SyncDate = ini.readDate(s, u"SyncDate"_s, now);
+    gs.SyncDate = ini.readDate(s, u"SyncDate"_s, DateTimeText::fromDate(DateTimeText::datePart(now)));
     cfg.SincRel = ini.readBool(u"METACT"_s, u"SincRel"_s, true);
 }
 

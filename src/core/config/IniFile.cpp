@@ -9,10 +9,15 @@
 namespace {
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// A value may not break the line structure of the file.
-QString oneLine(const QString& v) {
+// The text that stands after "key=". A value may not break the line structure of the file, and
+// one that a reader would trim or unquote is put in quotes so it reads back unchanged.
+QString storedValue(const QString& v) {
     QString s = v;
     s.replace(u'\r', u' ').replace(u'\n', u' ');
+    const bool blankEdge = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace());
+    const bool quoted = s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front();
+    if (blankEdge || quoted)
+        s = u'"' + s + u'"';
     return s;
 }
 } // namespace
@@ -199,7 +204,7 @@ TDateTime IniFile::readDateTime(const QString& section, const QString& key, TDat
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    const QString raw = key + u'=' + oneLine(value);
+    const QString raw = key + u'=' + storedValue(value);
     Section* s = findSection(section);
     if (!s) {
         m_sections.append(Section{section, {}});
@@ -211,7 +216,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         if (l.key.isEmpty())
             continue;
         if (sameName(l.key, key)) {
-            l.raw = l.key + u'=' + oneLine(value);
+            l.raw = l.key + u'=' + storedValue(value);
             return;
         }
         lastKey = i;
