@@ -1,6 +1,271 @@
+// quorvel: the command-line companion of Quorvel-Pro, for scripts, diagnostics and tests.
+#include "BoardJson.h"
+#include "Cp1252.h"
+#include "IOFilesQuorvel.h"
+#include "QuorvelError.h"
+#include "SendPlans.h"
+#include "UsrFilesQuorvel.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kUsage = 2;
+constexpr int kFailed = 1;
+
+void out(const QString& s) { std::fputs(s.toLocal8Bit().constData(), stdout); }
+void err(const QString& s) { std::fputs(s.toLocal8Bit().constData(), stderr); }
+
+struct UsageError {
+    QString message;
+};
+
+const char* kMainHelp = R"(Usage: quorvel COMMAND [ARGS]
+
+Commands:
+  board show FILE.qvb [--json]   read a board file as the program does and print the record
+  frame KIND --board FILE.qvb    print the frames a send operation would write
+
+Run "quorvel COMMAND --help" for the options of a command.
+Exit codes: 0 done, 1 the operation failed, 2 bad usage.
+)";
+
+const char* kBoardHelp = R"(Usage: quorvel board show FILE.qvb [--json]
+
+Reads the board file exactly as the program does and prints the record: one "Member = value"
+line per member, or with --json one object whose keys are the member names (indexed members as
+arrays from index 1, Meta from hour 0; date-times "yyyy-MM-ddTHH:mm:ss", times "HH:mm:ss").
+)";
+
+const char* kFrameHelp = R"(Usage: quorvel frame KIND --board FILE.qvb [--at yyyy-MM-ddTHH:mm:ss] [inputs]
+
+Prints the frames that the send operation of KIND writes, in order, one frame per line as
+upper-case hexadecimal bytes separated by single spaces. Frames follow the board's interface
+(serial and TCP/IP carry them; "Internet" only mails counter frames; LED line, brightness,
+speed and font go over TCP only).
+
+KIND: time time-multi alarms texts numbers numfields metact-set metact-values counters crono
+      led-board led-line brightness speed font semaphore digger-data digger-count
+
+Inputs, as the board window would hold them:
+  --at DATETIME      the computer's date and time (default: now)
+  --general FILE     general settings file read at start (default: its defaults)
+  --texts FILE       texts file: one cell per line, row by row
+  --values FILE      numeric values file
+  --ma-values FILE   goal/actual values, one per line in their slot order
+  --counters LIST    ticked "Programar" rows, e.g. 1,3 (default: all)
+  --light N          semaphore light: 0 off, 1 red, 2 amber, 3 green
+  --row K            LED display row 0..3
+  --level N          brightness 0..5
+  --speed N          scroll speed 10..100
+  --led-text FILE    LED editor text, one line per line, with --size 8|14|20
+  --font FILE        font file to stream
+  --with-clock       the text board's clock button is held down
+)";
+
+QString hexLine(const QByteArray& frame) {
+    QStringList parts;
+    for (char c : frame)
+        parts << QString::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, u'0');
+    return parts.join(u' ');
+}
+
+// Reads a board file as opening it in the program does: the program-wide record as the main
+// window leaves it (serial defaults, general settings), then the file.
+TBoardConfig readBoard(const QString& file, const QString& generalFile, const QDateTime& now) {
+    const QFileInfo fi(file);
+    if (!fi.isFile())
+        throw QuorvelError(u"No existe el archivo %1"_s.arg(file));
+    TBoardConfig cfg;
+    cfg.puerto = 0;
+    cfg.bps = 2;
+    TGeneralSettings gs;
+    LoadGeneralSettings(generalFile, gs, cfg, DateTimeText::fromQDateTime(now));
+    cfg.BoardDir = fi.absolutePath() + u'/';
+    ReadBoardFile(cfg, fi.fileName(), DateTimeText::fromQDateTime(now));
+    return cfg;
+}
+
+QString scalarText(const QJsonValue& v) {
+    if (v.isString())
+        return v.toString();
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+}
+
+int boardShow(QStringList args) {
+    if (args.contains(u"--help"_s)) {
+        out(QString::fromUtf8(kBoardHelp));
+        return 0;
+    }
+    if (args.value(0) != "show"_L1)
+        throw UsageError{u"unknown board command; try \"quorvel board --help\""_s};
+    args.removeFirst();
+    const bool json = args.removeAll(u"--json"_s) > 0;
+    if (args.size() != 1 || args[0].startsWith(u'-'))
+        throw UsageError{u"board show needs one board file"_s};
+    const TBoardConfig cfg = readBoard(args[0], QString(), QDateTime::currentDateTime());
+    const QJsonObject o = BoardConfigToJson(cfg);
+    if (json) {
+        out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
+        return 0;
+    }
+    for (auto it = o.begin(); it != o.end(); ++it)
+        out(it.key() + u" = "_s + scalarText(it.value()) + u'\n');
+    return 0;
+}
+
+QStringList readLines(const QString& path) {
+    auto lines = UsrFiles::ReadTextLines(path);
+    if (!lines)
+        throw QuorvelError(u"No existe el archivo %1"_s.arg(path));
+    return *lines;
+}
+
+int toNumber(const QString& option, const QString& text) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok)
+        throw UsageError{u"%1 needs a whole number, not \"%2\""_s.arg(option, text)};
+    return v;
+}
+
+int frame(QStringList args) {
+    if (args.contains(u"--help"_s)) {
+        out(QString::fromUtf8(kFrameHelp));
+        return 0;
+    }
+    if (args.isEmpty())
+        throw UsageError{u"frame needs a KIND"_s};
+    const auto kind = SendPlans::KindFromName(args.takeFirst());
+    if (!kind)
+        throw UsageError{u"unknown frame kind; one of: %1"_s.arg(SendPlans::KindNames().join(u' '))};
+
+    static const QStringList valued = {u"--board"_s,  u"--at"_s,    u"--general"_s,  u"--texts"_s,
+                                       u"--values"_s, u"--ma-values"_s, u"--counters"_s, u"--light"_s,
+                                       u"--row"_s,    u"--level"_s, u"--speed"_s,    u"--led-text"_s,
+                                       u"--size"_s,   u"--font"_s};
+    QMap<QString, QString> opt;
+    bool withClock = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--with-clock"_L1) {
+            withClock = true;
+        } else if (valued.contains(args[i])) {
+            if (i + 1 >= args.size())
+                throw UsageError{args[i] + u" needs a value"_s};
+            opt[args[i]] = args[i + 1];
+            ++i;
+        } else {
+            throw UsageError{u"unknown option %1"_s.arg(args[i])};
+        }
+    }
+    if (!opt.contains(u"--board"_s))
+        throw UsageError{u"frame needs --board FILE.qvb"_s};
+
+    QDateTime now = QDateTime::currentDateTime();
+    if (opt.contains(u"--at"_s)) {
+        now = QDateTime::fromString(opt[u"--at"_s], u"yyyy-MM-ddTHH:mm:ss"_s);
+        if (!now.isValid())
+            throw UsageError{u"--at needs yyyy-MM-ddTHH:mm:ss"_s};
+    }
+    const TBoardConfig cfg = readBoard(opt[u"--board"_s], opt.value(u"--general"_s), now);
+
+    SendPlans::TInputs in;
+    in.now = now;
+    in.clock = Frames::TClockTimes::of(cfg);
+    in.withClock = withClock;
+    if (opt.contains(u"--texts"_s)) {
+        const QStringList lines = readLines(opt[u"--texts"_s]);
+        for (int k = 0; k < cfg.NumLineas; ++k) {
+            QStringList row;
+            for (int j = 0; j < cfg.NumColumnas; ++j)
+                row << lines.value(k * cfg.NumColumnas + j);
+            in.texts << row;
+        }
+    }
+    if (opt.contains(u"--values"_s)) {
+        const auto values = UsrFiles::ReadValuesFile(opt[u"--values"_s], cfg.NumCampos);
+        if (!values)
+            throw QuorvelError(u"El archivo de datos \"%1\" no existe"_s.arg(opt[u"--values"_s]));
+        for (int k = 0; k < values->size(); ++k)
+            in.numCells << (values->at(k).isEmpty() ? QString()
+                                                    : UsrFiles::NumCellText(values->at(k), Frames::ToInt(cfg.CDig[k + 1])));
+    }
+    if (opt.contains(u"--ma-values"_s)) {
+        const auto values = UsrFiles::ReadValuesFile(opt[u"--ma-values"_s], kMaxCampos);
+        if (!values)
+            throw QuorvelError(u"No existe el archivo %1"_s.arg(opt[u"--ma-values"_s]));
+        for (int k = 0; k < values->size(); ++k)
+            in.maValues << UsrFiles::MACellText(values->at(k), Frames::ToInt(cfg.MADig[k + 1]));
+    }
+    if (opt.contains(u"--counters"_s))
+        for (const QString& n : opt[u"--counters"_s].split(u',', Qt::SkipEmptyParts))
+            in.counters << toNumber(u"--counters"_s, n);
+    in.light = toNumber(u"--light"_s, opt.value(u"--light"_s, u"0"_s));
+    in.row = toNumber(u"--row"_s, opt.value(u"--row"_s, u"0"_s));
+    in.level = toNumber(u"--level"_s, opt.value(u"--level"_s, u"0"_s));
+    in.speed = toNumber(u"--speed"_s, opt.value(u"--speed"_s, u"100"_s));
+    if (opt.contains(u"--led-text"_s)) {
+        const int size = toNumber(u"--size"_s, opt.value(u"--size"_s, u"8"_s));
+        for (const QString& line : readLines(opt[u"--led-text"_s]))
+            in.ledLines << Frames::TLedLine{line, size};
+    }
+    if (*kind == SendPlans::Kind::Font) {
+        const QString path = opt.value(u"--font"_s, u"F16.fnt"_s);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw QuorvelError(u"Cannot open file \"%1\". %2"_s.arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
+        in.fontFile = f.readAll();
+        if (in.fontFile.isNull())
+            in.fontFile = QByteArray("");
+    }
+
+    QList<QByteArray> frames;
+    try {
+        SendPlans::Plan(*kind, cfg, in, frames);
+    } catch (const QuorvelError&) {
+        for (const QByteArray& f : frames) // what was sent before the error stays sent
+            out(hexLine(f) + u'\n');
+        throw;
+    }
+    for (const QByteArray& f : frames)
+        out(hexLine(f) + u'\n');
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    return 0;
+    QStringList args = QCoreApplication::arguments().mid(1);
+    try {
+        if (args.isEmpty() || args[0] == "--help"_L1 || args[0] == "-h"_L1) {
+            out(QString::fromUtf8(kMainHelp));
+            return args.isEmpty() ? kUsage : 0;
+        }
+        const QString command = args.takeFirst();
+        if (command == "board"_L1)
+            return boardShow(args);
+        if (command == "frame"_L1)
+            return frame(args);
+        throw UsageError{u"unknown command %1"_s.arg(command)};
+    } catch (const UsageError& e) {
+        err(u"quorvel: %1\n"_s.arg(e.message));
+        return kUsage;
+    } catch (const QuorvelError& e) {
+        err(u"quorvel: %1\n"_s.arg(e.message()));
+        return kFailed;
+    }
 }

@@ -27,7 +27,7 @@ IniFile::IniFile(const QString& path) { load(path); }
 bool IniFile::load(const QString& path) {
     m_path = path;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
         loadFromBytes({});
         return false;
     }

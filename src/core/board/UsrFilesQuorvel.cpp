@@ -1,0 +1,49 @@
+#include "UsrFilesQuorvel.h"
+
+#include "Cp1252.h"
+#include "DateTimeText.h"
+
+#include <QFile>
+
+namespace UsrFiles {
+
+std::optional<QStringList> ReadTextLines(const QString& path) {
+    QFile f(path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList lines = Cp1252::decode(f.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    return lines;
+}
+
+std::optional<QStringList> ReadValuesFile(const QString& path, int count) {
+    auto lines = ReadTextLines(path);
+    if (!lines)
+        return std::nullopt;
+    QStringList values;
+    for (const QString& raw : lines->mid(0, qMax(0, count))) {
+        const QString line = raw.trimmed();
+        bool ok = line.isEmpty();
+        if (!ok && line.contains(u'.'))
+            ok = DateTimeText::parseFloat(line).has_value();
+        else if (!ok)
+            line.toLongLong(&ok);
+        values << (ok ? line : QString());
+    }
+    return values;
+}
+
+QString NumCellText(const QString& value, int digits) {
+    const bool extra = value.contains(u'.') || value.contains(u'-');
+    return value.left(qMax(0, digits + (extra ? 1 : 0)));
+}
+
+QString MACellText(const QString& value, int digits) {
+    return value.left(qMax(0, digits + (value.contains(u'.') ? 1 : 0)));
+}
+
+} // namespace UsrFiles

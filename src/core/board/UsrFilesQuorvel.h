@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// User data files: values files (one value per line) and texts files (one grid cell per line).
+namespace UsrFiles {
+
+// Reads up to count lines; a line that is not a number ("." -> floating point with "." as the
+// decimal point, otherwise a 64-bit integer) reads as an empty value. nullopt when the file
+// does not exist.
+std::optional<QStringList> ReadValuesFile(const QString& path, int count);
+// The lines of a texts file, Windows-1252, any line end.
+std::optional<QStringList> ReadTextLines(const QString& path);
+
+// What a value cell of the numeric grid shows for a value read from the file: its first
+// digits characters, one more when it holds "." or "-".
+QString NumCellText(const QString& value, int digits);
+// The same for the goal/actual grid: one more only for ".".
+QString MACellText(const QString& value, int digits);
+
+} // namespace UsrFiles

@@ -1,0 +1,196 @@
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kBoards = QStringLiteral(QUORVEL_FIXTURES "/boards/");
+
+struct Run {
+    int code;
+    QString out;
+    QString err;
+};
+
+Run quorvel(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TZ"_s, u"America/Mexico_City"_s); // a site in UTC-6
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUORVEL_CLI), args);
+    if (!p.waitForFinished(30000))
+        return {-1, {}, u"timed out"_s};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() {
+        writeFile(m_dir.filePath(u"textos.txt"_s), "HOLA\r\nA\xF1o\r\n");
+        writeFile(m_dir.filePath(u"valores.txt"_s), "123\r\nxx\r\n");
+        writeFile(m_dir.filePath(u"ma.txt"_s), "12\n7\n");
+        writeFile(m_dir.filePath(u"led.txt"_s), "Hola\nA\xF1o\n");
+        writeFile(m_dir.filePath(u"F16.fnt"_s), QByteArray(300, 'x'));
+    }
+
+    void frames_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        const QString at = u"2025-03-05T14:30:07"_s;
+        auto board = [](const char* f) { return kBoards + QLatin1StringView(f); };
+        QTest::newRow("time") << QStringList{u"time"_s, u"--board"_s, board("Reloj.qvb"), u"--at"_s, at}
+                              << u"01 01 01 FF 01 54 03 31 34 33 30 30 37 4D 30 35 30 33 32 35 38 32 33 F1\n"_s;
+        // Zones at a site in UTC-6: the default zone is local time, India is next day 02:00:07,
+        // and a zone text without an offset stops the run after the zones already built.
+        QTest::newRow("time-multi")
+            << QStringList{u"time-multi"_s, u"--board"_s, board("Multi.qvb"), u"--at"_s, at}
+            << u"01 01 01 FF 01 54 03 31 34 33 30 30 37 4D 30 35 30 33 32 35 38 32 15 0D\n"
+               "01 01 01 FF 02 54 04 30 32 30 30 30 37 4D 30 36 30 33 32 35 38 32 10 0D\n"_s;
+        QTest::newRow("texts") << QStringList{u"texts"_s, u"--board"_s, board("Alfa.qvb"), u"--texts"_s,
+                                               m_dir.filePath(u"textos.txt"_s)}
+                               << u"00 00 00 00 00 01 46 46 30 31 02 41 30 43 33 39 37 46 30 30 30 30 32 33 35 39 FF "
+                                  "FF FF 33 FE 45 FD 42 48 4F 4C 41 03 30 41 30 42 04\n"
+                                  "00 00 00 00 00 01 46 46 30 32 02 41 30 43 33 39 37 46 30 30 30 30 32 33 35 39 FF "
+                                  "FF FF 33 FD 43 41 A5 6F 03 30 38 46 41 04\n"_s;
+        QTest::newRow("numfields") << QStringList{u"numfields"_s, u"--board"_s, board("Numerico.qvb"), u"--values"_s,
+                                                   m_dir.filePath(u"valores.txt"_s)}
+                                   << u"01 01 01 FF 01 00 08 20 80 31 80 32 80 33 80 B6 0D\n"
+                                      "01 01 01 FF 02 01 04 20 80 30 80 50 0D\n"_s;
+        QTest::newRow("numbers") << QStringList{u"numbers"_s, u"--board"_s, board("Numerico.qvb"), u"--values"_s,
+                                                 m_dir.filePath(u"valores.txt"_s)}
+                                 << u"01 01 01 FF 01 53 18 20 80 31 80 32 80 33 80 20 80 20 80 31 80 30 80 20 80 30 80 "
+                                    "20 80 35 80 FC 0D\n"_s;
+        QTest::newRow("counters") << QStringList{u"counters"_s, u"--board"_s, board("Contador.qvb")}
+                                  << u"01 01 01 FF 05 44 04 30 30 32 37 C9 0D\n"_s;
+        // A counter board has no clock element: the clock display values are the general ones.
+        QTest::newRow("second of three counters, with time")
+            << QStringList{u"counters"_s, u"--board"_s, board("Contadores.qvb"), u"--counters"_s, u"2"_s, u"--at"_s, at}
+            << u"01 01 01 FF 06 54 03 31 34 33 30 30 37 4D 30 35 30 33 32 35 35 32 30 00\n"
+               "01 01 01 FF 06 44 04 30 30 32 37 C9 0D\n"_s;
+        QTest::newRow("crono") << QStringList{u"crono"_s, u"--board"_s, board("Crono.qvb")}
+                               << u"01 01 01 FF 01 43 30 30 33 30 30 30 30 31 31 31 42 30 30 32 30 30 30 31 30 30 30 "
+                                  "30 35 70 0D\n"_s;
+        QTest::newRow("semaphore red at the counter")
+            << QStringList{u"semaphore"_s, u"--board"_s, board("Contador.qvb"), u"--light"_s, u"1"_s}
+            << u"01 01 01 FF 05 4C 01 31 31 0D\n"_s;
+        QTest::newRow("digger-data") << QStringList{u"digger-data"_s, u"--board"_s, board("Crono.qvb")}
+                                     << u"01 01 01 FF 01 49 01 50 50 0D\n"_s;
+        QTest::newRow("digger-count") << QStringList{u"digger-count"_s, u"--board"_s, board("Crono.qvb")}
+                                      << u"01 01 01 FF 01 49 01 45 45 0D\n"_s;
+        QTest::newRow("brightness") << QStringList{u"brightness"_s, u"--board"_s, board("LedDisplay.qvb"), u"--row"_s,
+                                                    u"1"_s, u"--level"_s, u"3"_s}
+                                    << u"01 01 01 FF 02 62 3C\n"_s;
+        QTest::newRow("speed") << QStringList{u"speed"_s, u"--board"_s, board("LedDisplay.qvb"), u"--speed"_s, u"10"_s}
+                               << u"01 01 01 FF 01 76 64\n"_s;
+        QTest::newRow("led-line, alternate format")
+            << QStringList{u"led-line"_s, u"--board"_s, board("LedDisplay.qvb"), u"--row"_s, u"2"_s, u"--led-text"_s,
+                           m_dir.filePath(u"led.txt"_s), u"--size"_s, u"8"_s}
+            << u"00 00 00 FF 33 74 43 48 6F 6C 61 0D 41 1D 6F 0D 6B 04\n"_s;
+        QTest::newRow("led-board without text over TCP")
+            << QStringList{u"led-board"_s, u"--board"_s, board("LedDisplay.qvb"), u"--at"_s, at}
+            << u"00 00 00 00 00 01 46 46 30 31 02 57 4C 03 30 30 41 38 04\n"
+               "00 00 00 00 00 01 46 46 30 31 02 57 41 32 30 32 35 30 33 30 35 31 34 33 30 30 37 31 03 30 33 38 45 04\n"
+               "00 00 00 00 00 01 46 46 30 31 02 41 30 43 33 39 37 46 30 30 30 30 32 33 35 39 FF FF FF 33 FE 53 FD 42 "
+               "FA 43 03 30 41 33 32 04\n"_s;
+        QTest::newRow("metact-values") << QStringList{u"metact-values"_s, u"--board"_s, board("MetaActual.qvb"),
+                                                       u"--ma-values"_s, m_dir.filePath(u"ma.txt"_s)}
+                                       << u"01 01 01 FF 01 32 0C 20 80 31 80 32 80 20 80 20 80 37 80 FA 0D\n"_s;
+        QTest::newRow("font over a serial board sends nothing")
+            << QStringList{u"font"_s, u"--board"_s, board("Multi.qvb"), u"--font"_s, m_dir.filePath(u"F16.fnt"_s)}
+            << QString();
+    }
+    void frames() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        const Run r = quorvel(QStringList{u"frame"_s} + args);
+        if (qstrcmp(QTest::currentDataTag(), "time-multi") == 0) {
+            QCOMPARE(r.code, 1);
+            QVERIFY(r.err.contains(u"is not a valid integer value"_s));
+        } else {
+            QCOMPARE(r.err, QString());
+            QCOMPARE(r.code, 0);
+        }
+        QCOMPARE(r.out, expected);
+    }
+
+    void fontStream() {
+        const Run r = quorvel({u"frame"_s, u"font"_s, u"--board"_s, kBoards + u"LedDisplay.qvb"_s, u"--font"_s,
+                               m_dir.filePath(u"F16.fnt"_s)});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith(u"01 01 01 FF 01 66 2C 01 78 78"_s));
+        QCOMPARE(r.out.trimmed().split(u' ').size(), 308);
+    }
+
+    void metActSetFrame() {
+        const Run r = quorvel({u"frame"_s, u"metact-set"_s, u"--board"_s, kBoards + u"MetaActual.qvb"_s,
+                               u"--ma-values"_s, m_dir.filePath(u"ma.txt"_s)});
+        QCOMPARE(r.code, 0);
+        const QStringList bytes = r.out.trimmed().split(u' ');
+        // Header, then the digits, their length 0C, increments, thresholds and goal mode 01.
+        QCOMPARE(bytes.mid(0, 7).join(u' '), u"01 01 01 FF 01 31 A8"_s);
+        QCOMPARE(bytes.mid(19, 6).join(u' '), u"0C 01 01 50 5A 01"_s);
+        QCOMPARE(bytes.mid(25 + 32, 4).join(u' '), u"20 20 37 35"_s); // hour 8: "  75"
+        QCOMPARE(bytes.mid(25 + 96, 6).join(u' '), u"06 00 01 0E 00 00"_s);
+        QCOMPARE(bytes.size(), 7 + 0xA8 + 2);
+    }
+
+    void boardShowJson() {
+        const Run r = quorvel({u"board"_s, u"show"_s, kBoards + u"MetaActual.qvb"_s, u"--json"_s});
+        QCOMPARE(r.code, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o[u"Nombre"_s].toString(), u"MetaActual.qvb"_s);
+        QCOMPARE(o[u"Meta"_s].toArray().size(), 24);
+        QCOMPARE(o[u"Meta"_s].toArray()[8].toInt(), 75);
+        QCOMPARE(o[u"MADig"_s].toArray()[0].toString(), u"3"_s); // index 1 first
+        QCOMPARE(o[u"Ciclo"_s].toArray()[0].toObject()[u"CicloF"_s].toString(), u"14:00:00"_s);
+        QCOMPARE(o[u"Ciclo"_s].toArray()[1].toObject()[u"CicloF"_s].toString(), u"00:00:00"_s);
+        QCOMPARE(o[u"ipa"_s].toString(), u"127.0.0.7"_s);
+    }
+
+    void usageAndFailures_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("no command") << QStringList{} << 2 << QString();
+        QTest::newRow("unknown command") << QStringList{u"fly"_s} << 2 << u"unknown command"_s;
+        QTest::newRow("unknown kind") << QStringList{u"frame"_s, u"warp"_s, u"--board"_s, u"x"_s} << 2 << u"unknown frame kind"_s;
+        QTest::newRow("no board") << QStringList{u"frame"_s, u"time"_s} << 2 << u"--board"_s;
+        QTest::newRow("bad --at") << QStringList{u"frame"_s, u"time"_s, u"--board"_s, kBoards + u"Reloj.qvb"_s, u"--at"_s, u"ayer"_s}
+                                  << 2 << u"--at"_s;
+        QTest::newRow("missing board") << QStringList{u"board"_s, u"show"_s, u"/nonexistent/x.qvb"_s} << 1 << u"x.qvb"_s;
+        QTest::newRow("missing font") << QStringList{u"frame"_s, u"font"_s, u"--board"_s, kBoards + u"Multi.qvb"_s,
+                                                     u"--font"_s, u"/nonexistent/F16.fnt"_s}
+                                      << 1 << u"F16.fnt"_s;
+        QTest::newRow("help") << QStringList{u"--help"_s} << 0 << QString();
+        QTest::newRow("frame help") << QStringList{u"frame"_s, u"--help"_s} << 0 << QString();
+        QTest::newRow("board help") << QStringList{u"board"_s, u"--help"_s} << 0 << QString();
+    }
+    void usageAndFailures() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, stderrHas);
+        const Run r = quorvel(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+        if (code == 0)
+            QVERIFY(r.out.startsWith(u"Usage: quorvel"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
