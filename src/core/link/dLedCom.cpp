@@ -1,0 +1,142 @@
+#include "dLedCom.h"
+
+#include "QuorvelError.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+TdmLedComm::TdmLedComm(QObject* parent)
+    : QObject(parent), tcpC1(new QTcpSocket(this)), spSerPort(new QSerialPort(this)) {
+    tcpC1->setObjectName(u"tcpC1"_s);
+    spSerPort->setObjectName(u"spSerPort"_s);
+}
+
+TdmLedComm::~TdmLedComm() {
+    tcpC1->abort();
+    if (spSerPort->isOpen())
+        spSerPort->close();
+}
+
+QStringList TdmLedComm::DefaultSerialDevices() {
+    QStringList d;
+    for (int i = 0; i < 20; ++i)
+        d << u"/dev/ttyS%1"_s.arg(i);
+    return d;
+}
+
+// ---- TCP ------------------------------------------------------------------------------------
+
+void TdmLedComm::ConnectTcp(const QString& host, int port) {
+    if (tcpC1->state() == QAbstractSocket::ConnectedState) {
+        if (tcpC1->peerName() == host && tcpC1->peerPort() == port)
+            return;
+        tcpC1->abort();
+    } else if (tcpC1->state() != QAbstractSocket::UnconnectedState) {
+        tcpC1->abort();
+    }
+    tcpC1->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    if (!tcpC1->waitForConnected(kConnectTimeoutMs)) {
+        const QString message = tcpC1->errorString();
+        tcpC1->abort();
+        throw QuorvelError(message);
+    }
+}
+
+bool TdmLedComm::IsTcpConnected() const { return tcpC1->state() == QAbstractSocket::ConnectedState; }
+
+void TdmLedComm::WriteTcp(const QByteArray& data) {
+    if (!IsTcpConnected())
+        throw QuorvelError(u"Not connected."_s);
+    if (tcpC1->write(data) != data.size())
+        throw QuorvelError(tcpC1->errorString());
+    while (tcpC1->bytesToWrite() > 0)
+        if (!tcpC1->waitForBytesWritten(kConnectTimeoutMs))
+            throw QuorvelError(tcpC1->errorString());
+}
+
+void TdmLedComm::WriteTcpByte(int value) { WriteTcp(QByteArray(1, static_cast<char>(value & 0xFF))); }
+
+QByteArray TdmLedComm::ReadAck(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (tcpC1->bytesAvailable() < 8) {
+        if (tcpC1->state() != QAbstractSocket::ConnectedState)
+            throw QuorvelError(u"Connection Closed Gracefully."_s);
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return {};
+        if (!tcpC1->waitForReadyRead(static_cast<int>(left))) {
+            if (tcpC1->error() == QAbstractSocket::SocketTimeoutError)
+                return {};
+            if (tcpC1->bytesAvailable() >= 8)
+                break;
+            throw QuorvelError(tcpC1->error() == QAbstractSocket::RemoteHostClosedError
+                                   ? u"Connection Closed Gracefully."_s
+                                   : tcpC1->errorString());
+        }
+    }
+    return tcpC1->read(8);
+}
+
+void TdmLedComm::DisconnectTcp() {
+    if (tcpC1->state() == QAbstractSocket::UnconnectedState)
+        return;
+    tcpC1->readAll(); // an answer nobody read is thrown away
+    tcpC1->disconnectFromHost();
+    if (tcpC1->state() != QAbstractSocket::UnconnectedState && !tcpC1->waitForDisconnected(1000))
+        tcpC1->abort();
+}
+
+// ---- Serial ---------------------------------------------------------------------------------
+
+void TdmLedComm::SetSerialPort(int n) {
+    spSerPort->setPortName(n >= 1 && n <= m_serialDevices.size() ? m_serialDevices[n - 1] : u"COM%1"_s.arg(n));
+}
+
+void TdmLedComm::SetSerialBaud(int index) {
+    static const int speeds[] = {2400, 4800, 9600};
+    if (index < 0 || index > 2)
+        return; // any other index leaves the speed as it was
+    m_baud = speeds[index];
+    spSerPort->setBaudRate(m_baud);
+}
+
+bool TdmLedComm::OpenSerial() {
+    if (spSerPort->isOpen())
+        return true;
+    // A mapped device that does not exist fails like a missing port.
+    if (!QFileInfo::exists(spSerPort->portName()))
+        return false;
+    spSerPort->setBaudRate(m_baud);
+    spSerPort->setDataBits(QSerialPort::Data8);
+    spSerPort->setParity(QSerialPort::NoParity);
+    spSerPort->setStopBits(QSerialPort::OneStop);
+    spSerPort->setFlowControl(QSerialPort::NoFlowControl);
+    if (!spSerPort->open(QIODevice::ReadWrite))
+        return false;
+    // A pty has no modem lines: failing to set them is harmless.
+    spSerPort->setDataTerminalReady(false);
+    spSerPort->setRequestToSend(false);
+    spSerPort->clear(QSerialPort::AllDirections);
+    return true;
+}
+
+void TdmLedComm::WriteSerial(const QByteArray& data) {
+    if (!spSerPort->isOpen() || spSerPort->write(data) != data.size())
+        throw QuorvelError(spSerPort->errorString());
+    while (spSerPort->bytesToWrite() > 0)
+        if (!spSerPort->waitForBytesWritten(kSerialWriteTimeoutMs))
+            throw QuorvelError(spSerPort->errorString());
+}
+
+void TdmLedComm::CloseSerial() {
+    if (!spSerPort->isOpen())
+        return;
+    spSerPort->clear(QSerialPort::AllDirections);
+    spSerPort->close();
+    QThread::msleep(kCloseSerialPauseMs);
+}

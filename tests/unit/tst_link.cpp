@@ -1,0 +1,208 @@
+#include "QuorvelError.h"
+#include "dLedCom.h"
+
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A board on loopback made of plain sockets on a thread of its own, so the link's blocking
+// calls on the test thread meet a peer that really answers.
+class LoopPeer {
+public:
+    using Handler = std::function<void(int fd, LoopPeer& self)>;
+    explicit LoopPeer(Handler h) : m_handler(std::move(h)) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::listen(m_listen, 8);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~LoopPeer() {
+        m_stop = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        ::close(m_listen);
+        m_thread.join();
+    }
+    // Reads what arrives for ms milliseconds (or until the other side closes).
+    QByteArray readFor(int fd, int ms) {
+        QByteArray got;
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, ms) > 0) {
+            char buf[512];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, n);
+        }
+        std::lock_guard lock(m_mutex);
+        m_received += got;
+        return got;
+    }
+    static void send(int fd, const QByteArray& b) { (void)::write(fd, b.constData(), static_cast<size_t>(b.size())); }
+    QByteArray received() {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+    int connections() const { return m_connections; }
+    quint16 port = 0;
+
+private:
+    void run() {
+        while (!m_stop) {
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            ++m_connections;
+            m_handler(fd, *this);
+            ::close(fd);
+        }
+    }
+    Handler m_handler;
+    int m_listen = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::mutex m_mutex;
+    QByteArray m_received;
+};
+} // namespace
+
+class TestLink : public QObject {
+    Q_OBJECT
+private slots:
+    void connectionIsReusedForTheSamePeer() {
+        LoopPeer a([](int fd, LoopPeer& p) { p.readFor(fd, 1500); });
+        LoopPeer b([](int fd, LoopPeer& p) { p.readFor(fd, 300); });
+        TdmLedComm link;
+        link.ConnectTcp(u"127.0.0.1"_s, a.port);
+        link.WriteTcp("one");
+        link.ConnectTcp(u"127.0.0.1"_s, a.port);
+        link.WriteTcp("two");
+        QVERIFY(link.IsTcpConnected());
+        link.ConnectTcp(u"127.0.0.1"_s, b.port); // another port: the first connection is closed
+        link.WriteTcpByte(258);
+        link.DisconnectTcp();
+        QVERIFY(!link.IsTcpConnected());
+        QTRY_COMPARE(a.received(), QByteArray("onetwo"));
+        QTRY_COMPARE(b.received(), QByteArray("\x02"));
+        QCOMPARE(a.connections(), 1);
+        QCOMPARE(b.connections(), 1);
+    }
+
+    void refusedConnectionRaises() {
+        quint16 port;
+        {
+            LoopPeer gone([](int, LoopPeer&) {});
+            port = gone.port;
+        }
+        TdmLedComm link;
+        try {
+            link.ConnectTcp(u"127.0.0.1"_s, port);
+            QFAIL("no error");
+        } catch (const QuorvelError& e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+        QVERIFY(!link.IsTcpConnected());
+        QVERIFY_THROWS_EXCEPTION(QuorvelError, link.WriteTcp("x"));
+    }
+
+    void readAck_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("closeAfter");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("raises");
+        QTest::newRow("OKOKOKOK") << QByteArray("OKOKOKOK") << false << QByteArray("OKOKOKOK") << false;
+        QTest::newRow("12 bytes give the first 8") << QByteArray("NONONONOrest") << false << QByteArray("NONONONO") << false;
+        QTest::newRow("6 bytes then silence") << QByteArray("OKOKOK") << false << QByteArray() << false;
+        QTest::newRow("8 bytes then closed") << QByteArray("OKOKOKOK") << true << QByteArray("OKOKOKOK") << false;
+        QTest::newRow("closed before 8") << QByteArray("OK") << true << QByteArray() << true;
+    }
+    void readAck() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, closeAfter);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, raises);
+        LoopPeer peer([&](int fd, LoopPeer& p) {
+            p.readFor(fd, 100);
+            LoopPeer::send(fd, answer);
+            if (!closeAfter)
+                p.readFor(fd, 1500);
+        });
+        TdmLedComm link;
+        link.ConnectTcp(u"127.0.0.1"_s, peer.port);
+        link.WriteTcp("frame");
+        if (raises) {
+            QVERIFY_THROWS_EXCEPTION(QuorvelError, link.ReadAck(1000));
+        } else {
+            QCOMPARE(link.ReadAck(700), expected);
+            link.DisconnectTcp();
+            QCOMPARE(link.tcpC1->bytesAvailable(), 0); // the rest is thrown away
+        }
+    }
+
+    void serialOverPty() {
+        if (QStandardPaths::findExecutable(u"socat"_s).isEmpty())
+            QSKIP("socat is not installed");
+        QTemporaryDir dir;
+        const QString a = dir.filePath(u"a"_s), b = dir.filePath(u"b"_s);
+        QProcess socat;
+        socat.start(u"socat"_s, {u"pty,raw,echo=0,link="_s + a, u"pty,raw,echo=0,link="_s + b});
+        QTRY_VERIFY(QFileInfo::exists(a) && QFileInfo::exists(b));
+
+        QSerialPort board(QFileInfo(b).canonicalFilePath());
+        QVERIFY(board.open(QIODevice::ReadOnly));
+
+        TdmLedComm link;
+        QStringList devices = TdmLedComm::DefaultSerialDevices();
+        devices[2] = a; // COM3
+        link.SetSerialDevices(devices);
+        link.SetSerialPort(3);
+        link.SetSerialBaud(0);
+        QCOMPARE(link.spSerPort->baudRate(), 2400);
+        link.SetSerialBaud(3); // any other index leaves the speed
+        QCOMPARE(link.spSerPort->baudRate(), 2400);
+        QVERIFY(link.OpenSerial());
+        QVERIFY(link.OpenSerial()); // already open
+        const QByteArray frame("\x01\x01\x01\xFF\x01L\x01" "11\r", 10);
+        link.WriteSerial(frame);
+        QByteArray got;
+        QTRY_VERIFY((got += board.readAll()).size() >= frame.size());
+        QCOMPARE(got, frame);
+        link.CloseSerial();
+        QVERIFY(!link.spSerPort->isOpen());
+
+        link.SetSerialPort(4); // /dev/ttyS3 on a machine without it, or a mapped path that is gone
+        devices[3] = dir.filePath(u"missing"_s);
+        link.SetSerialDevices(devices);
+        link.SetSerialPort(4);
+        QVERIFY(!link.OpenSerial());
+        link.CloseSerial(); // callers close also after a failed open
+        socat.kill();
+        socat.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLink)
+#include "tst_link.moc"
