@@ -1,0 +1,68 @@
+#pragma once
+#include "LinkOps.h"
+#include "SendPlans.h"
+
+#include <functional>
+
+// The send operations of a board window, each the carrying step of the common send procedure
+// (the Busy check, cursor and progress reset belong to the dispatcher). They run on the link
+// worker thread, from a snapshot taken on the GUI thread. Link failures are caught and logged
+// as each operation specifies; any other failure (a value that does not convert, a mail error)
+// propagates as QuorvelError and ends the operation, and the GUI shows its message.
+namespace SendOps {
+
+struct TSendContext {
+    TBoardConfig board;            // the board window's copy
+    SendPlans::TInputs in;         // values shown in the window; in.clock from the program-wide record
+    bool currentActPorSenal = false; // ActPorSenal of the program-wide record
+    bool currentAltFormat = false;   // the LED alternate-format flag of the program-wide record
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // Mails one counter frame (subject = board name) for the "Internet" interface.
+    std::function<void(const QString& subject, const QByteArray& frame)> mail;
+};
+
+inline constexpr int kTextPauseMs = 2000;
+inline constexpr int kTimeRepeatPauseMs = 1300;
+inline constexpr int kAckTimeoutMs = 5000;
+inline constexpr int kTimeRepeats = 11;
+inline constexpr int kCounterTimePauseMs = 2500;
+inline constexpr int kLedWLPauseMs = 8000;
+inline constexpr int kLedClockPauseMs = 3000;
+inline constexpr int kFontBytePauseMs = 5;
+inline constexpr int kBrightnessEndPauseMs = 500;
+inline constexpr int kDiggerTimeoutMs = 3000;
+inline constexpr int kSyncPort = 10001;
+
+void EnviaHora(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaHoraMulti(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaAlarmas(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaTextos(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaNumeros(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaNumCampos(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaMetAct(const TSendContext& c, int mode, ILinkOps& link, ISendReport& rep);
+void EnviaMetActTableros(const TSendContext& c, int mode, ILinkOps& link, ISendReport& rep);
+void EnviaContadores(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaCronoTimer(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaLedDsply(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaLedFont(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaLedLinea(const TSendContext& c, int address, ILinkOps& link, ISendReport& rep);
+void EnviaLedBrillo(const TSendContext& c, int address, int level, ILinkOps& link, ISendReport& rep);
+void EnviaLedVelocidad(const TSendContext& c, int speed, ILinkOps& link, ISendReport& rep);
+void EnviaSemaforo(const TSendContext& c, int light, ILinkOps& link, ISendReport& rep);
+QByteArray SolicitaDatos(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+QByteArray SolicitaCuenta(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+
+// The daily synchronisation of one device over the main link. Log lines go to the device's log
+// through rep (code 0 on failure, then code 2 in every case).
+void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const Frames::TClockTimes& clock,
+                      const std::function<QDateTime()>& now, ILinkOps& link, ISendReport& rep);
+
+// The per-board automatic synchronisation check for the day "today": whether to synchronise
+// now, and whether SyncDone is to be cleared.
+struct TAutoSyncDecision {
+    bool sync = false;
+    bool clearDone = false;
+};
+TAutoSyncDecision AutoSyncDecision(const TBoardConfig& board, const QDate& today);
+
+} // namespace SendOps
