@@ -1,5 +1,5 @@
 #include "DiggerFile.h"
-#include "FakeLink.h"
+#include "TranscriptLink.h"
 #include "SendOps.h"
 
 #include <QTemporaryDir>
@@ -32,8 +32,8 @@ TSendContext serialBoard() {
     return c;
 }
 
-QString w(const QByteArray& frame) { return u"write "_s + FakeLink::hex(frame); }
-QString ws(const QByteArray& frame) { return u"write serial "_s + FakeLink::hex(frame); }
+QString w(const QByteArray& frame) { return u"write "_s + TranscriptLink::hex(frame); }
+QString ws(const QByteArray& frame) { return u"write serial "_s + TranscriptLink::hex(frame); }
 } // namespace
 
 class TestSendOps : public QObject {
@@ -44,7 +44,7 @@ private slots:
         c.board.Elem = elAlfa, c.board.NumLineas = 2, c.board.NumColumnas = 1, c.board.AnchoCol[1] = 20;
         c.board.AlfaIniAdr = 1, c.board.Font[1] = 7;
         c.in.texts = {{u"HOLA"_s}, {u"Año"_s}};
-        FakeLink f;
+        TranscriptLink f;
         EnviaTextos(c, f, f);
         QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, w(LineFrame(c.board, 1, {u"HOLA"_s})), u"pause 2000"_s,
                                    w(LineFrame(c.board, 2, {u"Año"_s})), u"pause 2000"_s, u"disconnect"_s}));
@@ -54,7 +54,7 @@ private slots:
         TSendContext c = serialBoard();
         c.board.NumLineas = 3, c.board.NumColumnas = 1, c.board.AnchoCol[1] = 20, c.board.AlfaIniAdr = 1;
         c.in.texts = {{u"A"_s}, {u"B"_s}, {u"C"_s}};
-        FakeLink f;
+        TranscriptLink f;
         f.serialOpenScript = {true, false, true};
         EnviaTextos(c, f, f);
         QCOMPARE(f.t, (QStringList{u"serial port 3"_s, u"serial baud 1"_s, u"open serial"_s,
@@ -66,7 +66,7 @@ private slots:
     void textsLinkFailureIsLogged() {
         TSendContext c = tcpBoard();
         c.board.NumLineas = 3, c.board.NumColumnas = 1, c.board.AnchoCol[1] = 20;
-        FakeLink f;
+        TranscriptLink f;
         f.writesBeforeDrop = 1;
         EnviaTextos(c, f, f);
         QCOMPARE(f.t.mid(2), (QStringList{u"pause 2000"_s, u"write failed"_s, u"log 0"_s}));
@@ -101,7 +101,7 @@ private slots:
         QFETCH(QStringList, tail);
         TSendContext c = tcpBoard();
         c.board.RljAlfa = true;
-        FakeLink f;
+        TranscriptLink f;
         f.answers = answers;
         EnviaHora(c, f, f);
         QCOMPARE(f.t.mid(0, 2), (QStringList{u"connect 10.0.0.5:10001"_s, w(TimeFrame(1, 1, {8, 2, 3, -15}, kNow))}));
@@ -110,12 +110,12 @@ private slots:
 
     void timeWithoutAlphanumericPartReadsNothing() {
         TSendContext c = serialBoard();
-        FakeLink f;
+        TranscriptLink f;
         EnviaHora(c, f, f);
         QCOMPARE(f.t, (QStringList{u"serial port 3"_s, u"serial baud 1"_s, u"open serial"_s,
                                    ws(TimeFrame(1, 1, {8, 2, 3, -15}, kNow)), u"close serial"_s}));
         TSendContext t = tcpBoard();
-        FakeLink g;
+        TranscriptLink g;
         EnviaHora(t, g, g);
         QCOMPARE(g.t.size(), 3);
         QCOMPARE(g.t.last(), u"disconnect"_s);
@@ -125,7 +125,7 @@ private slots:
         TSendContext c = tcpBoard();
         c.board.Interfase = 2;
         c.board.NumLineas = 2, c.board.NumCampos = 2, c.board.MAs = 1, c.board.MultiNumero = 2;
-        FakeLink f;
+        TranscriptLink f;
         EnviaHora(c, f, f);
         EnviaHoraMulti(c, f, f);
         EnviaTextos(c, f, f);
@@ -137,10 +137,10 @@ private slots:
         QCOMPARE(f.t, QStringList());
         c.board.MultiDSA = 2, c.board.Dig = 4, c.board.Nombre = u"Planta.qvb"_s;
         QStringList mailed;
-        c.mail = [&](const QString& subject, const QByteArray& frame) { mailed << subject + u' ' + FakeLink::hex(frame); };
+        c.mail = [&](const QString& subject, const QByteArray& frame) { mailed << subject + u' ' + TranscriptLink::hex(frame); };
         EnviaContadores(c, f, f);
-        QCOMPARE(mailed, (QStringList{u"Planta.qvb "_s + FakeLink::hex(CounterFrameOf(c.board, 1)),
-                                      u"Planta.qvb "_s + FakeLink::hex(CounterFrameOf(c.board, 2))}));
+        QCOMPARE(mailed, (QStringList{u"Planta.qvb "_s + TranscriptLink::hex(CounterFrameOf(c.board, 1)),
+                                      u"Planta.qvb "_s + TranscriptLink::hex(CounterFrameOf(c.board, 2))}));
         c.mail = [&](const QString&, const QByteArray&) { throw QuorvelError(u"Error de correo"_s); };
         QVERIFY_THROWS_EXCEPTION(QuorvelError, EnviaContadores(c, f, f)); // ends at the first counter
     }
@@ -150,7 +150,7 @@ private slots:
         c.board.NumCampos = 5, c.board.NumRen = 5, c.board.NumCol = 1, c.board.NumIniAdr = 1;
         for (int i = 1; i <= 5; ++i)
             c.board.CDig[i] = u"3"_s;
-        FakeLink f;
+        TranscriptLink f;
         f.refuse = true;
         EnviaNumCampos(c, f, f);
         QStringList expected{u"progress max 5"_s};
@@ -164,7 +164,7 @@ private slots:
         c.board.NumCampos = 2, c.board.NumRen = 1, c.board.NumCol = 2, c.board.NumIniAdr = 1;
         c.board.CDig[1] = u"3"_s, c.board.CDig[2] = u"3"_s, c.board.LimTipo[2] = 1;
         c.in.numCells = {u"5"_s, u"1x"_s};
-        FakeLink f;
+        TranscriptLink f;
         QVERIFY_THROWS_EXCEPTION(QuorvelError, EnviaNumCampos(c, f, f));
         QCOMPARE(f.t, (QStringList{u"progress max 2"_s, u"connect 10.0.0.5:10001"_s, w(FieldFrame(c.board, 1, u"5"_s)),
                                    u"disconnect"_s, u"progress step"_s}));
@@ -173,11 +173,11 @@ private slots:
     void metActLogsTheErrorText() {
         TSendContext c = tcpBoard();
         c.board.MAs = 1, c.board.MANumCampos = 2, c.board.MADig[1] = u"3"_s, c.board.MADig[2] = u"3"_s;
-        FakeLink f;
+        TranscriptLink f;
         f.refuse = true;
         EnviaMetAct(c, 0, f, f);
         QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, u"log text Connection refused"_s}));
-        FakeLink g;
+        TranscriptLink g;
         c.currentActPorSenal = true;
         EnviaMetAct(c, 1, g, g);
         QCOMPARE(g.t, QStringList()); // the actual advances by a signal: nothing is sent or logged
@@ -189,11 +189,11 @@ private slots:
         for (int m = 1; m <= 6; ++m)
             c.board.MADig[m] = u"2"_s;
         c.board.MetaSet[2].PorSenal = true;
-        FakeLink f;
+        TranscriptLink f;
         EnviaMetActTableros(c, 0, f, f);
         QCOMPARE(f.t.count(u"open serial"_s), 3);
         QCOMPARE(f.t[3], ws(MetActBoardSetFrame(c.board, 1, {}, kNow)));
-        FakeLink g;
+        TranscriptLink g;
         EnviaMetActTableros(c, 1, g, g);
         QCOMPARE(g.t.count(u"open serial"_s), 2); // board 2 advances by a signal
         QCOMPARE(g.t[3], ws(MetActBoardValuesFrame(c.board, 1, {})));
@@ -205,7 +205,7 @@ private slots:
         c.board.MultiDSA = 3, c.board.ContAddr = 5, c.board.Dig = 4, c.board.ProgHr = true;
         c.board.DSA[2].Valor = 27;
         c.in.counters = {2};
-        FakeLink f;
+        TranscriptLink f;
         EnviaContadores(c, f, f);
         QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, w(TimeFrame(6, 1, {8, 2, 3, -15}, kNow)),
                                    u"pause 2500"_s, w(CounterFrameOf(c.board, 2)), u"disconnect"_s}));
@@ -231,7 +231,7 @@ private slots:
         c.in.withClock = withClock;
         if (text)
             c.in.ledLines = {{u"Hola"_s, 8}};
-        FakeLink f;
+        TranscriptLink f;
         EnviaLedDsply(c, f, f);
         QStringList gotPauses;
         for (const QString& line : f.t)
@@ -239,19 +239,19 @@ private slots:
                 gotPauses << line.mid(6);
         QCOMPARE(gotPauses, pauses);
         const QString writes = f.t.filter(u"write"_s).join(u'\n');
-        QCOMPARE(writes.contains(FakeLink::hex(LedWAFrame(kNow))), pauses.size() == 3);
-        QCOMPARE(writes.contains(FakeLink::hex(LedTextFrame({{u"Hola"_s, 8}}))), text);
+        QCOMPARE(writes.contains(TranscriptLink::hex(LedWAFrame(kNow))), pauses.size() == 3);
+        QCOMPARE(writes.contains(TranscriptLink::hex(LedTextFrame({{u"Hola"_s, 8}}))), text);
     }
 
     void ledFontStream() {
         TSendContext c = tcpBoard();
         c.in.fontFile = QByteArray("\x10\x20", 2);
-        FakeLink f;
+        TranscriptLink f;
         EnviaLedFont(c, f, f);
         QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, u"write 01 01 01 FF 01 66 02 00"_s, u"byte 10"_s,
                                    u"pause 5"_s, u"byte 20"_s, u"pause 5"_s, u"disconnect"_s}));
         TSendContext s = serialBoard();
-        FakeLink g;
+        TranscriptLink g;
         QVERIFY_THROWS_EXCEPTION(QuorvelError, EnviaLedFont(s, g, g)); // no font file: error even on serial
         s.in.fontFile = QByteArray("x");
         EnviaLedFont(s, g, g);
@@ -260,11 +260,11 @@ private slots:
 
     void brightnessPausesAlsoAfterAnError() {
         TSendContext c = tcpBoard();
-        FakeLink f;
+        TranscriptLink f;
         f.refuse = true;
         EnviaLedBrillo(c, 3, 3, f, f);
         QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, u"log 0"_s, u"pause 500"_s}));
-        FakeLink g;
+        TranscriptLink g;
         EnviaLedVelocidad(c, 10, g, g);
         EnviaLedLinea(c, 2, g, g);
         QCOMPARE(g.t[1], u"write 01 01 01 FF 01 76 64"_s);
@@ -273,16 +273,16 @@ private slots:
 
     void diggerRequests() {
         TSendContext c = tcpBoard();
-        FakeLink f;
+        TranscriptLink f;
         f.answers = {QByteArray("1234567\0", 8)};
         QCOMPARE(SolicitaDatos(c, f, f), QByteArray("1234567\0", 8));
         QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, u"write 01 01 01 FF 01 49 01 50 50 0D"_s,
                                    u"read 3000 -> 1234567"_s + QChar(0), u"disconnect"_s}));
-        FakeLink g;
+        TranscriptLink g;
         g.refuse = true;
         QCOMPARE(SolicitaCuenta(c, g, g), QByteArray());
         QCOMPARE(g.t.last(), u"log 0"_s);
-        FakeLink s;
+        TranscriptLink s;
         QCOMPARE(SolicitaDatos(serialBoard(), s, s), QByteArray());
         QVERIFY(s.t.filter(u"read"_s).isEmpty());
     }
@@ -290,14 +290,14 @@ private slots:
     void semaphoreAndSync() {
         TSendContext c = tcpBoard();
         c.board.Semaf = true, c.board.ContAddr = 4;
-        FakeLink f;
+        TranscriptLink f;
         EnviaSemaforo(c, 0, f, f);
         QCOMPARE(f.t[1], u"write 01 01 01 FF 04 4C 01 30 30 0D"_s);
-        FakeLink g;
+        TranscriptLink g;
         g.refuse = true;
         SincronizaEquipo(u"192.168.1.20"_s, 7, 0, {5, 2, 0, 0}, [] { return kNow; }, g, g);
         QCOMPARE(g.t, (QStringList{u"connect 192.168.1.20:10001"_s, u"log 0"_s, u"log 2"_s}));
-        FakeLink h;
+        TranscriptLink h;
         SincronizaEquipo(u"192.168.1.20"_s, 7, 0, {5, 2, 0, 0}, [] { return kNow; }, h, h);
         QCOMPARE(h.t, (QStringList{u"connect 192.168.1.20:10001"_s, w(TimeFrame(7, 0, {5, 2, 0, 0}, kNow)),
                                    u"disconnect"_s, u"log 2"_s}));
@@ -308,7 +308,7 @@ private slots:
         c.board.MultiNumero = 3;
         c.board.Zona[1].R = u"(UTC-06:00) Guadalajara"_s;
         c.board.Zona[2].R = u"Hora local"_s;
-        FakeLink f;
+        TranscriptLink f;
         QVERIFY_THROWS_EXCEPTION(QuorvelError, EnviaHoraMulti(c, f, f));
         QCOMPARE(f.t.size(), 3);
         QCOMPARE(f.t.last(), u"disconnect"_s);

@@ -1,14 +1,15 @@
 #pragma once
-// A recording fake of the link and the report: every call becomes a transcript line
-// ("connect 10.0.0.5:10001", "write 01 01 01 FF ...", "pause 2000", "log 0"), and the peer's
-// behaviour is scripted (refused connections, answers, a connection that drops).
+// A link and report that only record: every call becomes a transcript line ("connect
+// 10.0.0.5:10001", "write 01 01 01 FF ...", "pause 2000", "log 0"). The peer's behaviour can be
+// scripted (refused connections, answers, a connection that drops). The command line's dry run
+// prints it; tests compare it with the expected order of frames, pauses, reads and log lines.
 #include "LinkOps.h"
 #include "QuorvelError.h"
 
 #include <QStringList>
 #include <optional>
 
-class FakeLink : public ILinkOps, public ISendReport {
+class TranscriptLink : public ILinkOps, public ISendReport {
 public:
     QStringList t;
     bool serialOpens = true;

@@ -1,0 +1,117 @@
+#include "LinkThread.h"
+
+#include "QuorvelError.h"
+#include "dLedCom.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+
+// Lives on the worker thread; owns the TdmLedComm, so every socket call happens there.
+class LinkWorker : public QObject, public ILinkOps, public ISendReport {
+    Q_OBJECT
+public:
+    void stop() {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        m_wake.wakeAll();
+    }
+
+    void run(const SendJob& job) {
+        if (!m_comm)
+            m_comm = new TdmLedComm(this);
+        if (!m_devices.isEmpty())
+            m_comm->SetSerialDevices(m_devices);
+        QByteArray reply;
+        QString error;
+        try {
+            reply = job(*this, *this);
+        } catch (const QuorvelError& e) {
+            error = e.message();
+        } catch (const SendCancelled&) {
+        }
+        emit finished(reply, error);
+    }
+
+    void setDevices(const QStringList& d) { m_devices = d; }
+
+    // ILinkOps
+    void ConnectTcp(const QString& host, int port) override { m_comm->ConnectTcp(host, port); }
+    void WriteTcp(const QByteArray& data) override { m_comm->WriteTcp(data); }
+    void WriteTcpByte(int value) override { m_comm->WriteTcpByte(value); }
+    QByteArray ReadAck(int timeoutMs) override { return m_comm->ReadAck(timeoutMs); }
+    void DisconnectTcp() override { m_comm->DisconnectTcp(); }
+    void SetSerialPort(int n) override { m_comm->SetSerialPort(n); }
+    void SetSerialBaud(int index) override { m_comm->SetSerialBaud(index); }
+    bool OpenSerial() override { return m_comm->OpenSerial(); }
+    void WriteSerial(const QByteArray& data) override { m_comm->WriteSerial(data); }
+    void CloseSerial() override { m_comm->CloseSerial(); }
+    void Pause(int ms) override {
+        QMutexLocker lock(&m_mutex);
+        const QDeadlineTimer deadline(ms);
+        while (!m_stopping && !deadline.hasExpired())
+            m_wake.wait(&m_mutex, deadline);
+        if (m_stopping)
+            throw SendCancelled{};
+    }
+
+    // ISendReport: queued to the GUI thread through the signals.
+    void Log(int code) override { emit log(code); }
+    void LogText(const QString& text) override { emit logText(text); }
+    void ProgressMax(int max) override { emit progressMax(max); }
+    void ProgressStep() override { emit progressStep(); }
+    void ShowError(const QString& message) override { emit showError(message); }
+
+signals:
+    void log(int code);
+    void logText(const QString& text);
+    void progressMax(int max);
+    void progressStep();
+    void showError(const QString& message);
+    void finished(const QByteArray& reply, const QString& error);
+
+private:
+    TdmLedComm* m_comm = nullptr;
+    QStringList m_devices;
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    bool m_stopping = false;
+};
+
+TLinkThread::TLinkThread(QObject* parent) : QObject(parent), m_thread(new QThread), m_worker(new LinkWorker) {
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &LinkWorker::log, this, &TLinkThread::log);
+    connect(m_worker, &LinkWorker::logText, this, &TLinkThread::logText);
+    connect(m_worker, &LinkWorker::progressMax, this, &TLinkThread::progressMax);
+    connect(m_worker, &LinkWorker::progressStep, this, &TLinkThread::progressStep);
+    connect(m_worker, &LinkWorker::showError, this, &TLinkThread::showError);
+    connect(m_worker, &LinkWorker::finished, this, [this](const QByteArray& reply, const QString& error) {
+        m_busy = false;
+        emit finished(reply, error);
+    });
+    m_thread->start();
+}
+
+TLinkThread::~TLinkThread() {
+    m_worker->stop();
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+bool TLinkThread::Send(SendJob job) {
+    if (m_busy)
+        return false;
+    m_busy = true;
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, job = std::move(job)] { w->run(job); }, Qt::QueuedConnection);
+    return true;
+}
+
+void TLinkThread::SetSerialDevices(const QStringList& devices) {
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, devices] { w->setDevices(devices); }, Qt::QueuedConnection);
+}
+
+#include "LinkThread.moc"

@@ -1,0 +1,44 @@
+#pragma once
+#include "LinkOps.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QThread;
+class LinkWorker;
+
+// A send job: straight-line code against the link, run on the link worker. Its result is the
+// board's reply where an operation reads one (digger requests), else empty.
+using SendJob = std::function<QByteArray(ILinkOps& link, ISendReport& report)>;
+
+// One device link (the board link or the main link) on a worker thread of its own. Lives on the
+// GUI thread: Busy is set when a job is handed over and cleared by the queued finished signal, so
+// a second send while one runs is refused, and the GUI thread never blocks on the link. The
+// reports of a job arrive as queued signals. Destroying it cancels a pending pause at once.
+class TLinkThread : public QObject {
+    Q_OBJECT
+public:
+    explicit TLinkThread(QObject* parent = nullptr);
+    ~TLinkThread() override;
+
+    bool Busy() const { return m_busy; }
+    // Hands the job to the worker; false (and nothing done) while a job runs.
+    bool Send(SendJob job);
+    void SetSerialDevices(const QStringList& devices);
+
+signals:
+    void log(int code);
+    void logText(const QString& text);
+    void progressMax(int max);
+    void progressStep();
+    void showError(const QString& message);
+    // error: the message of a failure that ended the job (empty when it ran to its end).
+    void finished(const QByteArray& reply, const QString& error);
+
+private:
+    QThread* m_thread;
+    LinkWorker* m_worker;
+    bool m_busy = false;
+};
