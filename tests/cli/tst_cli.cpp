@@ -1,3 +1,5 @@
+#include "LoopPeer.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
@@ -160,6 +162,70 @@ private slots:
         QCOMPARE(o[u"Ciclo"_s].toArray()[0].toObject()[u"CicloF"_s].toString(), u"14:00:00"_s);
         QCOMPARE(o[u"Ciclo"_s].toArray()[1].toObject()[u"CicloF"_s].toString(), u"00:00:00"_s);
         QCOMPARE(o[u"ipa"_s].toString(), u"127.0.0.7"_s);
+    }
+
+    // A real send to a loopback board: the digger answer is printed.
+    void sendDiggerRequest() {
+        LoopPeer board([](int fd, LoopPeer& p) {
+            p.readFor(fd, 200);
+            LoopPeer::send(fd, QByteArray("1234567\0", 8));
+            p.readFor(fd, 500);
+        });
+        const QString file = m_dir.filePath(u"Digger.qvb"_s);
+        writeFile(file, "[VARADEX]\r\nElem=64\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.0.1\r\nippuerto=" +
+                            QByteArray::number(board.port) + "\r\n");
+        const Run r = quorvel({u"send"_s, u"digger-data"_s, u"--board"_s, file});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"1234567\n"_s);
+        QCOMPARE(board.received(), QByteArray("\x01\x01\x01\xFF\x01I\x01PP\r"));
+    }
+
+    // A board that refuses: exit 1, and the failure is in the board's log beside its file.
+    void sendToAnOffBoard() {
+        quint16 port;
+        {
+            LoopPeer gone([](int, LoopPeer&) {});
+            port = gone.port;
+        }
+        const QString file = m_dir.filePath(u"Apagado.qvb"_s);
+        writeFile(file, "[VARADEX]\r\nElem=8\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.0.1\r\nippuerto=" +
+                            QByteArray::number(port) + "\r\n");
+        const Run r = quorvel({u"send"_s, u"time"_s, u"--board"_s, file});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(u"error de conexion"_s));
+        QFile log(m_dir.filePath(u"Apagado.log"_s));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().startsWith("error de conexion "));
+    }
+
+    void sendDryRun() {
+        const Run r = quorvel({u"send"_s, u"metact-set"_s, u"--board"_s, kBoards + u"MetaActual.qvb"_s, u"--dry-run"_s,
+                               u"--at"_s, u"2025-03-05T14:30:07"_s});
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.trimmed().split(u'\n');
+        // The goal/actual command: clock time, 5500 ms, then the set frame, each its own connection.
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines[0], u"connect 127.0.0.7:10001"_s);
+        QVERIFY(lines[1].startsWith(u"write 01 01 01 FF 01 54 03 "_s));
+        QCOMPARE(lines[2], u"disconnect"_s);
+        QCOMPARE(lines[3], u"pause 5500"_s);
+        QVERIFY(lines[5].startsWith(u"write 01 01 01 FF 01 31 "_s));
+    }
+
+    void syncClock() {
+        LoopPeer device([](int fd, LoopPeer& p) { p.readFor(fd, 500); }, "127.0.0.9", 10001);
+        if (!device.bound)
+            QSKIP("127.0.0.9:10001 is taken");
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        p.start(QStringLiteral(QUORVEL_CLI), {u"sync-clock"_s, u"127.0.0.9"_s});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QTRY_COMPARE(device.received().size(), 24);
+        QFile log(m_dir.filePath(u"127.0.0.9"_s));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().startsWith("hora-fecha sincronizados "));
     }
 
     void usageAndFailures_data() {

@@ -17,14 +17,15 @@
 class LoopPeer {
 public:
     using Handler = std::function<void(int fd, LoopPeer& self)>;
-    explicit LoopPeer(Handler h) : m_handler(std::move(h)) {
+    explicit LoopPeer(Handler h, const char* address = "127.0.0.1", quint16 wantedPort = 0) : m_handler(std::move(h)) {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::inet_pton(AF_INET, address, &a.sin_addr);
+        a.sin_port = htons(wantedPort);
+        bound = ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         socklen_t len = sizeof a;
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
         port = ntohs(a.sin_port);
@@ -59,6 +60,7 @@ public:
     }
     int connections() const { return m_connections; }
     quint16 port = 0;
+    bool bound = false;
 
 private:
     void run() {

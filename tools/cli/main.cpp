@@ -1,5 +1,8 @@
 // quorvel: the command-line companion of Quorvel-Pro, for scripts, diagnostics and tests.
 #include "BoardJson.h"
+#include "SendOps.h"
+#include "TranscriptLink.h"
+#include "dLedCom.h"
 #include "Cp1252.h"
 #include "IOFilesQuorvel.h"
 #include "QuorvelError.h"
@@ -12,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
+#include <QThread>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +37,8 @@ const char* kMainHelp = R"(Usage: quorvel COMMAND [ARGS]
 Commands:
   board show FILE.qvb [--json]   read a board file as the program does and print the record
   frame KIND --board FILE.qvb    print the frames a send operation would write
+  send KIND --board FILE.qvb     run the send operation against the board [--dry-run]
+  sync-clock IP                  send the time to one device, as the daily synchronisation does
 
 Run "quorvel COMMAND --help" for the options of a command.
 Exit codes: 0 done, 1 the operation failed, 2 bad usage.
@@ -69,6 +75,24 @@ Inputs, as the board window would hold them:
   --led-text FILE    LED editor text, one line per line, with --size 8|14|20
   --font FILE        font file to stream
   --with-clock       the text board's clock button is held down
+)";
+
+const char* kSendHelp = R"(Usage: quorvel send KIND --board FILE.qvb [--dry-run] [inputs of "quorvel frame"]
+
+Runs the send operation of KIND as the program's command does, over the board's interface
+(serial port or TCP/IP): frames, pauses, answers and repeats. "metact-set" on a one-set board
+sends the clock time first and pauses 5500 ms, as the goal/actual command does. Digger requests
+print the board's answer. Connection failures go to the board's event log, beside the board
+file, and to stderr; the exit code is then 1.
+
+  --dry-run   print the transcript of link operations (connect, write in hexadecimal, pause,
+              read, disconnect, log) instead of touching a transport
+)";
+
+const char* kSyncHelp = R"(Usage: quorvel sync-clock IP
+
+Sends one time frame to the device at IP, port 10001, as the daily synchronisation does, and
+writes the device's event log (named by the address) in the current directory.
 )";
 
 QString hexLine(const QByteArray& frame) {
@@ -142,13 +166,17 @@ int toNumber(const QString& option, const QString& text) {
     return v;
 }
 
-int frame(QStringList args) {
-    if (args.contains(u"--help"_s)) {
-        out(QString::fromUtf8(kFrameHelp));
-        return 0;
-    }
+struct SendArgs {
+    SendPlans::Kind kind;
+    TBoardConfig cfg;
+    SendPlans::TInputs in;
+    bool dryRun = false;
+};
+
+// The KIND, --board and the inputs shared by "frame" and "send".
+SendArgs parseSendArgs(QStringList args, const QString& command) {
     if (args.isEmpty())
-        throw UsageError{u"frame needs a KIND"_s};
+        throw UsageError{command + u" needs a KIND"_s};
     const auto kind = SendPlans::KindFromName(args.takeFirst());
     if (!kind)
         throw UsageError{u"unknown frame kind; one of: %1"_s.arg(SendPlans::KindNames().join(u' '))};
@@ -158,10 +186,13 @@ int frame(QStringList args) {
                                        u"--row"_s,    u"--level"_s, u"--speed"_s,    u"--led-text"_s,
                                        u"--size"_s,   u"--font"_s};
     QMap<QString, QString> opt;
+    SendArgs a{*kind, {}, {}, false};
     bool withClock = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == "--with-clock"_L1) {
             withClock = true;
+        } else if (args[i] == "--dry-run"_L1 && command == "send"_L1) {
+            a.dryRun = true;
         } else if (valued.contains(args[i])) {
             if (i + 1 >= args.size())
                 throw UsageError{args[i] + u" needs a value"_s};
@@ -172,7 +203,7 @@ int frame(QStringList args) {
         }
     }
     if (!opt.contains(u"--board"_s))
-        throw UsageError{u"frame needs --board FILE.qvb"_s};
+        throw UsageError{command + u" needs --board FILE.qvb"_s};
 
     QDateTime now = QDateTime::currentDateTime();
     if (opt.contains(u"--at"_s)) {
@@ -180,10 +211,10 @@ int frame(QStringList args) {
         if (!now.isValid())
             throw UsageError{u"--at needs yyyy-MM-ddTHH:mm:ss"_s};
     }
-    const TBoardConfig cfg = readBoard(opt[u"--board"_s], opt.value(u"--general"_s), now);
-
-    SendPlans::TInputs in;
-    in.now = now;
+    a.cfg = readBoard(opt[u"--board"_s], opt.value(u"--general"_s), now);
+    const TBoardConfig& cfg = a.cfg;
+    SendPlans::TInputs& in = a.in;
+    in.now = opt.contains(u"--at"_s) ? now : QDateTime();
     in.clock = Frames::TClockTimes::of(cfg);
     in.withClock = withClock;
     if (opt.contains(u"--texts"_s)) {
@@ -222,7 +253,7 @@ int frame(QStringList args) {
         for (const QString& line : readLines(opt[u"--led-text"_s]))
             in.ledLines << Frames::TLedLine{line, size};
     }
-    if (*kind == SendPlans::Kind::Font) {
+    if (a.kind == SendPlans::Kind::Font) {
         const QString path = opt.value(u"--font"_s, u"F16.fnt"_s);
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -231,10 +262,20 @@ int frame(QStringList args) {
         if (in.fontFile.isNull())
             in.fontFile = QByteArray("");
     }
+    return a;
+}
 
+int frame(QStringList args) {
+    if (args.contains(u"--help"_s)) {
+        out(QString::fromUtf8(kFrameHelp));
+        return 0;
+    }
+    SendArgs a = parseSendArgs(args, u"frame"_s);
+    if (!a.in.now.isValid())
+        a.in.now = QDateTime::currentDateTime();
     QList<QByteArray> frames;
     try {
-        SendPlans::Plan(*kind, cfg, in, frames);
+        SendPlans::Plan(a.kind, a.cfg, a.in, frames);
     } catch (const QuorvelError&) {
         for (const QByteArray& f : frames) // what was sent before the error stays sent
             out(hexLine(f) + u'\n');
@@ -243,6 +284,88 @@ int frame(QStringList args) {
     for (const QByteArray& f : frames)
         out(hexLine(f) + u'\n');
     return 0;
+}
+
+// Reports of a real send: log lines go to the event log (the board's, beside its file, or the
+// device's) as in the program, and every failure is also said on stderr.
+class CliReport : public ISendReport {
+public:
+    CliReport(const QString& dir, const QString& logName) : m_dir(dir), m_logName(logName) {}
+    bool failed = false;
+    void Log(int code) override {
+        write([&] { EventLog::LogEvent(m_dir, m_logName, code, nowValue()); }, EventLog::EventText(code).trimmed());
+        if (code == EventLog::ErrorConexion)
+            failed = true;
+    }
+    void LogText(const QString& text) override {
+        write([&] { EventLog::LogText(m_dir, m_logName, text, nowValue()); }, text);
+        failed = true;
+    }
+    void ProgressMax(int) override {}
+    void ProgressStep() override {}
+    void ShowError(const QString& message) override {
+        err(u"quorvel: %1\n"_s.arg(message));
+        failed = true;
+    }
+
+private:
+    static TDateTime nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+    template <typename F> void write(F f, const QString& what) {
+        err(u"quorvel: %1\n"_s.arg(what));
+        f();
+    }
+    QString m_dir;
+    QString m_logName;
+};
+
+int send(QStringList args) {
+    if (args.contains(u"--help"_s)) {
+        out(QString::fromUtf8(kSendHelp));
+        return 0;
+    }
+    const SendArgs a = parseSendArgs(args, u"send"_s);
+    SendOps::TSendContext c;
+    c.board = a.cfg;
+    c.in = a.in;
+    c.currentActPorSenal = a.cfg.ActPorSenal;
+    c.currentAltFormat = (a.cfg.ElemEL & elLedAltFormat) != 0;
+    if (a.in.now.isValid())
+        c.clock = [t = a.in.now] { return t; };
+    if (a.dryRun) {
+        TranscriptLink t;
+        SendOps::RunCommand(a.kind, c, t, t);
+        for (const QString& line : t.t)
+            out(line + u'\n');
+        return 0;
+    }
+    TdmLedComm comm;
+    TdmLedCommOps link(comm, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+    CliReport report(a.cfg.BoardDir, EventLog::LogFileName(a.cfg.Nombre));
+    QByteArray reply = SendOps::RunCommand(a.kind, c, link, report);
+    if (!reply.isEmpty()) {
+        if (reply.endsWith('\0'))
+            reply.chop(1);
+        out(Cp1252::decode(reply) + u'\n');
+    }
+    return report.failed ? kFailed : 0;
+}
+
+int syncClock(QStringList args) {
+    if (args.contains(u"--help"_s)) {
+        out(QString::fromUtf8(kSyncHelp));
+        return 0;
+    }
+    if (args.size() != 1 || args[0].startsWith(u'-'))
+        throw UsageError{u"sync-clock needs one device IP address"_s};
+    TBoardConfig current;
+    TGeneralSettings gs;
+    LoadGeneralSettings(QString(), gs, current, 0);
+    TdmLedComm comm;
+    TdmLedCommOps link(comm, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+    CliReport report(QString(), args[0]); // the device log is named by the address itself
+    SendOps::SincronizaEquipo(args[0], current.ContAddr, current.ModoReloj, Frames::TClockTimes::of(current),
+                              [] { return QDateTime::currentDateTime(); }, link, report);
+    return report.failed ? kFailed : 0;
 }
 
 } // namespace
@@ -260,6 +383,10 @@ int main(int argc, char* argv[]) {
             return boardShow(args);
         if (command == "frame"_L1)
             return frame(args);
+        if (command == "send"_L1)
+            return send(args);
+        if (command == "sync-clock"_L1)
+            return syncClock(args);
         throw UsageError{u"unknown command %1"_s.arg(command)};
     } catch (const UsageError& e) {
         err(u"quorvel: %1\n"_s.arg(e.message));

@@ -10,7 +10,7 @@
 #include <atomic>
 
 // Lives on the worker thread; owns the TdmLedComm, so every socket call happens there.
-class LinkWorker : public QObject, public ILinkOps, public ISendReport {
+class LinkWorker : public QObject, public ISendReport {
     Q_OBJECT
 public:
     void stop() {
@@ -20,14 +20,16 @@ public:
     }
 
     void run(const SendJob& job) {
-        if (!m_comm)
+        if (!m_comm) {
             m_comm = new TdmLedComm(this);
+            m_ops = std::make_unique<TdmLedCommOps>(*m_comm, [this](int ms) { pause(ms); });
+        }
         if (!m_devices.isEmpty())
             m_comm->SetSerialDevices(m_devices);
         QByteArray reply;
         QString error;
         try {
-            reply = job(*this, *this);
+            reply = job(*m_ops, *this);
         } catch (const QuorvelError& e) {
             error = e.message();
         } catch (const SendCancelled&) {
@@ -37,18 +39,8 @@ public:
 
     void setDevices(const QStringList& d) { m_devices = d; }
 
-    // ILinkOps
-    void ConnectTcp(const QString& host, int port) override { m_comm->ConnectTcp(host, port); }
-    void WriteTcp(const QByteArray& data) override { m_comm->WriteTcp(data); }
-    void WriteTcpByte(int value) override { m_comm->WriteTcpByte(value); }
-    QByteArray ReadAck(int timeoutMs) override { return m_comm->ReadAck(timeoutMs); }
-    void DisconnectTcp() override { m_comm->DisconnectTcp(); }
-    void SetSerialPort(int n) override { m_comm->SetSerialPort(n); }
-    void SetSerialBaud(int index) override { m_comm->SetSerialBaud(index); }
-    bool OpenSerial() override { return m_comm->OpenSerial(); }
-    void WriteSerial(const QByteArray& data) override { m_comm->WriteSerial(data); }
-    void CloseSerial() override { m_comm->CloseSerial(); }
-    void Pause(int ms) override {
+    // Waits ms, or throws SendCancelled as soon as the link is being destroyed.
+    void pause(int ms) {
         QMutexLocker lock(&m_mutex);
         const QDeadlineTimer deadline(ms);
         while (!m_stopping && !deadline.hasExpired())
@@ -74,6 +66,7 @@ signals:
 
 private:
     TdmLedComm* m_comm = nullptr;
+    std::unique_ptr<TdmLedCommOps> m_ops;
     QStringList m_devices;
     QMutex m_mutex;
     QWaitCondition m_wake;

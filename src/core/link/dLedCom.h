@@ -1,7 +1,10 @@
 #pragma once
+#include "LinkOps.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 class QTcpSocket;
 class QSerialPort;
@@ -48,4 +51,26 @@ public:
 private:
     QStringList m_serialDevices = DefaultSerialDevices();
     int m_baud = 9600;
+};
+
+// The link operations of a send job carried out by a TdmLedComm; pause is how the caller waits
+// (interruptible on the worker, a plain sleep on the command line).
+class TdmLedCommOps : public ILinkOps {
+public:
+    TdmLedCommOps(TdmLedComm& comm, std::function<void(int)> pause) : m_comm(comm), m_pause(std::move(pause)) {}
+    void ConnectTcp(const QString& host, int port) override { m_comm.ConnectTcp(host, port); }
+    void WriteTcp(const QByteArray& data) override { m_comm.WriteTcp(data); }
+    void WriteTcpByte(int value) override { m_comm.WriteTcpByte(value); }
+    QByteArray ReadAck(int timeoutMs) override { return m_comm.ReadAck(timeoutMs); }
+    void DisconnectTcp() override { m_comm.DisconnectTcp(); }
+    void SetSerialPort(int n) override { m_comm.SetSerialPort(n); }
+    void SetSerialBaud(int index) override { m_comm.SetSerialBaud(index); }
+    bool OpenSerial() override { return m_comm.OpenSerial(); }
+    void WriteSerial(const QByteArray& data) override { m_comm.WriteSerial(data); }
+    void CloseSerial() override { m_comm.CloseSerial(); }
+    void Pause(int ms) override { m_pause(ms); }
+
+private:
+    TdmLedComm& m_comm;
+    std::function<void(int)> m_pause;
 };

@@ -333,6 +333,44 @@ void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const TClo
     rep.Log(EventLog::Sincronizados);
 }
 
+QByteArray RunCommand(SendPlans::Kind kind, const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+    using K = SendPlans::Kind;
+    switch (kind) {
+    case K::Time: EnviaHora(c, link, rep); break;
+    case K::TimeMulti: EnviaHoraMulti(c, link, rep); break;
+    case K::Alarms: EnviaAlarmas(c, link, rep); break;
+    case K::Texts: EnviaTextos(c, link, rep); break;
+    case K::Numbers: EnviaNumeros(c, link, rep); break;
+    case K::NumFields: EnviaNumCampos(c, link, rep); break;
+    case K::MetActSet:
+        if (c.board.MAs == 1) {
+            EnviaHora(c, link, rep);
+            link.Pause(kMetActClockPauseMs);
+            EnviaMetAct(c, 0, link, rep);
+        } else {
+            EnviaMetActTableros(c, 0, link, rep);
+        }
+        break;
+    case K::MetActValues:
+        if (c.board.MAs == 1)
+            EnviaMetAct(c, 1, link, rep);
+        else
+            EnviaMetActTableros(c, 1, link, rep);
+        break;
+    case K::Counters: EnviaContadores(c, link, rep); break;
+    case K::Crono: EnviaCronoTimer(c, link, rep); break;
+    case K::LedBoard: EnviaLedDsply(c, link, rep); break;
+    case K::LedLine: EnviaLedLinea(c, c.board.LedAddr + c.in.row, link, rep); break;
+    case K::Brightness: EnviaLedBrillo(c, c.board.LedAddr + c.in.row, c.in.level, link, rep); break;
+    case K::Speed: EnviaLedVelocidad(c, c.in.speed, link, rep); break;
+    case K::Font: EnviaLedFont(c, link, rep); break;
+    case K::Semaphore: EnviaSemaforo(c, c.in.light, link, rep); break;
+    case K::DiggerData: return SolicitaDatos(c, link, rep);
+    case K::DiggerCount: return SolicitaCuenta(c, link, rep);
+    }
+    return {};
+}
+
 TAutoSyncDecision AutoSyncDecision(const TBoardConfig& b, const QDate& today) {
     int day;
     int wanted;

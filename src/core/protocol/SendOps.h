@@ -52,6 +52,12 @@ void EnviaSemaforo(const TSendContext& c, int light, ILinkOps& link, ISendReport
 QByteArray SolicitaDatos(const TSendContext& c, ILinkOps& link, ISendReport& rep);
 QByteArray SolicitaCuenta(const TSendContext& c, ILinkOps& link, ISendReport& rep);
 
+// The operation a command of kind runs, as the main window's or board window's command would:
+// "metact-set" on a one-set board sends the clock time, pauses 5500 ms, then the set frame.
+// Returns the board's reply for the digger requests.
+inline constexpr int kMetActClockPauseMs = 5500;
+QByteArray RunCommand(SendPlans::Kind kind, const TSendContext& c, ILinkOps& link, ISendReport& rep);
+
 // The daily synchronisation of one device over the main link. Log lines go to the device's log
 // through rep (code 0 on failure, then code 2 in every case).
 void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const Frames::TClockTimes& clock,
