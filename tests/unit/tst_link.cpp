@@ -1,4 +1,5 @@
 #include "QuorvelError.h"
+#include "SendOps.h"
 #include "dLedCom.h"
 
 #include <QProcess>
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <fcntl.h>
 
 
 using namespace Qt::StringLiterals;
@@ -122,6 +125,58 @@ private slots:
         link.SetSerialPort(4);
         QVERIFY(!link.OpenSerial());
         link.CloseSerial(); // callers close also after a failed open
+        socat.kill();
+        socat.waitForFinished();
+    }
+
+    // A send operation over the real serial link: the port is opened and closed around each
+    // line, and the board end receives the frames exactly as built.
+    void textsOverPty() {
+        if (QStandardPaths::findExecutable(u"socat"_s).isEmpty())
+            QSKIP("socat is not installed");
+        QTemporaryDir dir;
+        const QString a = dir.filePath(u"a"_s), b = dir.filePath(u"b"_s);
+        QProcess socat;
+        socat.start(u"socat"_s, {u"pty,raw,echo=0,link="_s + a, u"pty,raw,echo=0,link="_s + b});
+        QTRY_VERIFY(QFileInfo::exists(a) && QFileInfo::exists(b));
+        QSerialPort board(QFileInfo(b).canonicalFilePath());
+        QVERIFY(board.open(QIODevice::ReadOnly));
+
+        // A pty whose last opener closes hangs up and loses what is pending, and socat ends; a
+        // serial line does not. Holding the program's end open once more keeps it a line.
+        const int keep = ::open(QFile::encodeName(QFileInfo(a).canonicalFilePath()).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(keep >= 0);
+        SendOps::TSendContext c;
+        c.board.Interfase = 0, c.board.puerto = 0, c.board.bps = 2;
+        c.board.NumLineas = 2, c.board.NumColumnas = 1, c.board.AnchoCol[1] = 20, c.board.AlfaIniAdr = 1;
+        c.in.texts = {{u"Uno"_s}, {u"Año"_s}};
+        TdmLedComm comm;
+        QStringList devices = TdmLedComm::DefaultSerialDevices();
+        devices[0] = a;
+        comm.SetSerialDevices(devices);
+        QStringList steps;
+        struct Recording : TdmLedCommOps {
+            using TdmLedCommOps::TdmLedCommOps;
+            QStringList* steps = nullptr;
+            bool OpenSerial() override { *steps << u"open"_s; return TdmLedCommOps::OpenSerial(); }
+            void CloseSerial() override { *steps << u"close"_s; TdmLedCommOps::CloseSerial(); }
+        } link(comm, [&](int ms) { steps << u"pause %1"_s.arg(ms); });
+        link.steps = &steps;
+        struct : ISendReport {
+            void Log(int) override {}
+            void LogText(const QString&) override {}
+            void ProgressMax(int) override {}
+            void ProgressStep() override {}
+            void ShowError(const QString&) override {}
+        } report;
+        SendOps::EnviaTextos(c, link, report);
+        QCOMPARE(steps, (QStringList{u"open"_s, u"close"_s, u"pause 2000"_s, u"open"_s, u"close"_s, u"pause 2000"_s, u"close"_s}));
+        const QByteArray expected = Frames::LineFrame(c.board, 1, {u"Uno"_s}) + Frames::LineFrame(c.board, 2, {u"Año"_s});
+        QByteArray got;
+        QTRY_VERIFY((got += board.readAll()).size() >= expected.size());
+
+        QCOMPARE(got, expected);
+        ::close(keep);
         socat.kill();
         socat.waitForFinished();
     }

@@ -91,6 +91,11 @@ private slots:
         }
         always << u"error No pudo programar la hora, intenta de nuevo"_s << u"disconnect"_s;
         QTest::newRow("NO every time: 11 repeats") << nos << always;
+        QStringList silent{u"read 5000 -> NONONONO"_s};
+        for (int i = 0; i < 11; ++i)
+            silent << u"pause 1300"_s << frame << u"read 5000 -> none"_s;
+        silent << u"error No pudo programar la hora, intenta de nuevo"_s << u"disconnect"_s;
+        QTest::newRow("NO, then silence: every silent read is a failed repeat") << A{QByteArray("NONONONO")} << silent;
         QTest::newRow("closed during the repeats")
             << A{QByteArray("NONONONO"), std::nullopt}
             << QStringList{u"read 5000 -> NONONONO"_s, u"pause 1300"_s, frame, u"read 5000 -> closed"_s,

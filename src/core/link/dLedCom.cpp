@@ -8,6 +8,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 TdmLedComm::TdmLedComm(QObject* parent)
@@ -131,12 +135,18 @@ void TdmLedComm::WriteSerial(const QByteArray& data) {
     while (spSerPort->bytesToWrite() > 0)
         if (!spSerPort->waitForBytesWritten(kSerialWriteTimeoutMs))
             throw QuorvelError(spSerPort->errorString());
+#ifdef Q_OS_UNIX
+    // The driver's queue too: closing discards what is pending, so it must be on the line first.
+    ::tcdrain(static_cast<int>(spSerPort->handle()));
+#endif
 }
 
 void TdmLedComm::CloseSerial() {
     if (!spSerPort->isOpen())
         return;
-    spSerPort->clear(QSerialPort::AllDirections);
+    // WriteSerial has already drained the output, so only input is left to discard; flushing the
+    // output as well would throw away bytes that a pty has not passed on yet.
+    spSerPort->clear(QSerialPort::Input);
     spSerPort->close();
     QThread::msleep(kCloseSerialPauseMs);
 }

@@ -1,0 +1,66 @@
+#include "SendRunner.h"
+
+#include "ErrorDisplay.h"
+#include "IOFilesQuorvel.h"
+#include "QuorvelError.h"
+
+#include <QProgressBar>
+#include <QWidget>
+
+namespace {
+TDateTime now() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+} // namespace
+
+TSendRunner::TSendRunner(TLinkThread& link, QProgressBar* progress, QObject* parent)
+    : QObject(parent), m_link(link), m_progress(progress) {
+    connect(&m_link, &TLinkThread::log, this, [this](int code) {
+        try {
+            EventLog::LogEvent(m_board, code, now());
+        } catch (const QuorvelError& e) {
+            ErrorDisplay::Show(m_window, e.message());
+        }
+    });
+    connect(&m_link, &TLinkThread::logText, this, [this](const QString& text) {
+        try {
+            EventLog::LogText(m_board, text, now());
+        } catch (const QuorvelError& e) {
+            ErrorDisplay::Show(m_window, e.message());
+        }
+    });
+    connect(&m_link, &TLinkThread::progressMax, this, [this](int max) {
+        if (m_progress) {
+            m_progress->setRange(0, max);
+            m_progress->setValue(0);
+        }
+    });
+    connect(&m_link, &TLinkThread::progressStep, this, [this] {
+        if (m_progress)
+            m_progress->setValue(m_progress->value() + 1);
+    });
+    connect(&m_link, &TLinkThread::showError, this, [this](const QString& message) { ErrorDisplay::Show(m_window, message); });
+    connect(&m_link, &TLinkThread::finished, this, [this](const QByteArray& reply, const QString& error) {
+        if (m_window)
+            m_window->unsetCursor();
+        if (m_progress)
+            m_progress->setValue(0);
+        auto done = std::move(m_done);
+        m_done = {};
+        if (!error.isEmpty())
+            ErrorDisplay::Show(m_window, error);
+        else if (done)
+            done(reply);
+        emit finished();
+    });
+}
+
+bool TSendRunner::Run(QWidget* window, const TBoardConfig& board, SendJob job,
+                      std::function<void(const QByteArray&)> done) {
+    if (m_link.Busy())
+        return false;
+    m_window = window;
+    m_board = board;
+    m_done = std::move(done);
+    if (window)
+        window->setCursor(Qt::WaitCursor);
+    return m_link.Send(std::move(job));
+}

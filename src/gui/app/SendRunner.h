@@ -1,0 +1,34 @@
+#pragma once
+#include "CVuQuorvel.h"
+#include "LinkThread.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QProgressBar;
+class QWidget;
+
+// The GUI side of the common send procedure: the hourglass on the board window, the Busy check,
+// handing the job to the link, and on the way back the event-log lines of the board, the
+// progress bar, the error messages, and the cursor and progress reset on every path.
+class TSendRunner : public QObject {
+    Q_OBJECT
+public:
+    TSendRunner(TLinkThread& link, QProgressBar* progress, QObject* parent = nullptr);
+
+    // Runs job for board (its log is the one written). Returns false, having done nothing but
+    // flicker the cursor, when the link is busy. done gets the board's reply when the job ends.
+    bool Run(QWidget* window, const TBoardConfig& board, SendJob job,
+             std::function<void(const QByteArray&)> done = {});
+
+signals:
+    void finished();
+
+private:
+    TLinkThread& m_link;
+    QPointer<QProgressBar> m_progress;
+    QPointer<QWidget> m_window;
+    TBoardConfig m_board;
+    std::function<void(const QByteArray&)> m_done;
+};

@@ -1,0 +1,86 @@
+#include "ErrorDisplay.h"
+#include "LoopPeer.h"
+#include "QuorvelError.h"
+#include "SendOps.h"
+#include "SendRunner.h"
+
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSendRunner : public QObject {
+    Q_OBJECT
+    QStringList m_errors;
+
+private slots:
+    void init() {
+        m_errors.clear();
+        ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+    }
+
+    // Five fields to a board that refuses: five log lines beside the board file, the bar
+    // reaches 5 and is reset, the cursor comes back, and nothing is shown.
+    void numFieldsToAnOffBoard() {
+        quint16 port;
+        {
+            LoopPeer gone([](int, LoopPeer&) {});
+            port = gone.port;
+        }
+        QTemporaryDir dir;
+        SendOps::TSendContext c;
+        c.board.Nombre = u"Planta2.qvb"_s;
+        c.board.BoardDir = dir.path() + u'/';
+        c.board.Interfase = 1, c.board.ipa = u"127.0.0.1"_s, c.board.ippuerto = port;
+        c.board.NumCampos = 5, c.board.NumRen = 5, c.board.NumCol = 1, c.board.NumIniAdr = 1;
+        for (int i = 1; i <= 5; ++i)
+            c.board.CDig[i] = u"3"_s;
+
+        TLinkThread link;
+        QProgressBar bar;
+        QWidget window;
+        TSendRunner runner(link, &bar);
+        int highest = 0;
+        connect(&bar, &QProgressBar::valueChanged, this, [&](int v) { highest = qMax(highest, v); });
+        QSignalSpy finished(&runner, &TSendRunner::finished);
+        QVERIFY(runner.Run(&window, c.board, [c](ILinkOps& l, ISendReport& r) {
+            SendOps::EnviaNumCampos(c, l, r);
+            return QByteArray();
+        }));
+        QCOMPARE(window.cursor().shape(), Qt::WaitCursor);
+        QVERIFY(!runner.Run(&window, c.board, [](ILinkOps&, ISendReport&) { return QByteArray(); })); // busy
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(highest, 5);
+        QCOMPARE(bar.value(), 0);
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(m_errors.isEmpty());
+        QFile log(dir.filePath(u"Planta2.log"_s));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll().count("error de conexion "), 5);
+    }
+
+    void errorsReachTheErrorDisplay() {
+        TLinkThread link;
+        TSendRunner runner(link, nullptr);
+        QSignalSpy finished(&runner, &TSendRunner::finished);
+        TBoardConfig board;
+        bool doneCalled = false;
+        runner.Run(nullptr, board,
+                   [](ILinkOps&, ISendReport& r) -> QByteArray {
+                       r.ShowError(u"No pudo programar la hora, intenta de nuevo"_s);
+                       throw QuorvelError(u"'x' is not a valid integer value"_s);
+                   },
+                   [&](const QByteArray&) { doneCalled = true; });
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(m_errors, (QStringList{u"No pudo programar la hora, intenta de nuevo"_s,
+                                        u"'x' is not a valid integer value"_s}));
+        QVERIFY(!doneCalled);
+        QVERIFY(!link.Busy());
+    }
+};
+
+QTEST_MAIN(TestSendRunner)
+#include "tst_sendrunner.moc"
