@@ -1,0 +1,242 @@
+// Virtual boards over loopback: the answers and every fault setting, met by the program's
+// real link, and the network module's UDP exchanges.
+#include "Frames.h"
+#include "QuorvelError.h"
+#include "SimHost.h"
+#include "dLedCom.h"
+
+#include <QNetworkDatagram>
+#include <QThread>
+#include <QUdpSocket>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The boards run on a thread of their own, so the link's blocking calls here meet live boards.
+class SimRunner {
+public:
+    SimRunner() {
+        host = new SimHost;
+        host->moveToThread(&thread);
+        thread.start();
+    }
+    ~SimRunner() {
+        QMetaObject::invokeMethod(host, [h = host] { delete h; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    VirtualBoard* add(SimBoardSpec spec) {
+        VirtualBoard* b = nullptr;
+        QMetaObject::invokeMethod(host, [&] { b = host->addBoard(spec, &error); }, Qt::BlockingQueuedConnection);
+        return b;
+    }
+    bool broadcast(quint16 port) {
+        bool ok = false;
+        QMetaObject::invokeMethod(host, [&] { ok = host->startBroadcast(port, &error); }, Qt::BlockingQueuedConnection);
+        return ok;
+    }
+    QJsonObject state(VirtualBoard* b) {
+        QJsonObject st;
+        QMetaObject::invokeMethod(host, [&] { st = b->state(); }, Qt::BlockingQueuedConnection);
+        return st;
+    }
+    QList<QJsonObject> journal() {
+        QList<QJsonObject> j;
+        QMetaObject::invokeMethod(host, [&] { j = host->journal()->entries(); }, Qt::BlockingQueuedConnection);
+        return j;
+    }
+    QThread thread;
+    SimHost* host;
+    QString error;
+};
+
+SimBoardSpec spec(const char* address, quint16 udpPort) {
+    SimBoardSpec s;
+    s.name = QString::fromLatin1(address);
+    s.address = QHostAddress(QString::fromLatin1(address));
+    s.port = 0;
+    s.udpPort = udpPort;
+    return s;
+}
+
+QByteArray timeFrame() { return Frames::TimeFrame(1, 1, {8, 2, 3, -15}, QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7))); }
+
+QByteArray req(unsigned char c) { return QByteArray("\x00\x00\x00", 3) + char(c); }
+
+// One request, one answer (or empty after 1000 ms), from a socket of the test's own.
+QByteArray exchange(QUdpSocket& s, const QByteArray& out, const QHostAddress& to, quint16 port, QHostAddress* from = nullptr) {
+    s.writeDatagram(out, to, port);
+    if (!s.hasPendingDatagrams() && !s.waitForReadyRead(1000))
+        return {};
+    const QNetworkDatagram d = s.receiveDatagram();
+    if (from)
+        *from = d.senderAddress();
+    return d.data();
+}
+} // namespace
+
+class TestSimBoards : public QObject {
+    Q_OBJECT
+private slots:
+    void answers_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QList<QByteArray>>("replies"); // ReadAck after each time frame
+        QTest::newRow("OK") << QString() << QList<QByteArray>{"OKOKOKOK"};
+        QTest::newRow("NONONONO twice") << u"nonono"_s << QList<QByteArray>{"NONONONO", "NONONONO", "OKOKOKOK"};
+        QTest::newRow("6 bytes") << u"answer6"_s << QList<QByteArray>{""};
+        QTest::newRow("12 bytes") << u"answer12"_s << QList<QByteArray>{"OKOKOKOK"};
+        QTest::newRow("silent") << u"silent"_s << QList<QByteArray>{""};
+        QTest::newRow("late, within the wait") << u"late"_s << QList<QByteArray>{"OKOKOKOK"};
+    }
+    void answers() {
+        QFETCH(QString, fault);
+        QFETCH(QList<QByteArray>, replies);
+        SimRunner sim;
+        SimBoardSpec s = spec("127.0.0.2", 0);
+        s.nonono = fault == "nonono"_L1 ? 2 : 0;
+        s.answer6 = fault == "answer6"_L1;
+        s.answer12 = fault == "answer12"_L1;
+        s.silent = fault == "silent"_L1;
+        s.lateMs = fault == "late"_L1 ? 300 : 0;
+        VirtualBoard* b = sim.add(s);
+        QVERIFY2(b, qPrintable(sim.error));
+        TdmLedComm link;
+        link.ConnectTcp(u"127.0.0.2"_s, b->spec().port);
+        for (const QByteArray& expected : replies) {
+            link.WriteTcp(timeFrame());
+            QCOMPARE(link.ReadAck(1000), expected);
+        }
+        link.DisconnectTcp();
+        QTRY_VERIFY(!sim.state(b)[u"clocks"_s].toObject().isEmpty());
+        QCOMPARE(sim.state(b)[u"clocks"_s][u"1"_s][u"time"_s].toString(), u"14:30:07"_s);
+    }
+
+    void connectionFaults() {
+        SimRunner sim;
+        SimBoardSpec refusing = spec("127.0.0.3", 0);
+        refusing.refuse = true;
+        refusing.port = 10001;
+        QVERIFY(sim.add(refusing));
+        TdmLedComm link;
+        QVERIFY_THROWS_EXCEPTION(QuorvelError, link.ConnectTcp(u"127.0.0.3"_s, 10001));
+
+        SimBoardSpec closing = spec("127.0.0.4", 0);
+        closing.closeAfterBytes = 10;
+        VirtualBoard* b = sim.add(closing);
+        QVERIFY(b);
+        link.ConnectTcp(u"127.0.0.4"_s, b->spec().port);
+        link.WriteTcp(timeFrame());
+        QVERIFY_THROWS_EXCEPTION(QuorvelError, link.ReadAck(2000));
+        link.DisconnectTcp();
+        QTRY_VERIFY(!sim.journal().isEmpty());
+        QCOMPARE(sim.journal().last()[u"kind"_s].toString(), u"closed-mid-frame"_s);
+    }
+
+    void showsWhatItWasSent() {
+        SimRunner sim;
+        SimBoardSpec s = spec("127.0.0.5", 0);
+        s.diggerData = "1234567";
+        VirtualBoard* b = sim.add(s);
+        QVERIFY(b);
+        TBoardConfig c;
+        c.NumColumnas = 1, c.AnchoCol[1] = 20, c.AlfaIniAdr = 2, c.Font[1] = 7, c.Color[1] = 1;
+        c.Semaf = false;
+        TdmLedComm link;
+        link.ConnectTcp(u"127.0.0.5"_s, b->spec().port);
+        link.WriteTcp(Frames::LineFrame(c, 1, {u"Turno A"_s}));
+        link.WriteTcp(Frames::SemaphoreFrame(c, 3));
+        link.WriteTcp(Frames::DiggerRequest('P'));
+        QCOMPARE(link.ReadAck(2000), QByteArray("1234567\0", 8));
+        link.DisconnectTcp();
+        QTRY_COMPARE(sim.state(b)[u"semaphore"_s].toString(), u"green"_s);
+        const QJsonObject st = sim.state(b);
+        QCOMPARE(st[u"lines"_s][u"2"_s][u"text"_s].toString(), u"Turno A"_s);
+        QCOMPARE(st[u"lines"_s][u"2"_s][u"color"_s].toString(), u"orange"_s);
+        const QList<QJsonObject> j = sim.journal();
+        QCOMPARE(j.size(), 3);
+        QCOMPARE(j[0][u"kind"_s].toString(), u"text-line"_s);
+        QCOMPARE(j[2][u"hex"_s].toString(), u"01 01 01 FF 01 49 01 50 50 0D"_s);
+    }
+
+    void discovery() {
+        const quint16 port = 41718;
+        SimRunner sim;
+        SimBoardSpec a = spec("127.0.0.6", port), b = spec("127.0.0.7", port);
+        a.mac = u"00204A0A0B0C"_s, a.type = u"T"_s;
+        b.mac = u"00204A0D0E0F"_s, b.search29 = true, b.setup123 = true;
+        QVERIFY(sim.add(a) && sim.add(b));
+        QVERIFY2(sim.broadcast(port), qPrintable(sim.error));
+
+        QUdpSocket s;
+        QVERIFY(s.bind(QHostAddress(u"127.0.0.1"_s), 0));
+        s.writeDatagram(req(0xF6), QHostAddress(u"127.255.255.255"_s), port);
+        QMap<QString, QByteArray> answers;
+        while (s.waitForReadyRead(1000))
+            while (s.hasPendingDatagrams()) {
+                const QNetworkDatagram d = s.receiveDatagram();
+                answers[QHostAddress(d.senderAddress().toIPv4Address()).toString()] = d.data();
+            }
+        QCOMPARE(answers.keys(), (QStringList{u"127.0.0.6"_s, u"127.0.0.7"_s})); // each from its own address
+        QCOMPARE(answers[u"127.0.0.6"_s].size(), 30);
+        QCOMPARE(answers[u"127.0.0.6"_s].mid(24, 6).toHex().toUpper(), QByteArray("00204A0A0B0C"));
+        QCOMPARE(answers[u"127.0.0.7"_s].size(), 29);
+
+        const QByteArray setup = exchange(s, req(0xF8), QHostAddress(u"127.0.0.6"_s), port);
+        QCOMPARE(setup.size(), 124);
+        QCOMPARE(setup.mid(116, 3), QByteArray("VXT"));
+        QCOMPARE(exchange(s, req(0xF8), QHostAddress(u"127.0.0.7"_s), port).size(), 123);
+
+        // A new address: acknowledged, and the board is found there afterwards.
+        QByteArray setIp = setup;
+        setIp[3] = '\xFD';
+        setIp.replace(4, 4, QByteArray("\x7F\x00\x00\x16", 4)); // 127.0.0.22
+        QCOMPARE(exchange(s, setIp, QHostAddress(u"127.0.0.6"_s), port), req(0xFB));
+        QHostAddress from;
+        QTest::qWait(50);
+        QCOMPARE(exchange(s, req(0xF8), QHostAddress(u"127.0.0.22"_s), port, &from).size(), 124);
+        QCOMPARE(QHostAddress(from.toIPv4Address()).toString(), u"127.0.0.22"_s);
+    }
+
+    void wlan() {
+        const quint16 port = 42718;
+        SimRunner sim;
+        SimBoardSpec a = spec("127.0.0.8", port), bad = spec("127.0.0.9", port);
+        a.ssid = u"Planta"_s, a.netType = 0, a.security = 3, a.encryption = 4, a.cipher = 3;
+        bad.wlan129 = true;
+        VirtualBoard* board = sim.add(a);
+        QVERIFY(board && sim.add(bad));
+        QUdpSocket s;
+        QVERIFY(s.bind(QHostAddress(u"127.0.0.1"_s), 0));
+        const QHostAddress to(u"127.0.0.8"_s);
+        QByteArray rec = exchange(s, req(0xE8), to, port);
+        QCOMPARE(rec.size(), 130);
+        QCOMPARE(int(quint8(rec[5]) & 1), 0);
+        QCOMPARE(int(quint8(rec[6]) & 3), 3);
+        QCOMPARE(int(quint8(rec[6]) >> 5), 4);
+        QCOMPARE(rec.mid(7, 7), QByteArray("Planta\0", 7));
+        QCOMPARE(int(quint8(rec[73])), 3);
+        QCOMPARE(exchange(s, req(0xE8), QHostAddress(u"127.0.0.9"_s), port).size(), 129);
+
+        QByteArray key = exchange(s, req(0xE9), to, port);
+        key[1] = 1, key[3] = '\xC9';
+        key.replace(11, 9, QByteArray("secreto1\0", 9));
+        QCOMPARE(exchange(s, key, to, port), req(0xB9));
+
+        QByteArray w = exchange(s, req(0xE8), to, port);
+        w[3] = '\xC8', w[4] = '\xF9', w[5] = '\xB1', w[6] = '\x04';
+        w.replace(7, 33, QByteArray("KOVNET").leftJustified(33, '\0'));
+        w[75] = 1, w[77] = 0, w[78] = 6, w[79] = 7;
+        QCOMPARE(exchange(s, w, to, port), req(0xB8));
+        QTRY_COMPARE(sim.state(board)[u"network"_s][u"wlan"_s][u"ssid"_s].toString(), u"KOVNET"_s);
+        const QJsonObject net = sim.state(board)[u"network"_s][u"wlan"_s].toObject();
+        QCOMPARE(net[u"netType"_s].toInt(), 1);
+        QCOMPARE(net[u"security"_s].toInt(), 0);
+        QVERIFY(net[u"keySet"_s].toBool());
+        for (const QJsonObject& e : sim.journal()) // the key is never in the journal
+            QVERIFY(!e[u"fields"_s].toObject().contains(u"key"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimBoards)
+#include "tst_simboards.moc"
