@@ -6,6 +6,8 @@
 #include "dLedCom.h"
 
 #include <QNetworkDatagram>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
 #include <QtTest>
@@ -186,6 +188,10 @@ private slots:
         QCOMPARE(setup.size(), 124);
         QCOMPARE(setup.mid(116, 3), QByteArray("VXT"));
         QCOMPARE(exchange(s, req(0xF8), QHostAddress(u"127.0.0.7"_s), port).size(), 123);
+        SimBoardSpec unmarked = spec("127.0.0.10", port);
+        unmarked.noVX = true;
+        QVERIFY(sim.add(unmarked));
+        QCOMPARE(exchange(s, req(0xF8), QHostAddress(u"127.0.0.10"_s), port).mid(116, 3), QByteArray("ABR"));
 
         // A new address: acknowledged, and the board is found there afterwards.
         QByteArray setIp = setup;
@@ -196,6 +202,63 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(exchange(s, req(0xF8), QHostAddress(u"127.0.0.22"_s), port, &from).size(), 124);
         QCOMPARE(QHostAddress(from.toIPv4Address()).toString(), u"127.0.0.22"_s);
+    }
+
+    // The command line of the program sends to a virtual board, which journals the decoded frame.
+    void commandLineToVirtualBoard() {
+        SimRunner sim;
+        SimBoardSpec s = spec("127.0.0.11", 0);
+        VirtualBoard* b = sim.add(s);
+        QVERIFY(b);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(u"Semaforo.qvb"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[VARADEX]\r\nElem=4\r\nElemES=4\r\n[CONT]\r\nAddr=6\r\nSemaf=1\r\n[COMM]\r\nInterfase=1\r\n"
+                "ipa=127.0.0.11\r\nippuerto=" + QByteArray::number(b->spec().port) + "\r\n");
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral(QUORVEL_CLI), {u"send"_s, u"semaphore"_s, u"--light"_s, u"2"_s, u"--board"_s, f.fileName()});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QTRY_VERIFY(!sim.journal().isEmpty());
+        const QJsonObject e = sim.journal().last();
+        QCOMPARE(e[u"kind"_s].toString(), u"semaphore"_s);
+        QCOMPARE(e[u"address"_s].toInt(), 6);
+        QCOMPARE(e[u"fields"_s][u"light"_s].toString(), u"amber"_s);
+        QCOMPARE(sim.state(b)[u"semaphore"_s].toString(), u"amber"_s);
+    }
+
+    // A board on a serial line: the program writes on one end of a pty pair, the board reads
+    // the other.
+    void serialBoard() {
+        if (QStandardPaths::findExecutable(u"socat"_s).isEmpty())
+            QSKIP("socat is not installed");
+        QTemporaryDir dir;
+        const QString a = dir.filePath(u"a"_s), bEnd = dir.filePath(u"b"_s);
+        QProcess socat;
+        socat.start(u"socat"_s, {u"pty,raw,echo=0,link="_s + a, u"pty,raw,echo=0,link="_s + bEnd});
+        QTRY_VERIFY(QFileInfo::exists(a) && QFileInfo::exists(bEnd));
+        SimRunner sim;
+        SimBoardSpec s;
+        s.name = u"Serial"_s;
+        s.serial = QFileInfo(bEnd).canonicalFilePath();
+        VirtualBoard* b = sim.add(s);
+        QVERIFY2(b, qPrintable(sim.error));
+        TdmLedComm link;
+        QStringList devices = TdmLedComm::DefaultSerialDevices();
+        devices[0] = a;
+        link.SetSerialDevices(devices);
+        link.SetSerialPort(1);
+        link.SetSerialBaud(2);
+        QVERIFY(link.OpenSerial());
+        TBoardConfig c;
+        c.Dig = 4, c.ContAddr = 3, c.Valor = 27, c.MultiDSA = 1;
+        link.WriteSerial(Frames::CounterFrameOf(c, 1));
+        QTRY_COMPARE(sim.state(b)[u"counters"_s][u"3"_s][u"value"_s].toInt(), 27);
+        QCOMPARE(sim.journal().last()[u"via"_s].toString(), u"serial"_s);
+        link.CloseSerial();
+        socat.kill();
+        socat.waitForFinished();
     }
 
     void wlan() {

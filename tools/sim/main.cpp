@@ -29,7 +29,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption journal(u"journal"_s, u"Append the journal (JSON lines) to FILE."_s, u"FILE"_s);
     const QCommandLineOption udpPort(u"udp-port"_s, u"Discovery port (default 30718)."_s, u"PORT"_s, u"30718"_s);
     const QCommandLineOption headlessOpt(u"headless"_s, u"No window: print the boards as a table when they change."_s);
-    cli.addOptions({config, demo, serial, journal, udpPort, headlessOpt});
+    const QCommandLineOption screenshot(u"screenshot"_s, u"Save the live view as a PNG after SECONDS and quit."_s,
+                                        u"FILE,SECONDS"_s);
+    cli.addOptions({config, demo, serial, journal, udpPort, headlessOpt, screenshot});
     cli.process(*app);
 
     QString journalPath = cli.value(journal);
@@ -73,7 +75,16 @@ int main(int argc, char* argv[]) {
         });
     } else {
         view = std::make_unique<LiveView>(&host);
+        view->resize(view->sizeHint());
         view->show();
+        if (cli.isSet(screenshot)) {
+            const QStringList parts = cli.value(screenshot).split(u',');
+            const int ms = qRound(parts.value(1, u"3"_s).toDouble() * 1000);
+            QTimer::singleShot(ms, view.get(), [&view, file = parts.value(0)] {
+                view->grab().save(file);
+                QCoreApplication::quit();
+            });
+        }
     }
     return app->exec();
 }
