@@ -34,6 +34,11 @@ private slots:
         QVERIFY(!gs.AutoSync && !gs.SyncDone);
         QCOMPARE(gs.SyncDate, kMidnight);
         QVERIFY(c.SincRel);
+        QCOMPARE(gs.BroadcastAddress, u"255.255.255.255"_s);
+        QCOMPARE(gs.BroadcastPort, 30718);
+        QCOMPARE(gs.SerialDevices.size(), 20);
+        QCOMPARE(gs.SerialDevices[0], u"/dev/ttyS0"_s);
+        QCOMPARE(gs.SerialDevices[19], u"/dev/ttyS19"_s);
     }
 
     void generalSettingsRoundTrip() {
@@ -53,6 +58,9 @@ private slots:
         gs.AutoAbreLista = {u"A.qvb"_s, u"B.qvb"_s};
         gs.AutoSync = true, gs.SyncDone = true, gs.SyncDate = kNow;
         c.ModoReloj = 0, c.Tiempohora = 9, c.Tiempofecha = 0, c.SincRel = false;
+        gs.BroadcastAddress = u"127.255.255.255"_s, gs.BroadcastPort = 40000;
+        gs.SerialDevices = DefaultSerialDevices();
+        gs.SerialDevices[2] = u"/dev/ttyUSB0"_s;
         SaveGeneralSettings(path, gs, c);
         IniFile ini(path);
         QVERIFY(!ini.valueExists(u"AUTO"_s, u"AA5"_s));
@@ -70,6 +78,9 @@ private slots:
         QCOMPARE(cb.Tiempohora, 9);
         QCOMPARE(cb.Tiempofecha, 0);
         QVERIFY(!cb.SincRel);
+        QCOMPARE(back.BroadcastAddress, u"127.255.255.255"_s);
+        QCOMPARE(back.BroadcastPort, 40000);
+        QCOMPARE(back.SerialDevices[2], u"/dev/ttyUSB0"_s);
     }
 
     void logFileNames_data() {

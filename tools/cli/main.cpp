@@ -1,5 +1,6 @@
 // quorvel: the command-line companion of Quorvel-Pro, for scripts, diagnostics and tests.
 #include "BoardJson.h"
+#include "NetExchanges.h"
 #include "SendOps.h"
 #include "TranscriptLink.h"
 #include "dLedCom.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
+#include <QSet>
 #include <QThread>
 #include <cstdio>
 
@@ -39,6 +41,9 @@ Commands:
   frame KIND --board FILE.qvb    print the frames a send operation would write
   send KIND --board FILE.qvb     run the send operation against the board [--dry-run]
   sync-clock IP                  send the time to one device, as the daily synchronisation does
+  discover [--json]              search the network for boards
+  set-ip IP NEW-IP               give a device a new IP address
+  wlan read IP | wlan write IP   read or change a device's wireless settings
 
 Run "quorvel COMMAND --help" for the options of a command.
 Exit codes: 0 done, 1 the operation failed, 2 bad usage.
@@ -93,6 +98,19 @@ const char* kSyncHelp = R"(Usage: quorvel sync-clock IP
 
 Sends one time frame to the device at IP, port 10001, as the daily synchronisation does, and
 writes the device's event log (named by the address) in the current directory.
+)";
+
+const char* kNetHelp = R"(Usage: quorvel discover [--json] [--broadcast ADDR] [--port N] [--general FILE]
+       quorvel set-ip IP NEW-IP [--port N]
+       quorvel wlan read IP [--port N]
+       quorvel wlan write IP --ssid S --security none|wep|wpa|wpa2 [--encryption N] [--auth N]
+                         [--key K] [--adhoc] [--port N]
+
+The exchanges with the boards' network modules over UDP (port 30718 unless --port or the general
+settings say otherwise). discover prints MAC, IP, type and name of every device that answered;
+the search goes to the broadcast address of the general settings (default 255.255.255.255, then
+also every interface's broadcast address) unless --broadcast names one. The WLAN key is never
+printed.
 )";
 
 QString hexLine(const QByteArray& frame) {
@@ -368,6 +386,136 @@ int syncClock(QStringList args) {
     return report.failed ? kFailed : 0;
 }
 
+struct NetArgs {
+    QStringList positional;
+    QMap<QString, QString> opt;
+    QSet<QString> flags;
+};
+
+NetArgs parseNet(const QStringList& args, const QStringList& valued, const QStringList& flags) {
+    NetArgs a;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (flags.contains(args[i])) {
+            a.flags << args[i];
+        } else if (valued.contains(args[i])) {
+            if (i + 1 >= args.size())
+                throw UsageError{args[i] + u" needs a value"_s};
+            a.opt[args[i]] = args[i + 1];
+            ++i;
+        } else if (args[i].startsWith(u"--"_s)) {
+            throw UsageError{u"unknown option %1"_s.arg(args[i])};
+        } else {
+            a.positional << args[i];
+        }
+    }
+    return a;
+}
+
+TNetSettings netSettings(const NetArgs& a) {
+    TGeneralSettings gs;
+    TBoardConfig ignored;
+    LoadGeneralSettings(a.opt.value(u"--general"_s), gs, ignored, 0);
+    TNetSettings s;
+    s.broadcast = QHostAddress(a.opt.value(u"--broadcast"_s, gs.BroadcastAddress));
+    s.port = static_cast<quint16>(toNumber(u"--port"_s, a.opt.value(u"--port"_s, QString::number(gs.BroadcastPort))));
+    if (s.broadcast.isNull())
+        throw UsageError{u"--broadcast needs an IPv4 address"_s};
+    return s;
+}
+
+QHostAddress deviceAddress(const QString& text) {
+    const QHostAddress a(text);
+    if (a.isNull() || a.protocol() != QAbstractSocket::IPv4Protocol)
+        throw UsageError{u"\"%1\" is not an IPv4 address"_s.arg(text)};
+    return a;
+}
+
+int discover(const QStringList& args) {
+    if (args.contains(u"--help"_s)) {
+        out(QString::fromUtf8(kNetHelp));
+        return 0;
+    }
+    const NetArgs a = parseNet(args, {u"--broadcast"_s, u"--port"_s, u"--general"_s}, {u"--json"_s});
+    if (!a.positional.isEmpty())
+        throw UsageError{u"discover takes no arguments"_s};
+    const TNetSettings s = netSettings(a);
+    TUdpPort udp;
+    TEquipos equipos;
+    NetExchanges::FindLeds(udp, equipos, s, NetExchanges::SearchTargets(s));
+    QJsonArray list;
+    for (const TLedSettings& e : equipos) {
+        if (!e.Presente)
+            continue;
+        list.append(QJsonObject{{u"mac"_s, e.Mac}, {u"ip"_s, e.Ip}, {u"type"_s, e.Tipo}, {u"name"_s, u"VX"_s + e.Tipo}});
+        if (!a.flags.contains(u"--json"_s))
+            out(u"%1  %2  %3  %4\n"_s.arg(e.Mac, e.Ip.leftJustified(15), e.Tipo.leftJustified(6), u"VX"_s + e.Tipo));
+    }
+    if (a.flags.contains(u"--json"_s))
+        out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
+    return 0;
+}
+
+int setIp(const QStringList& args) {
+    if (args.contains(u"--help"_s)) {
+        out(QString::fromUtf8(kNetHelp));
+        return 0;
+    }
+    const NetArgs a = parseNet(args, {u"--port"_s, u"--general"_s}, {});
+    if (a.positional.size() != 2)
+        throw UsageError{u"set-ip needs the device's IP and the new IP"_s};
+    const QHostAddress device = deviceAddress(a.positional[0]);
+    const quint32 next = deviceAddress(a.positional[1]).toIPv4Address();
+    QByteArray four;
+    for (int i = 3; i >= 0; --i)
+        four += static_cast<char>((next >> (8 * i)) & 0xFF);
+    TUdpPort udp;
+    if (!NetExchanges::SetDeviceIp(udp, device, netSettings(a).port, four))
+        throw QuorvelError(u"El equipo %1 no confirmo la nueva direccion"_s.arg(a.positional[0]));
+    return 0;
+}
+
+int wlan(const QStringList& args) {
+    if (args.contains(u"--help"_s) || args.isEmpty()) {
+        out(QString::fromUtf8(kNetHelp));
+        return args.isEmpty() ? kUsage : 0;
+    }
+    const NetArgs a = parseNet(args.mid(1),
+                               {u"--port"_s, u"--general"_s, u"--ssid"_s, u"--security"_s, u"--encryption"_s, u"--auth"_s, u"--key"_s},
+                               {u"--adhoc"_s});
+    if (a.positional.size() != 1)
+        throw UsageError{u"wlan %1 needs the device's IP"_s.arg(args[0])};
+    const QHostAddress device = deviceAddress(a.positional[0]);
+    const quint16 port = netSettings(a).port;
+    TUdpPort udp;
+    TWlanFields f;
+    if (args[0] == "read"_L1) {
+        if (!NetExchanges::ReadWlan(udp, device, port, f))
+            throw QuorvelError(u"El equipo %1 no respondio"_s.arg(a.positional[0]));
+        static const char* security[] = {"none", "wep", "wpa", "wpa2"};
+        out(u"ssid=%1\nnetwork=%2\nsecurity=%3\nencryption=%4\ncipher=%5\n"_s.arg(f.WlanSsid)
+                .arg(f.WlanTipoRed == 1 ? u"adhoc"_s : u"infrastructure"_s)
+                .arg(QString::fromLatin1(security[f.WlanSeguridad & 3]))
+                .arg(f.WlanEncripcion)
+                .arg(f.WlanCifrado));
+        return 0;
+    }
+    if (args[0] != "write"_L1)
+        throw UsageError{u"wlan read or wlan write"_s};
+    static const QStringList securities = {u"none"_s, u"wep"_s, u"wpa"_s, u"wpa2"_s};
+    f.WlanSsid = a.opt.value(u"--ssid"_s);
+    f.WlanSeguridad = static_cast<int>(securities.indexOf(a.opt.value(u"--security"_s, u"none"_s)));
+    if (f.WlanSsid.isEmpty() || f.WlanSeguridad < 0)
+        throw UsageError{u"wlan write needs --ssid and --security none|wep|wpa|wpa2"_s};
+    f.WlanEncripcion = toNumber(u"--encryption"_s, a.opt.value(u"--encryption"_s, u"0"_s));
+    f.WlanAutenticacion = toNumber(u"--auth"_s, a.opt.value(u"--auth"_s, u"0"_s));
+    f.WlanKey = a.opt.value(u"--key"_s);
+    f.WlanTipoRed = a.flags.contains(u"--adhoc"_s) ? 1 : 0;
+    const QString error = NetExchanges::WriteWlan(udp, device, port, f);
+    if (!error.isEmpty())
+        throw QuorvelError(error);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -387,6 +535,12 @@ int main(int argc, char* argv[]) {
             return send(args);
         if (command == "sync-clock"_L1)
             return syncClock(args);
+        if (command == "discover"_L1)
+            return discover(args);
+        if (command == "set-ip"_L1)
+            return setIp(args);
+        if (command == "wlan"_L1)
+            return wlan(args);
         throw UsageError{u"unknown command %1"_s.arg(command)};
     } catch (const UsageError& e) {
         err(u"quorvel: %1\n"_s.arg(e.message));

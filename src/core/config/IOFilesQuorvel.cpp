@@ -741,6 +741,23 @@ void LoadGeneralSettings(const QString& path, TGeneralSettings& gs, TBoardConfig
     gs.SyncDone = ini.readBool(s, u"SyncDone"_s, false);
     gs.SyncDate = ini.readDate(s, u"SyncDate"_s, DateTimeText::fromDate(DateTimeText::datePart(now)));
     cfg.SincRel = ini.readBool(u"METACT"_s, u"SincRel"_s, true);
+    gs.BroadcastAddress = ini.readString(u"RED"_s, u"Broadcast"_s, u"255.255.255.255"_s);
+    gs.BroadcastPort = ini.readInteger(u"RED"_s, u"Puerto"_s, 30718);
+    const QStringList defaults = DefaultSerialDevices();
+    gs.SerialDevices.clear();
+    for (int i = 1; i <= 20; ++i)
+        gs.SerialDevices << ini.readString(u"SERIAL"_s, "COM"_L1 + num(i), defaults[i - 1]);
+}
+
+QStringList DefaultSerialDevices() {
+    QStringList d;
+    for (int i = 0; i < 20; ++i)
+#ifdef Q_OS_WIN
+        d << u"COM%1"_s.arg(i + 1);
+#else
+        d << u"/dev/ttyS%1"_s.arg(i);
+#endif
+    return d;
 }
 
 void SaveGeneralSettings(const QString& path, const TGeneralSettings& gs, const TBoardConfig& cfg) {
@@ -756,6 +773,10 @@ void SaveGeneralSettings(const QString& path, const TGeneralSettings& gs, const 
     ini.writeBool(s, u"SyncDone"_s, gs.SyncDone);
     ini.writeDate(s, u"SyncDate"_s, gs.SyncDate);
     ini.writeBool(u"METACT"_s, u"SincRel"_s, cfg.SincRel);
+    ini.writeString(u"RED"_s, u"Broadcast"_s, gs.BroadcastAddress);
+    ini.writeInteger(u"RED"_s, u"Puerto"_s, gs.BroadcastPort);
+    for (int i = 1; i <= qMin<int>(20, gs.SerialDevices.size()); ++i)
+        ini.writeString(u"SERIAL"_s, "COM"_L1 + num(i), gs.SerialDevices[i - 1]);
     ini.save();
 }
 

@@ -51,7 +51,13 @@ struct TGeneralSettings {
     bool AutoSync = false;
     bool SyncDone = false;
     TDateTime SyncDate = 0;
+    // Where the search request goes (section RED), and the device path of COM1..COM20 (SERIAL).
+    QString BroadcastAddress = QStringLiteral("255.255.255.255");
+    int BroadcastPort = 30718;
+    QStringList SerialDevices; // 20 paths
 };
+
+QStringList DefaultSerialDevices();
 
 QString GeneralSettingsFileName();
 void LoadGeneralSettings(const QString& path, TGeneralSettings& gs, TBoardConfig& cfg, TDateTime now);

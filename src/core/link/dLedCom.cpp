@@ -1,5 +1,6 @@
 #include "dLedCom.h"
 
+#include "IOFilesQuorvel.h"
 #include "QuorvelError.h"
 
 #include <QDeadlineTimer>
@@ -26,12 +27,7 @@ TdmLedComm::~TdmLedComm() {
         spSerPort->close();
 }
 
-QStringList TdmLedComm::DefaultSerialDevices() {
-    QStringList d;
-    for (int i = 0; i < 20; ++i)
-        d << u"/dev/ttyS%1"_s.arg(i);
-    return d;
-}
+QStringList TdmLedComm::DefaultSerialDevices() { return ::DefaultSerialDevices(); }
 
 // ---- TCP ------------------------------------------------------------------------------------
 

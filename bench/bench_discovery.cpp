@@ -1,0 +1,47 @@
+// Discovery time for 1, 10 and 100 virtual devices on loopback, all of them new to the registry
+// (the slowest case: each also gets a setup query).
+#include "NetExchanges.h"
+#include "SimRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    std::printf("Discovery on loopback (1000 ms of silence end the listening)\n");
+    double previous = 0;
+    int previousN = 0;
+    for (int n : {1, 10, 100}) {
+        const quint16 port = static_cast<quint16>(48718 + n);
+        SimRunner sim;
+        for (int i = 0; i < n; ++i) {
+            SimBoardSpec s;
+            s.name = QStringLiteral("D%1").arg(i);
+            s.address = QHostAddress(QStringLiteral("127.0.3.%1").arg(i + 2));
+            s.refuse = true;
+            s.udpPort = port;
+            s.mac = QStringLiteral("00204A03%1").arg(i + 2, 4, 16, QChar(u'0')).toUpper();
+            if (!sim.add(s)) {
+                std::fprintf(stderr, "%s\n", qPrintable(sim.error));
+                return 1;
+            }
+        }
+        sim.broadcast(port);
+        TUdpPort udp;
+        TEquipos equipos;
+        const TNetSettings settings{QHostAddress(QStringLiteral("127.255.255.255")), port};
+        QElapsedTimer t;
+        t.start();
+        NetExchanges::FindLeds(udp, equipos, settings, {settings.broadcast});
+        const double s = t.elapsed() / 1000.0;
+        std::printf("  %3d devices: %.3f s, %d registered", n, s, int(equipos.size()));
+        if (previousN)
+            std::printf(", %.1f ms more per device than %d", 1000.0 * (s - previous) / (n - previousN), previousN);
+        std::printf("\n");
+        previous = s;
+        previousN = n;
+    }
+    std::printf("Goals: under 2.5 s at 100 devices, no more than 10 ms more per device\n");
+    return 0;
+}

@@ -1,0 +1,291 @@
+#include "NetExchanges.h"
+
+#include <QDeadlineTimer>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QSet>
+#include <QThread>
+#include <QUdpSocket>
+
+using namespace Qt::StringLiterals;
+
+// ---- UDP port -------------------------------------------------------------------------------
+
+struct TUdpPort::Impl {
+    QUdpSocket socket;
+};
+
+TUdpPort::TUdpPort() : d(new Impl) {
+    d->socket.bind(QHostAddress::AnyIPv4, 0);
+}
+
+TUdpPort::~TUdpPort() { delete d; }
+
+void TUdpPort::Send(const QByteArray& data, const QHostAddress& to, quint16 port) { d->socket.writeDatagram(data, to, port); }
+
+std::optional<TDatagram> TUdpPort::Receive(int timeoutMs) {
+    if (!d->socket.hasPendingDatagrams() && !d->socket.waitForReadyRead(timeoutMs))
+        return std::nullopt;
+    const QNetworkDatagram g = d->socket.receiveDatagram();
+    return TDatagram{g.data(), g.senderAddress()};
+}
+
+void TUdpPort::Sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+QString TUdpPort::errorString() const { return d->socket.errorString(); }
+
+// ---- Exchanges ------------------------------------------------------------------------------
+
+namespace NetExchanges {
+
+namespace {
+QByteArray req(unsigned char cmd) { return QByteArray("\x00\x00\x00", 3) + static_cast<char>(cmd); }
+
+bool sameHost(const QHostAddress& a, const QHostAddress& b) { return a.toIPv4Address() == b.toIPv4Address(); }
+
+QString ipText(const QHostAddress& a) { return QHostAddress(a.toIPv4Address()).toString(); }
+
+// The next datagram from device within timeoutMs; datagrams from anyone else are dropped.
+std::optional<QByteArray> receiveFrom(IUdpPort& udp, const QHostAddress& device, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const auto g = udp.Receive(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+        if (!g)
+            return std::nullopt;
+        if (sameHost(g->from, device))
+            return g->data;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+QString MacText(const QByteArray& six) { return QString::fromLatin1(six.toHex().toUpper()); }
+
+QString DeviceName(const QByteArray& record) {
+    QString name;
+    for (char c : record.mid(116, 8))
+        if (c != '\0')
+            name += QChar(char16_t(static_cast<unsigned char>(c)));
+    return name;
+}
+
+QList<QHostAddress> SearchTargets(const TNetSettings& s) {
+    QList<QHostAddress> targets{s.broadcast};
+    if (s.broadcast != QHostAddress(QHostAddress::Broadcast))
+        return targets;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        if (!(i.flags() & QNetworkInterface::IsUp) || !(i.flags() & QNetworkInterface::CanBroadcast))
+            continue;
+        for (const QNetworkAddressEntry& e : i.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.broadcast().isNull() &&
+                !targets.contains(e.broadcast()))
+                targets << e.broadcast();
+    }
+    return targets;
+}
+
+void FindLeds(IUdpPort& udp, TEquipos& equipos, const TNetSettings& s, const QList<QHostAddress>& targets) {
+    for (const QHostAddress& t : targets)
+        udp.Send(req(0xF6), t, s.port);
+    for (TLedSettings& e : equipos)
+        e.Presente = false;
+
+    TEquipos candidatos;
+    while (const auto g = udp.Receive(kListenMs)) {
+        if (g->data.size() < 30)
+            continue;
+        const QString mac = MacText(g->data.mid(24, 6));
+        if (equipos.contains(mac)) {
+            equipos[mac].Ip = ipText(g->from); // a known device moves to its latest address
+            equipos[mac].Presente = true;
+        } else if (!candidatos.contains(mac)) { // the first answer of a new device decides
+            TLedSettings c;
+            c.Mac = mac;
+            c.Ip = ipText(g->from);
+            c.Presente = true;
+            candidatos.insert(mac, c);
+        }
+    }
+
+    // The setup queries of all new devices go out together; each answer is taken only from the
+    // device that was asked.
+    QMap<QString, QByteArray> answers; // by IP
+    QSet<QString> asked;
+    for (const TLedSettings& c : candidatos) {
+        udp.Send(req(0xF8), QHostAddress(c.Ip), s.port);
+        asked << c.Ip;
+    }
+    const QDeadlineTimer window(kAnswerMs);
+    while (answers.size() < asked.size() && !window.hasExpired()) {
+        const auto g = udp.Receive(static_cast<int>(qMax<qint64>(1, window.remainingTime())));
+        if (!g)
+            break;
+        const QString from = ipText(g->from);
+        if (asked.contains(from) && !answers.contains(from))
+            answers.insert(from, g->data);
+    }
+    for (const TLedSettings& c : candidatos) {
+        const QByteArray a = answers.value(c.Ip);
+        if (a.size() < kSetupRecord)
+            continue;
+        const QString name = DeviceName(a);
+        if (!name.startsWith("VX"_L1))
+            continue;
+        TLedSettings e = c;
+        e.Tipo = name.mid(2, 6);
+        equipos.insert(c.Mac, e);
+    }
+}
+
+QByteArray SetIpMessage(QByteArray record, const QByteArray& address4) {
+    record[3] = '\xFD';
+    record.replace(4, 4, address4.left(4).leftJustified(4, '\0'));
+    return record;
+}
+
+bool SetDeviceIp(IUdpPort& udp, const QHostAddress& device, quint16 port, const QByteArray& address4) {
+    udp.Send(req(0xF8), device, port);
+    const auto record = receiveFrom(udp, device, kAnswerMs);
+    if (!record || record->size() != kSetupRecord)
+        return false;
+    udp.Send(SetIpMessage(*record, address4), device, port);
+    const auto ack = receiveFrom(udp, device, kAnswerMs);
+    return ack && *ack == req(0xFB);
+}
+
+void ParseWlanRecord(const QByteArray& r, TWlanFields& f) {
+    const auto b = [&](int i) { return static_cast<unsigned char>(r[i]); };
+    f.WlanTipoRed = b(5) & 1;
+    f.WlanSeguridad = b(6) & 3;
+    f.WlanEncripcion = (b(6) >> 5) & 7;
+    f.WlanCifrado = b(73);
+    const QByteArray ssid = r.mid(7, 33);
+    const qsizetype end = ssid.indexOf('\0');
+    f.WlanSsid = QString::fromLatin1(end < 0 ? ssid : ssid.left(end));
+}
+
+bool ReadWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, TWlanFields& f) {
+    f.WlanSsid.clear();
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        udp.Sleep(kAttemptPauseMs);
+        udp.Send(req(0xE8), device, port);
+        const auto r = receiveFrom(udp, device, kAnswerMs);
+        if (r && r->size() == kWlanRecord) {
+            ParseWlanRecord(*r, f);
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+bool isWepKey(const QString& key) {
+    if (key.size() % 2)
+        return false;
+    for (QChar c : key)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
+}
+} // namespace
+
+QString CheckWlanValues(const TWlanFields& f) {
+    if (f.WlanSsid.toLatin1().size() > kMaxSsid)
+        return u"El SSID no puede tener mas de %1 caracteres"_s.arg(kMaxSsid);
+    if (f.WlanSeguridad == 1) {
+        if (!isWepKey(f.WlanKey))
+            return u"Campo Key no valido"_s;
+        if (f.WlanKey.size() / 2 > kWlanRecord - 11)
+            return u"La clave no puede tener mas de %1 digitos"_s.arg(2 * (kWlanRecord - 11));
+    } else if (f.WlanKey.toLatin1().size() > kWlanRecord - 12) {
+        return u"La clave no puede tener mas de %1 caracteres"_s.arg(kWlanRecord - 12);
+    }
+    return {};
+}
+
+QByteArray KeyMessage(const QByteArray& record, const QByteArray& wepBuffer, const TWlanFields& f) {
+    QByteArray m = f.WlanSeguridad == 1 ? wepBuffer : record;
+    m = m.leftJustified(kWlanRecord, '\0', true);
+    m[1] = '\x01';
+    m[3] = '\xC9';
+    if (f.WlanSeguridad == 1) {
+        const QByteArray bytes = QByteArray::fromHex(f.WlanKey.toLatin1());
+        m.replace(11, bytes.size(), bytes);
+    } else {
+        const QByteArray text = f.WlanKey.toLatin1() + '\0';
+        m.replace(11, text.size(), text);
+    }
+    return m.left(kWlanRecord);
+}
+
+QByteArray WlanMessage(QByteArray m, const TWlanFields& f) {
+    m = m.leftJustified(kWlanRecord, '\0', true);
+    m[3] = '\xC8';
+    m[4] = '\xF9';
+    m[5] = static_cast<char>(0xB0 | f.WlanTipoRed);
+    int flags = 0x04;
+    switch (f.WlanSeguridad) {
+    case 1: flags = (f.WlanAutenticacion != 0 ? 0x04 : 0x00) | ((f.WlanEncripcion + 1) * 32); break;
+    case 2: flags = 0x64; break;
+    case 3: flags = 0x84; break;
+    default: break;
+    }
+    m[6] = static_cast<char>((f.WlanSeguridad | flags) & 0xFF);
+    const QByteArray ssid = f.WlanSsid.toLatin1().left(kMaxSsid) + '\0';
+    m.replace(7, ssid.size(), ssid);
+    static const int wpa[] = {3, 1};
+    static const int wpa2[] = {4, 3, 1, 3, 1};
+    if (f.WlanSeguridad == 1)
+        m[73] = 1;
+    else if (f.WlanSeguridad == 2 && f.WlanEncripcion >= 0 && f.WlanEncripcion < 2)
+        m[73] = static_cast<char>(wpa[f.WlanEncripcion]);
+    else if (f.WlanSeguridad == 3 && f.WlanEncripcion >= 0 && f.WlanEncripcion < 5)
+        m[73] = static_cast<char>(wpa2[f.WlanEncripcion]);
+    m[75] = f.WlanSeguridad == 1 ? 0 : 1;
+    m[77] = 0;
+    m[78] = 6;
+    m[79] = 7;
+    return m;
+}
+
+QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const TWlanFields& f) {
+    if (const QString bad = CheckWlanValues(f); !bad.isEmpty())
+        return bad;
+    const QString failed = u"Error en la reconfiguracion"_s;
+    QByteArray wepBuffer(kWlanRecord, '\0');
+    bool keyDone = false;
+    for (int attempt = 1; attempt <= kAttempts && !keyDone; ++attempt) {
+        udp.Sleep(kAttemptPauseMs);
+        udp.Send(req(0xE9), device, port);
+        const auto record = receiveFrom(udp, device, kAnswerMs);
+        if (const auto second = receiveFrom(udp, device, kAnswerMs))
+            wepBuffer.replace(0, qMin<qsizetype>(second->size(), kWlanRecord), second->left(kWlanRecord));
+        if (!record || record->size() != kWlanRecord)
+            continue;
+        if (f.WlanKey.isEmpty()) {
+            keyDone = true;
+            break;
+        }
+        udp.Send(KeyMessage(*record, wepBuffer, f), device, port);
+        udp.Sleep(kAckPauseMs);
+        const auto ack = receiveFrom(udp, device, kAnswerMs);
+        keyDone = ack && *ack == req(0xB9);
+    }
+    if (!keyDone)
+        return failed;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        udp.Sleep(kAttemptPauseMs);
+        udp.Send(req(0xE8), device, port);
+        const auto record = receiveFrom(udp, device, kAnswerMs);
+        if (!record || record->size() != kWlanRecord)
+            continue;
+        udp.Send(WlanMessage(*record, f), device, port);
+        udp.Sleep(kAckPauseMs);
+        const auto ack = receiveFrom(udp, device, kAnswerMs);
+        if (ack && *ack == req(0xB8))
+            return {};
+    }
+    return failed;
+}
+
+} // namespace NetExchanges
