@@ -1,13 +1,61 @@
+#include "CHILDWIN.h"
 #include "MAIN.h"
+#include "SingleInstance.h"
+#include "Splash.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvel-Pro"));
-    // --demo is accepted for the set-up command of the README; the virtual boards it will start
-    // are not part of this program yet.
-    TfMain w;
-    w.show();
+    QApplication::setApplicationName(u"Quorvel-Pro"_s);
+    QApplication::setQuitOnLastWindowClosed(false); // the main window hides to the tray
+
+    // Options for the demo and for tests; the operator needs none.
+    QCommandLineParser cli;
+    cli.addHelpOption();
+    const QCommandLineOption demo(u"demo"_s, u"Open the sample boards of DIR (the virtual boards' demo)."_s, u"DIR"_s);
+    const QCommandLineOption open(u"open"_s, u"Open this board file at start (repeatable)."_s, u"FILE"_s);
+    const QCommandLineOption shot(u"screenshot"_s, u"Save the main window as a PNG after SECONDS and quit."_s,
+                                  u"FILE,SECONDS"_s);
+    cli.addOptions({demo, open, shot});
+    cli.process(app);
+
+    const auto lock = SingleInstance::Acquire();
+    if (!lock) {
+        QMessageBox::critical(nullptr, u"Quorvel-Pro"_s, u"Quorvel ya esta corriendo"_s);
+        return 1;
+    }
+
+    TfSplash splash;
+    splash.show();
+    splash.repaint();
+    TMainForm main;
+
+    QStringList boards = cli.values(open);
+    if (cli.isSet(demo))
+        for (const char* f : {"Reloj", "Industrial", "Alfanumerico", "Contador", "MetaActual"})
+            boards << QDir(cli.value(demo)).filePath(QString::fromLatin1(f) + u".qvb"_s);
+
+    QTimer::singleShot(1000, &main, [&] {
+        splash.close();
+        main.show();
+        if (!boards.isEmpty()) {
+            main.OpenBoards(boards);
+            main.Vertical();
+        }
+        if (cli.isSet(shot)) {
+            const QStringList parts = cli.value(shot).split(u',');
+            QTimer::singleShot(qRound(parts.value(1, u"2"_s).toDouble() * 1000), &main, [&main, file = parts.value(0)] {
+                main.grab().save(file);
+                QCoreApplication::quit();
+            });
+        }
+    });
     return QApplication::exec();
 }

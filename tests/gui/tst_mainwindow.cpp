@@ -1,19 +1,229 @@
+#include "CHILDWIN.h"
+#include "ErrorDisplay.h"
 #include "MAIN.h"
+#include "SingleInstance.h"
+#include "dNetConfig.h"
 
+#include <QLabel>
 #include <QMdiArea>
+#include <QProgressBar>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
+    QStringList m_errors;
+    QTemporaryDir m_dir;
+
 private slots:
-    void opensWithTitleAndCloses() {
-        TfMain w;
+    void init() {
+        m_errors.clear();
+        ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+        CurrentBoardConfig = TBoardConfig{};
+    }
+
+    void singleInstance() {
+        const QString path = m_dir.filePath(u"VADUZERIDO.lock"_s);
+        {
+            auto first = SingleInstance::Acquire(path);
+            QVERIFY(first);
+            QVERIFY(!SingleInstance::Acquire(path)); // a second start is refused
+        }
+        QVERIFY(SingleInstance::Acquire(path)); // free again once the first has ended
+        // A lock left by a process that no longer exists is taken over.
+        writeFile(path, "999999\nquorvel-pro\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        QVERIFY(SingleInstance::Acquire(path));
+    }
+
+    void closingHidesToTheTray() {
+        TMainForm w;
+        w.TrayAvailable = true;
+        QStringList asked;
+        bool answer = false;
+        w.Confirm = [&](const QString& q) {
+            asked << q;
+            return answer;
+        };
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Quorvel-Pro"));
-        QVERIFY(w.findChild<QMdiArea*>(QStringLiteral("mdiArea")));
-        QVERIFY(w.close());
+        QCOMPARE(w.windowTitle(), u"Quorvel-Pro"_s);
+        w.close();
+        QVERIFY(!w.isVisible()); // hidden, not ended
+        QVERIFY(asked.isEmpty());
+        w.actSalir->trigger(); // leaving from the hidden state asks
+        QCOMPARE(asked, QStringList{u"Seguro de cerrar Quorvel?"_s});
         QVERIFY(!w.isVisible());
+        w.actMostrar->trigger();
+        QVERIFY(w.isVisible());
+        w.actSalir->trigger(); // "Salir" while visible only hides, like the close button
+        QVERIFY(!w.isVisible());
+        QCOMPARE(asked.size(), 1);
+    }
+
+    void withoutATrayClosingAsksAtOnce() {
+        TMainForm w;
+        w.TrayAvailable = false;
+        QStringList asked;
+        w.Confirm = [&](const QString& q) {
+            asked << q;
+            return false;
+        };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.close();
+        QCOMPARE(asked, QStringList{u"Seguro de cerrar Quorvel?"_s});
+        QVERIFY(w.isVisible()); // No: the window stays
+    }
+
+    void trayClicks() {
+        TMainForm w;
+        w.TrayActivated(QSystemTrayIcon::Trigger, QPoint(300, 300));
+        w.TrayActivated(QSystemTrayIcon::DoubleClick, QPoint(300, 300));
+        QVERIFY(!w.puMenu->isVisible());
+        QCOMPARE(TMainForm::TrayMenuPos(QPoint(300, 300)), QPoint(300, 220));
+        w.TrayActivated(QSystemTrayIcon::Context, QPoint(300, 300));
+        QVERIFY(w.puMenu->isVisible());
+        QCOMPARE(w.puMenu->actions().size(), 3);
+        QCOMPARE(w.puMenu->actions()[0]->text(), u"Mostrar Quorvel"_s);
+        w.puMenu->close();
+    }
+
+    void windowTitles_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("board") << "Planta2.qvb" << "Planta2";
+        QTest::newRow("no extension") << "Planta2" << "Planta2";
+        QTest::newRow("with directory") << "/boards/Linea.qvb" << "Linea";
+    }
+    void windowTitles() {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QCOMPARE(TMainForm::WindowTitle(name), title);
+    }
+
+    void openingBoardsEnablesCommands() {
+        QTemporaryDir dir, other;
+        writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=8\r\nNombre=Otro.qvb\r\nDisplNombre=Reloj Patio\r\n"
+                                            "[COMM]\r\nInterfase=1\r\nipa=127.0.0.2\r\n");
+        writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n");
+        writeFile(other.filePath(u"C.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
+        TMainForm w;
+        w.show();
+        QVERIFY(!w.actEnviaHora->isEnabled());
+        QVERIFY(!w.pbEnviaTextos->isEnabled());
+
+        // A device found on the network whose address is the first board's.
+        TLedSettings dev;
+        dev.Mac = u"00204A000002"_s, dev.Ip = u"127.0.0.2"_s, dev.Tipo = u"R"_s, dev.Presente = true;
+        w.NetConfig()->Equipos.insert(dev.Mac, dev);
+        auto* item = new QTreeWidgetItem(w.lvEquipos, {dev.Mac, dev.Mac, dev.Ip});
+        item->setData(0, Qt::UserRole, dev.Mac);
+
+        w.OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"B.qvb"_s), other.filePath(u"C.qvb"_s)});
+        const QList<TMDIChild*> boards = w.BoardWindows();
+        QCOMPARE(boards.size(), 3);
+        QStringList titles;
+        for (QMdiSubWindow* s : w.mdiArea()->subWindowList())
+            titles << s->windowTitle();
+        QCOMPARE(titles, (QStringList{u"Otro"_s, u"B"_s, u"C"_s})); // the stored name wins
+        QCOMPARE(boards[0]->Config.Nombre, u"Otro.qvb"_s);
+        QCOMPARE(boards[2]->Config.Elem, uint8_t(0)); // read from the first file's directory: not there
+        QCOMPARE(boards[2]->Config.BoardDir, dir.path() + u'/');
+        QVERIFY(w.pbEnviaTextos->isEnabled());
+        w.mdiArea()->setActiveSubWindow(w.mdiArea()->subWindowList().first()); // a clock: its command shows
+        QVERIFY(w.actEnviaHora->isEnabled());
+        QCOMPARE(item->text(0), u"Reloj Patio"_s);
+        QCOMPARE(w.NetConfig()->Equipos[dev.Mac].ListCaption(), u"Reloj Patio"_s);
+
+        // Closing the last board window turns the commands off at the next repaint.
+        w.mdiArea()->closeAllSubWindows();
+        QTRY_VERIFY(w.BoardWindows().isEmpty());
+        w.repaint();
+        QTRY_VERIFY(!w.pbEnviaTextos->isEnabled());
+        QVERIFY(!w.actEnviaHora->isEnabled());
+    }
+
+    void openingStopsAtABadFile() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
+        writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\n[CAMPOSNUM]\r\nCDig1=x\r\n");
+        writeFile(dir.filePath(u"C.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
+        TMainForm w;
+        w.OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"B.qvb"_s), dir.filePath(u"C.qvb"_s)});
+        QCOMPARE(w.BoardWindows().size(), 1);
+        QCOMPARE(m_errors, QStringList{u"'x' is not a valid integer value"_s});
+    }
+
+    void activationAdaptsTheToolBar() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"Reloj.qvb"_s), "[VARADEX]\r\nElem=8\r\nElemER=1\r\n");
+        writeFile(dir.filePath(u"Crono.qvb"_s), "[VARADEX]\r\nElem=16\r\n");
+        writeFile(dir.filePath(u"Textos.qvb"_s), "[VARADEX]\r\nElem=3\r\n");
+        TMainForm w;
+        w.show();
+        w.OpenBoards({dir.filePath(u"Reloj.qvb"_s), dir.filePath(u"Crono.qvb"_s), dir.filePath(u"Textos.qvb"_s)});
+        QList<QMdiSubWindow*> subs = w.mdiArea()->subWindowList();
+        w.mdiArea()->setActiveSubWindow(subs[0]);
+        QCOMPARE(CurrentBoardConfig.Nombre, u"Reloj.qvb"_s); // activation copies the record back
+        QVERIFY(w.actEnviaHora->isVisible());
+        QVERIFY(w.actEnviaAlarmas->isVisible());
+        QVERIFY(w.actCorta->isVisible()); // the crono-timer step decides: no crono-timer, edit buttons shown
+        w.mdiArea()->setActiveSubWindow(subs[1]);
+        QVERIFY(w.actEnviaCronoTimer->isVisible());
+        QVERIFY(!w.actCorta->isVisible());
+        QVERIFY(!w.actEnviaHora->isVisible());
+        w.mdiArea()->setActiveSubWindow(subs[2]);
+        QVERIFY(w.actCorta->isVisible());
+        QVERIFY(w.actEnviaTextos->isVisible());
+        QVERIFY(w.actEnviaNum->isVisible());
+        QVERIFY(!w.actEnviaMetAct->isVisible());
+        QVERIFY(!w.actEnviaLedDsply->isVisible());
+    }
+
+    void arrangements() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
+        TMainForm w;
+        w.show();
+        w.OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"A.qvb"_s)}); // the same file twice: two windows
+        const QList<QMdiSubWindow*> s = w.mdiArea()->subWindowList();
+        QCOMPARE(s.size(), 2);
+        w.Vertical();
+        QVERIFY(s[0]->geometry().left() != s[1]->geometry().left());
+        QCOMPARE(s[0]->geometry().top(), s[1]->geometry().top());
+        w.Horizontal();
+        QVERIFY(s[0]->geometry().top() != s[1]->geometry().top());
+        QCOMPARE(s[0]->geometry().left(), s[1]->geometry().left());
+        w.Cascada();
+        QVERIFY(s[0]->geometry().topLeft() != s[1]->geometry().topLeft());
+    }
+
+    void aboutBox() {
+        TAboutBox box;
+        QCOMPARE(box.windowTitle(), u"Acerca de Quorvel"_s);
+        QCOMPARE(box.findChild<QLabel*>(u"CodeVersion"_s)->text(), u"0.21.B.22"_s);
+        QCOMPARE(box.findChild<QLabel*>(u"Version"_s)->text(), u"Version 1.1"_s);
+    }
+
+    void hints() {
+        TMainForm w;
+        QCOMPARE(w.findChild<QAction*>(u"actFindLeds"_s)->statusTip(), u"Busca equipos"_s);
+        QCOMPARE(w.actEnviaNum->toolTip(), u"Envía numéricos"_s);
+        QVERIFY(w.findChild<QWidget*>(u"tbEnviaCntdr"_s));
+        QVERIFY(w.findChild<QWidget*>(u"tbArchivoAbrir"_s));
     }
 };
 

@@ -1,24 +1,508 @@
 #include "MAIN.h"
 
+#include "CHILDWIN.h"
+#include "ErrorDisplay.h"
 #include "LinkThread.h"
+#include "QuorvelError.h"
+#include "dNetConfig.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-TfMain::TfMain(QWidget* parent) : QMainWindow(parent), m_mainLink(new TLinkThread(this)) {
-    setObjectName(u"fMain"_s);
-    setWindowTitle(u"Quorvel-Pro"_s);
-    auto* mdi = new QMdiArea(this);
-    mdi->setObjectName(u"mdiArea"_s);
-    setCentralWidget(mdi);
-    statusBar()->setObjectName(u"sbMain"_s);
-    resize(1024, 700);
+// ---- About box ------------------------------------------------------------------------------
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
+    setObjectName(u"AboutBox"_s);
+    setWindowTitle(u"Acerca de Quorvel"_s);
+    auto* l = new QVBoxLayout(this);
+    auto* product = new QLabel(u"Quorvel-Pro"_s, this);
+    product->setObjectName(u"ProductName"_s);
+    QFont f = product->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 6);
+    product->setFont(f);
+    auto* version = new QLabel(u"Version 1.1"_s, this);
+    version->setObjectName(u"Version"_s);
+    auto* code = new QLabel(this);
+    code->setObjectName(u"CodeVersion"_s);
+    code->setText(u"0.21.B.22"_s);
+    auto* ok = new QPushButton(u"Ok"_s, this);
+    ok->setObjectName(u"OKButton"_s);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    for (QWidget* w : {static_cast<QWidget*>(product), static_cast<QWidget*>(version), static_cast<QWidget*>(code),
+                       static_cast<QWidget*>(ok)})
+        l->addWidget(w, 0, Qt::AlignHCenter);
 }
 
-TLinkThread& TfMain::BoardLink() {
+// ---- Main window ----------------------------------------------------------------------------
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      TrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_mainLink(nullptr) {
+    setObjectName(u"MainForm"_s);
+    setWindowTitle(u"Quorvel-Pro"_s);
+    Confirm = [this](const QString& text) {
+        return QMessageBox::question(this, u"Quorvel-Pro"_s, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(u"mdiArea"_s);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
+
+    // The network panel on the left: collapsed until the device lists open it.
+    auto* Panel1 = new QWidget(this);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setFixedWidth(18);
+    auto* p1 = new QVBoxLayout(Panel1);
+    p1->setContentsMargins(0, 0, 0, 0);
+    auto* gbRed = new QGroupBox(Panel1);
+    gbRed->setObjectName(u"gbRed"_s);
+    auto* red = new QVBoxLayout(gbRed);
+    red->setContentsMargins(0, 0, 0, 0);
+    lvEquipos = new QTreeWidget(gbRed);
+    lvEquipos->setObjectName(u"lvEquipos"_s);
+    lvEquipos->setHeaderLabels({u"Equipo"_s, u"MAC"_s, u"IP"_s});
+    red->addWidget(lvEquipos);
+    p1->addWidget(gbRed);
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(Panel1);
+    row->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+    statusBar()->setObjectName(u"sbMain"_s);
+
+    buildToolBar();
+    buildMenus();
+
+    // Tray icon and its menu.
+    puMenu = new QMenu(this);
+    puMenu->setObjectName(u"puMenu"_s);
+    puMenu->addAction(actMostrar);
+    puMenu->addAction(actOcultar);
+    puMenu->addAction(actSalir);
+    if (TrayAvailable) {
+        m_tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
+        m_tray->setToolTip(QCoreApplication::applicationName().left(63));
+        connect(m_tray, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason r) { TrayActivated(r, QCursor::pos()); });
+        m_tray->show();
+    }
+
+    m_programDir = QCoreApplication::applicationDirPath() + u'/';
+    EnableBoardCommands(false);
+    CurrentBoardConfig.puerto = 0;
+    CurrentBoardConfig.bps = 2;
+    m_mainLink = new TLinkThread(this);
+    m_net = new TdmNetConfig(this);
+
+    tAutoAbre = new QTimer(this);
+    tAutoAbre->setObjectName(u"tAutoAbre"_s);
+    tAutoAbre->setInterval(3000);
+    tRelojesAutoSync = new QTimer(this);
+    tRelojesAutoSync->setObjectName(u"tRelojesAutoSync"_s);
+    try {
+        const TDateTime now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+        LoadGeneralSettings(m_programDir + u"ConfigGeneral.qvb"_s, General, CurrentBoardConfig, now);
+        m_net->Settings.broadcast = QHostAddress(General.BroadcastAddress);
+        m_net->Settings.port = static_cast<quint16>(General.BroadcastPort);
+        if (General.AutoSync) {
+            if (DateTimeText::datePart(now) > DateTimeText::datePart(General.SyncDate) && General.SyncDone)
+                General.SyncDone = false;
+            tRelojesAutoSync->start(30000);
+        }
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+    }
+
+    resize(1024, 720);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm() {
+    if (m_tray)
+        m_tray->hide();
+}
+
+TLinkThread& TMainForm::BoardLink() {
     if (!m_boardLink)
         m_boardLink = new TLinkThread(this);
     return *m_boardLink;
+}
+
+namespace {
+QAction* makeAction(QObject* parent, const char* name, const QString& text, const QString& hint = {}) {
+    auto* a = new QAction(text, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    const QString tip = hint.isEmpty() ? text : hint;
+    a->setToolTip(tip);
+    a->setStatusTip(tip);
+    return a;
+}
+} // namespace
+
+void TMainForm::buildToolBar() {
+    m_toolBar = addToolBar(u"Comandos"_s);
+    m_toolBar->setObjectName(u"ToolBar"_s);
+    m_toolBar->setMovable(false);
+    struct B {
+        QAction** action;
+        const char* act;
+        const char* tb;
+        QString text;
+    };
+    actFindLeds = makeAction(this, "actFindLeds", u"Busca equipos"_s);
+    actArchivoNuevo = makeAction(this, "actArchivoNuevo", u"Varadex"_s, u"Nuevo Varadex"_s);
+    actArchivoAbrirVaradex = makeAction(this, "actArchivoAbrirVaradex", u"Varadex"_s, u"Abrir Varadex"_s);
+    actConfigura = makeAction(this, "actConfigura", u"Configura Varadex"_s, u"Configura"_s);
+    actArchivoAbrirTextos = makeAction(this, "actArchivoAbrirTextos", u"Textos"_s, u"Abre Textos"_s);
+    actFileSaveTextos = makeAction(this, "actFileSaveTextos", u"Guardar Textos"_s, u"Guarda Textos"_s);
+    actNumLeeDatos = makeAction(this, "actNumLeeDatos", u"Lee Datos Numericos"_s);
+    actNumSalvaDatos = makeAction(this, "actNumSalvaDatos", u"Guarda Datos Numericos"_s);
+    actNumReset = makeAction(this, "actNumReset", u"Reset Datos Numericos"_s);
+    actCorta = makeAction(this, "actCorta", u"Cortar"_s);
+    actCopia = makeAction(this, "actCopia", u"Copiar"_s);
+    actPega = makeAction(this, "actPega", u"Pegar"_s);
+    actCorta->setShortcut(QKeySequence(u"Ctrl+X"_s));
+    actCopia->setShortcut(QKeySequence(u"Ctrl+C"_s));
+    actPega->setShortcut(QKeySequence(u"Ctrl+V"_s));
+    actCascada = makeAction(this, "actCascada", u"Cascada"_s);
+    actHorizontal = makeAction(this, "actHorizontal", u"Horizontal"_s);
+    actVertical = makeAction(this, "actVertical", u"Vertical"_s);
+    actEnviaLedDsply = makeAction(this, "actEnviaLedDsply", u"Envia Mensaje al Led Display"_s);
+    actEnviaCronoTimer = makeAction(this, "actEnviaCronoTimer", u"Envia Timer"_s);
+    actEnviaHora = makeAction(this, "actEnviaHora", u"Envia Hora/Fecha"_s);
+    actEnviaAlarmas = makeAction(this, "actEnviaAlarmas", u"Envia Alarmas"_s);
+    actEnviaNum = makeAction(this, "actEnviaNum", u"Envía numéricos"_s);
+    actEnviaMetAct = makeAction(this, "actEnviaMetAct", u"Envia Meta-Actual"_s);
+    actEnviaTextos = makeAction(this, "actEnviaTextos", u"Envia Textos"_s);
+    actEnviaCntdr = makeAction(this, "actEnviaCntdr", u"Envia Datos Contador"_s);
+    actMostrar = makeAction(this, "actMostrar", u"Mostrar Quorvel"_s);
+    actOcultar = makeAction(this, "actOcultar", u"Ocultar"_s);
+    actSalir = makeAction(this, "actSalir", u"Salir"_s);
+    actAcercaDe = makeAction(this, "actAcercaDe", u"Acerca de "_s);
+    actConfiguracionGeneral = makeAction(this, "actConfiguracionGeneral", u"Configuracion General"_s);
+
+    auto add = [this](QAction* a, const char* tb) {
+        m_toolBar->addAction(a);
+        if (QWidget* w = m_toolBar->widgetForAction(a))
+            w->setObjectName(QString::fromLatin1(tb));
+    };
+    add(actFindLeds, "tbFindLeds");
+    m_toolBar->addSeparator();
+    add(actArchivoNuevo, "tbArchivoNuevo");
+    add(actArchivoAbrirVaradex, "tbArchivoAbrir");
+    add(actConfigura, "tbConfigura");
+    tbAlfaSeparador = m_toolBar->addSeparator();
+    tbAlfaSeparador->setObjectName(u"tbAlfaSeparador"_s);
+    add(actArchivoAbrirTextos, "tbAbreTextos");
+    add(actFileSaveTextos, "tbGuardaTextos");
+    tbNumSeparador = m_toolBar->addSeparator();
+    tbNumSeparador->setObjectName(u"tbNumSeparador"_s);
+    add(actNumLeeDatos, "tbNumLeeDatos");
+    add(actNumSalvaDatos, "tbNumSalvaDatos");
+    add(actNumReset, "tbNumReset");
+    tbEditSeparador = m_toolBar->addSeparator();
+    tbEditSeparador->setObjectName(u"tbEditSeparador"_s);
+    add(actCorta, "tbCorta");
+    add(actCopia, "tbCopia");
+    add(actPega, "tbPega");
+    m_toolBar->addSeparator();
+    add(actCascada, "tbCascada");
+    add(actHorizontal, "tbHorizontal");
+    add(actVertical, "tbVertical");
+    m_toolBar->addSeparator();
+    add(actEnviaLedDsply, "tbEnviaLedDsply");
+    add(actEnviaCronoTimer, "tbEnviaCronoTimer");
+    add(actEnviaHora, "tbEnviaHora");
+    add(actEnviaAlarmas, "tbEnviaAlarmas");
+    add(actEnviaNum, "tbEnviaNum");
+    add(actEnviaMetAct, "tbEnviaMetAct");
+    add(actEnviaTextos, "tbEnviaTextos");
+    add(actEnviaCntdr, "tbEnviaCntdr");
+    pbEnviaTextos = new QProgressBar(m_toolBar);
+    pbEnviaTextos->setObjectName(u"pbEnviaTextos"_s);
+    pbEnviaTextos->setMaximumWidth(140);
+    pbEnviaTextos->setValue(0);
+    m_toolBar->addWidget(pbEnviaTextos);
+    m_clock = new QLabel(m_toolBar);
+    m_clock->setObjectName(u"Reloj"_s);
+    m_toolBar->addWidget(m_clock);
+    auto* tick = new QTimer(this);
+    connect(tick, &QTimer::timeout, this,
+            [this] { m_clock->setText(QDateTime::currentDateTime().toString(u" dd/MM/yyyy HH:mm:ss "_s)); });
+    tick->start(1000);
+
+    m_boardCommands = {actArchivoAbrirTextos, actFileSaveTextos, actNumLeeDatos,   actNumSalvaDatos, actNumReset,
+                       actEnviaCronoTimer,    actEnviaHora,      actEnviaAlarmas,  actEnviaMetAct,   actEnviaCntdr,
+                       actEnviaNum,           actEnviaLedDsply,  actEnviaTextos};
+
+    connect(actArchivoAbrirVaradex, &QAction::triggered, this, &TMainForm::actArchivoAbrirVaradexExecute);
+    connect(actCascada, &QAction::triggered, this, &TMainForm::Cascada);
+    connect(actHorizontal, &QAction::triggered, this, &TMainForm::Horizontal);
+    connect(actVertical, &QAction::triggered, this, &TMainForm::Vertical);
+    connect(actMostrar, &QAction::triggered, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+    connect(actOcultar, &QAction::triggered, this, &QWidget::hide);
+    connect(actSalir, &QAction::triggered, this, &QWidget::close);
+    connect(actAcercaDe, &QAction::triggered, this, [this] {
+        TAboutBox box(this);
+        box.exec();
+    });
+}
+
+void TMainForm::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* archivo = bar->addMenu(u"Archivo"_s);
+    archivo->setObjectName(u"mnArchivo"_s);
+    QMenu* nuevo = archivo->addMenu(u"Nuevo"_s);
+    nuevo->addAction(actArchivoNuevo);
+    nuevo->addAction(makeAction(this, "actNuevoTextos", u"Textos"_s));
+    QMenu* abrir = archivo->addMenu(u"Abrir"_s);
+    abrir->addAction(actArchivoAbrirTextos);
+    abrir->addAction(actArchivoAbrirVaradex);
+    archivo->addAction(makeAction(this, "actCerrar", u"Cerrar"_s));
+    archivo->addAction(actFileSaveTextos);
+    archivo->addAction(makeAction(this, "actGuardarComo", u"Guardar como"_s));
+    archivo->addAction(actSalir);
+    QMenu* editar = bar->addMenu(u"Editar"_s);
+    editar->addAction(actCorta);
+    editar->addAction(actCopia);
+    editar->addAction(actPega);
+    m_ventana = bar->addMenu(u"Ventana"_s);
+    m_ventana->setObjectName(u"mnVentana"_s);
+    connect(m_ventana, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
+    fillWindowMenu();
+    QMenu* config = bar->addMenu(u"Configuracion"_s);
+    config->addAction(actConfiguracionGeneral);
+    config->addAction(actConfigura);
+    QMenu* ayuda = bar->addMenu(u"Ayuda"_s);
+    ayuda->addAction(actAcercaDe);
+}
+
+void TMainForm::fillWindowMenu() {
+    m_ventana->clear();
+    m_ventana->addAction(actCascada);
+    m_ventana->addAction(actHorizontal);
+    m_ventana->addAction(actVertical);
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
+    if (!subs.isEmpty())
+        m_ventana->addSeparator();
+    for (QMdiSubWindow* s : subs) {
+        QAction* a = m_ventana->addAction(s->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(s == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, s] { m_mdi->setActiveSubWindow(s); });
+    }
+}
+
+// ---- Closing and the tray -------------------------------------------------------------------
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    // While visible (and a tray can bring the window back), closing only hides it.
+    if (isVisible() && TrayAvailable) {
+        hide();
+        e->ignore();
+        return;
+    }
+    if (!Confirm(u"Seguro de cerrar Quorvel?"_s)) {
+        e->ignore();
+        return;
+    }
+    m_reallyQuit = true;
+    e->accept();
+    QCoreApplication::quit();
+}
+
+void TMainForm::TrayActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor) {
+    if (reason != QSystemTrayIcon::Context)
+        return; // only a right click does something
+    activateWindow();
+    puMenu->popup(TrayMenuPos(cursor));
+}
+
+bool TMainForm::event(QEvent* e) {
+    // The board commands turn off once no board window is left, at the next repaint.
+    if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest || e->type() == QEvent::LayoutRequest)
+        if (m_mdi && m_mdi->subWindowList().isEmpty())
+            EnableBoardCommands(false);
+    return QMainWindow::event(e);
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void TMainForm::EnableBoardCommands(bool on) {
+    for (QAction* a : m_boardCommands)
+        a->setEnabled(on);
+    pbEnviaTextos->setEnabled(on);
+}
+
+void TMainForm::Cascada() { m_mdi->cascadeSubWindows(); }
+void TMainForm::Horizontal() { tile(Qt::Vertical); }  // one above the other
+void TMainForm::Vertical() { tile(Qt::Horizontal); } // side by side
+
+void TMainForm::tile(Qt::Orientation o) {
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
+    if (subs.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = static_cast<int>(subs.size());
+    for (int i = 0; i < n; ++i) {
+        QRect r = o == Qt::Horizontal ? QRect(area.width() * i / n, 0, area.width() / n, area.height())
+                                      : QRect(0, area.height() * i / n, area.width(), area.height() / n);
+        subs[i]->showNormal();
+        subs[i]->setGeometry(r);
+    }
+}
+
+QString TMainForm::ApplicationTitle() {
+    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    name = name.left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    return name.isEmpty() ? name : name.left(1) + name.mid(1).toLower();
+}
+
+void TMainForm::AdaptToolBar(const TBoardConfig& b) {
+    auto show = [](QAction* a, bool on) { a->setVisible(on); };
+    const QList<QAction*> edit{actCorta, actCopia, actPega, tbEditSeparador};
+    if (b.has(elReloj)) {
+        show(actEnviaHora, true);
+        for (QAction* a : edit)
+            show(a, false);
+        show(actEnviaAlarmas, (b.ElemER & (erAlarmas | erAlarmasNw)) != 0);
+    } else {
+        show(actEnviaHora, false);
+        show(actEnviaAlarmas, false);
+        for (QAction* a : edit)
+            show(a, true);
+    }
+    show(actEnviaCronoTimer, b.has(elCrono));
+    for (QAction* a : edit)
+        show(a, !b.has(elCrono));
+    for (QAction* a : {actEnviaTextos, actArchivoAbrirTextos, actFileSaveTextos, tbAlfaSeparador})
+        show(a, b.has(elAlfa));
+    for (QAction* a : {actNumLeeDatos, actNumSalvaDatos, actNumReset, actEnviaNum, tbNumSeparador})
+        show(a, b.has(elNum));
+    show(actEnviaMetAct, b.has(elMetAct));
+    show(actEnviaCntdr, b.has(elCont));
+    show(actEnviaLedDsply, false);
+}
+
+// ---- Boards ---------------------------------------------------------------------------------
+
+QString TMainForm::WindowTitle(const QString& name) {
+    QString n = name;
+    n.replace(u'\\', u'/');
+    n = n.mid(n.lastIndexOf(u'/') + 1);
+    return n.contains(u'.') ? n.left(n.size() - 4) : n;
+}
+
+QList<TMDIChild*> TMainForm::BoardWindows() const {
+    QList<TMDIChild*> out;
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        if (auto* c = qobject_cast<TMDIChild*>(s->widget()))
+            out << c;
+    return out;
+}
+
+TMDIChild* TMainForm::ActiveBoard() const {
+    QMdiSubWindow* s = m_mdi->activeSubWindow();
+    return s ? qobject_cast<TMDIChild*>(s->widget()) : nullptr;
+}
+
+TMDIChild* TMainForm::CreateBoardWindow(const QString& name) {
+    auto* child = new TMDIChild;
+    QMdiSubWindow* sub = m_mdi->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(WindowTitle(name));
+    connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { update(); }); });
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    return child;
+}
+
+void TMainForm::TieToDevice(TMDIChild* window, TieRule rule) {
+    for (int i = 0; i < lvEquipos->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lvEquipos->topLevelItem(i);
+        const QString mac = item->data(0, Qt::UserRole).toString();
+        if (!m_net->Equipos.contains(mac))
+            continue;
+        TLedSettings& d = m_net->Equipos[mac];
+        const bool match = rule == TieRule::ByAddress ? d.Ip == window->Config.ipa : d.Mac == window->Config.MacAddr;
+        if (match) {
+            item->setText(0, window->Config.DisplNombre);
+            d.Alias = window->Config.DisplNombre;
+        }
+    }
+}
+
+void TMainForm::actArchivoAbrirVaradexExecute() {
+    QFileDialog dialog(this, QString(), QString(), u"Quorvel Board Files (*.qvb)"_s);
+    dialog.setObjectName(u"OpenDialogVaradex"_s);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    OpenBoards(dialog.selectedFiles());
+}
+
+void TMainForm::OpenBoards(const QStringList& files) {
+    if (files.isEmpty())
+        return;
+    CurrentBoardConfig.BoardDir = QFileInfo(files.first()).absolutePath() + u'/';
+    for (const QString& file : files) {
+        try {
+            const QString name = QFileInfo(file).fileName();
+            CurrentBoardConfig.Nombre = name;
+            ReadBoardFile(CurrentBoardConfig, name, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
+            TMDIChild* w = CreateBoardWindow(CurrentBoardConfig.Nombre);
+            w->LoadBoardConfig();
+            if (!BoardWindows().isEmpty()) {
+                EnableBoardCommands(true);
+                w->FitWidth();
+                TieToDevice(w, TieRule::ByAddress);
+            }
+        } catch (const QuorvelError& e) {
+            ErrorDisplay::Show(this, e.message());
+            return;
+        }
+    }
+}
+
+void TMainForm::onSubWindowActivated(QMdiSubWindow* sub) {
+    auto* child = sub ? qobject_cast<TMDIChild*>(sub->widget()) : nullptr;
+    if (!child)
+        return;
+    child->StoreBoardConfig();
+    if (ApplicationTitle() != "Quorvelclock"_L1)
+        AdaptToolBar(child->Config);
 }

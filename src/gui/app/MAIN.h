@@ -1,21 +1,110 @@
 #pragma once
+#include "IOFilesQuorvel.h"
+
+#include <QDialog>
 #include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <functional>
 
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
 class TLinkThread;
+class TMDIChild;
+class TdmNetConfig;
 
-// The main window: the frame every board window lives in.
-class TfMain : public QMainWindow {
+// The about box.
+class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TfMain(QWidget* parent = nullptr);
+    explicit TAboutBox(QWidget* parent = nullptr);
+};
 
-    // The main link: the daily clock synchronisation and the mailbox relay go through it. It
-    // lives as long as the main window.
+// The main window: the frame of the board windows, the commands, the tray icon.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- Boards ----
+    // Reads each file into CurrentBoardConfig and opens a window for it; BoardDir is the first
+    // file's directory. Stops at the first file that cannot be read (the error is shown).
+    void OpenBoards(const QStringList& files);
+    TMDIChild* CreateBoardWindow(const QString& name);
+    enum class TieRule { ByAddress, ByMac };
+    void TieToDevice(TMDIChild* window, TieRule rule);
+    static QString WindowTitle(const QString& name);
+    QList<TMDIChild*> BoardWindows() const;
+    TMDIChild* ActiveBoard() const;
+
+    // ---- Commands ----
+    void EnableBoardCommands(bool on);
+    void Cascada();
+    void Horizontal();
+    void Vertical();
+    // The tool bar follows the board that became active.
+    void AdaptToolBar(const TBoardConfig& board);
+    static QString ApplicationTitle();
+
     TLinkThread* MainLink() const { return m_mainLink; }
-    // The board link shared by all board windows: made by the first one that asks, kept to the end.
     TLinkThread& BoardLink();
+    TdmNetConfig* NetConfig() const { return m_net; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QString ProgramDir() const { return m_programDir; }
+    void SetProgramDir(const QString& dir) { m_programDir = dir; }
+
+    TGeneralSettings General;
+    QStringList& AutoAbreLista = General.AutoAbreLista;
+
+    // Asks the operator Yes or No; tests answer instead.
+    std::function<bool(const QString&)> Confirm;
+    // Whether the desktop offers a tray; when it does not, closing asks at once.
+    bool TrayAvailable;
+    // Where the tray menu opens for a right click at pos (80 pixels above the pointer).
+    static QPoint TrayMenuPos(const QPoint& cursor) { return cursor - QPoint(0, 80); }
+    void TrayActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor);
+
+    QProgressBar* pbEnviaTextos;
+    QTreeWidget* lvEquipos;
+    QMenu* puMenu;
+    QTimer* tAutoAbre;
+    QTimer* tRelojesAutoSync;
+    QAction *actFindLeds, *actArchivoNuevo, *actArchivoAbrirVaradex, *actConfigura, *actArchivoAbrirTextos,
+        *actFileSaveTextos, *actNumLeeDatos, *actNumSalvaDatos, *actNumReset, *actCorta, *actCopia, *actPega,
+        *actCascada, *actHorizontal, *actVertical, *actEnviaLedDsply, *actEnviaCronoTimer, *actEnviaHora,
+        *actEnviaAlarmas, *actEnviaNum, *actEnviaMetAct, *actEnviaTextos, *actEnviaCntdr, *actMostrar, *actOcultar,
+        *actSalir, *actAcercaDe, *actConfiguracionGeneral;
+    QAction *tbEditSeparador, *tbAlfaSeparador, *tbNumSeparador;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
+    void buildMenus();
+    void buildToolBar();
+    void actArchivoAbrirVaradexExecute();
+    void onSubWindowActivated(QMdiSubWindow* sub);
+    void fillWindowMenu();
+    void tile(Qt::Orientation o);
+
+    QMdiArea* m_mdi;
+    QToolBar* m_toolBar;
+    QMenu* m_ventana;
+    QLabel* m_clock;
+    QSystemTrayIcon* m_tray = nullptr;
     TLinkThread* m_mainLink;
     TLinkThread* m_boardLink = nullptr;
+    TdmNetConfig* m_net;
+    QString m_programDir;
+    QList<QAction*> m_boardCommands;
+    bool m_reallyQuit = false;
 };

@@ -1,0 +1,30 @@
+#include "Splash.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+
+TfSplash::TfSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("fSplash"));
+    setFixedSize(383, 280);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TfSplash::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(20, 20, 20));
+    g.setColorAt(1, QColor(70, 0, 0));
+    p.fillRect(rect(), g);
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(35);
+    p.setFont(f);
+    const QRect r = rect().adjusted(0, 0, 0, -40);
+    p.setPen(Qt::gray);
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("Quorvel Pro"));
+    p.setPen(QColor(0, 0, 128));
+    p.drawText(r.translated(4, 4), Qt::AlignCenter, QStringLiteral("Quorvel Pro"));
+}

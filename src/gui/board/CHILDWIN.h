@@ -1,0 +1,154 @@
+#pragma once
+#include "CVuQuorvel.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTableWidget>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTextEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+// A grid whose cells are indexed as the board's layout numbers them: row 0 and column 0 are
+// the fixed header cells, lines and fields start at 1. canSelect decides which cells may take
+// the selection; beforeSelect runs on every attempt.
+class TBoardGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TBoardGrid(QWidget* parent = nullptr);
+    QString cellText(int row, int col) const;
+    void setCellText(int row, int col, const QString& text);
+    std::function<bool(int row, int col)> canSelect;
+    std::function<void()> beforeSelect;
+    // Filters a typed character (masked text of the cell, character): false drops it.
+    std::function<bool(int row, int col, QChar ch)> charFilter;
+    // Enter, or an arrow key up or down, on a value cell.
+    std::function<void(int row, int col, int key)> onCommitKey;
+    // The edit mask of a cell (empty: none) and the number of characters it takes.
+    std::function<QString(int row, int col)> editMask;
+
+    bool trySelect(int row, int col); // as a click does
+    // The text of the in-place editor while a cell is being edited, else empty.
+    QString editorText() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    QPointer<QWidget> m_editor;
+};
+
+// The window of one open board.
+class TMDIChild : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMDIChild(QWidget* parent = nullptr);
+    ~TMDIChild() override;
+
+    TBoardConfig Config; // the window's copy of the record
+    IdxArray<QString, 1, kMaxCampos> NumValores;
+    IdxArray<QString, 1, kMaxCampos> MAValores;
+
+    void LoadBoardConfig();  // CurrentBoardConfig -> window
+    void StoreBoardConfig(); // window -> CurrentBoardConfig
+    void BuildView();
+    void FitWidth();
+    void SetPNombre(const QString& v) { Config.DisplNombre = v; }
+    void SetIpA(const QString& v) { Config.ipa = v; }
+    void SetMac(const QString& v) { Config.MacAddr = v; }
+    QString GetDisplayAddress(int index) const;
+
+    // Tidies the current numeric cell and checks it against its field's maximum.
+    void ValidaCampoNum(const QString& text);
+    // Which numeric field a value cell of sgN holds.
+    int NumFieldOf(int row, int col) const { return (row - 1) * Config.NumCol + col / 2; }
+
+    // The "Programar" boxes of several counters, by row (1..MultiDSA).
+    QList<QCheckBox*> ProgramarBoxes() const { return m_programar; }
+
+    TBoardGrid* sgP;
+    TBoardGrid* sgN;
+    TBoardGrid* sgMA;
+    TBoardGrid* sgMultiCont;
+    TBoardGrid* sgRljMultiReg;
+    QStatusBar* sbChild;
+    QLabel* sbPanel0;
+    QLabel* sbPanel1;
+    QLabel* lTitulo;
+    QFrame* chClockPanel;
+    QLabel* chClock;
+    QLabel* pnlRljAlfa;
+    QWidget* pnlMetaActual;
+    QWidget* Panel5;
+    QLabel *Label1, *Label2, *Label3, *Label4;
+    QLineEdit *eIncMet, *eIncAct, *eAmbar, *eVerde;
+    QPushButton* btnSolicitaDatos;
+    QFrame* pnlContador;
+    QFrame* pnlCont;
+    QLabel* pnlContCaption;
+    QPushButton* bbtnRefreshCount;
+    QCheckBox* CheckBox1;
+    QLabel* pnlContSec1;
+    QLabel* pnlContSec2;
+    QLabel* pnlCronoTimer;
+    QWidget* pnlClockMulti;
+    QWidget* pnlSemaforo;
+    QToolBar* tbSemaforo;
+    QToolButton *tbRjo, *tbAma, *tbVde, *tbApagado;
+    QWidget *tbSeparador1, *tbSeparador2;
+    QGroupBox* gbLedDsply;
+    QWidget* pnlLedDsply[4];
+    QTextEdit* reLedDsply[4];
+    QSpinBox* updwnBright[4];
+    QProgressBar* pbarBright[4];
+    QToolBar* ToolBar1;
+    QToolButton *tbBorra, *tbLDFontUp, *tbLDFontDown, *tbHora, *tbLDEnviaTexto, *tbLDEnviaFont;
+    QSpinBox* seLEDEnviaSpeed;
+    QTimer *tNumTmrAutoRd, *tMATmrAutoRd, *tDiggTmrAuto, *tRelojTmrAutoSync;
+
+    static constexpr int kDefaultRowHeight = 20;
+    static constexpr int kGridLineWidth = 1;
+
+signals:
+    void activated(TMDIChild* self);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void buildClock();
+    void buildAlfa();
+    void buildNum();
+    void buildMetAct();
+    void buildCounter();
+    void buildLed();
+    void tidyNumCells();
+    void updateClock();
+
+    QTimer* m_clockTick;
+    QList<QCheckBox*> m_programar;
+};
+
+// Fonts of the board look: the LED line fonts and the seven-segment values, with fallbacks.
+namespace BoardFonts {
+QFont LineFont(int fontCode, const QFont& gridFont);
+QFont SevenSegment(int pointSize);
+QColor LineColor(int colorCode);
+} // namespace BoardFonts
