@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
             const QStringList parts = cli.value(shot).split(u',');
             QTimer::singleShot(qRound(parts.value(1, u"2"_s).toDouble() * 1000), &main, [&main, file = parts.value(0)] {
                 main.grab().save(file);
-                QCoreApplication::quit();
+                QCoreApplication::exit(0);
             });
         }
     });

@@ -161,6 +161,7 @@ QAction* makeAction(QObject* parent, const char* name, const QString& text, cons
     auto* a = new QAction(text, parent);
     a->setObjectName(QString::fromLatin1(name));
     const QString tip = hint.isEmpty() ? text : hint;
+    a->setIconText(tip); // the tool bar shows the hint; the menus show the entry text
     a->setToolTip(tip);
     a->setStatusTip(tip);
     return a;
@@ -340,7 +341,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     }
     m_reallyQuit = true;
     e->accept();
-    QCoreApplication::quit();
+    QCoreApplication::exit(0); // not quit(): that would close (and ask) once more
 }
 
 void TMainForm::TrayActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor) {

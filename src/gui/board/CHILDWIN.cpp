@@ -102,6 +102,9 @@ TBoardGrid::TBoardGrid(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     horizontalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setMinimumSectionSize(0);
+    QPalette p = palette(); // the board look: whatever no cell covers is black too
+    p.setColor(QPalette::Base, Qt::black);
+    setPalette(p);
 }
 
 QString TBoardGrid::cellText(int row, int col) const {

@@ -1,0 +1,343 @@
+#include "CHILDWIN.h"
+#include "ErrorDisplay.h"
+#include "GridRules.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A window made from a record, as creating a board window does.
+std::unique_ptr<TMDIChild> windowFor(const TBoardConfig& c) {
+    CurrentBoardConfig = c;
+    auto w = std::make_unique<TMDIChild>();
+    w->show();
+    return w;
+}
+
+TBoardConfig base() {
+    TBoardConfig c;
+    c.Nombre = u"Planta2.qvb"_s;
+    c.AutoSyncInterval = 3600000;
+    return c;
+}
+
+TBoardConfig numeric(int nomUsar) {
+    TBoardConfig c = base();
+    c.Elem = elNum;
+    c.TitTab = u"Produccion"_s;
+    c.NumCampos = 4, c.NumRen = 2, c.NumCol = 2, c.NomUsar = nomUsar;
+    c.NumTitMaxWidth = 15, c.NumMaxWidth = 4;
+    for (int i = 1; i <= 4; ++i)
+        c.CNom[i] = u"Campo %1"_s.arg(i), c.CDig[i] = u"4"_s, c.MaxVal[i] = 999;
+    c.NomRen[1] = u"Turno 1"_s, c.NomCol[2] = u"Scrap"_s;
+    return c;
+}
+} // namespace
+
+class TestChildWin : public QObject {
+    Q_OBJECT
+    QStringList m_errors;
+
+private slots:
+    void init() {
+        m_errors.clear();
+        ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+    }
+
+    void emptyBoardShowsOnlyTheStatusBar() {
+        auto w = windowFor(base());
+        QVERIFY(w->sbChild->isVisible());
+        QCOMPARE(w->sbPanel0->text(), u"Planta2.qvb"_s);
+        for (QWidget* s : {static_cast<QWidget*>(w->lTitulo), static_cast<QWidget*>(w->chClockPanel),
+                           static_cast<QWidget*>(w->sgP), static_cast<QWidget*>(w->sgN), w->pnlMetaActual,
+                           static_cast<QWidget*>(w->pnlContador), static_cast<QWidget*>(w->pnlCronoTimer),
+                           w->pnlClockMulti, w->pnlSemaforo, static_cast<QWidget*>(w->gbLedDsply)})
+            QVERIFY2(!s->isVisible(), qPrintable(s->objectName()));
+        QVERIFY(!w->tRelojTmrAutoSync->isActive());
+        QCOMPARE(w->GetDisplayAddress(12), u"0C"_s);
+    }
+
+    void alphanumericGrid() {
+        TBoardConfig c = base();
+        c.Elem = elAlfa, c.NumLineas = 3, c.NumColumnas = 3, c.AnchoLinea = 20;
+        c.AnchoCol[1] = 21, c.AnchoCol[2] = 20, c.AnchoCol[3] = 5;
+        c.Font[1] = 16, c.Font[2] = 24, c.Font[3] = 7;
+        auto w = windowFor(c);
+        QVERIFY(w->sgP->isVisible());
+        QCOMPARE(w->sgP->columnCount(), 4);
+        QCOMPARE(w->sgP->rowCount(), 4);
+        QCOMPARE(w->sgP->columnWidth(1), 320);
+        QCOMPARE(w->sgP->cellText(0, 1), u"21c"_s);
+        QCOMPARE(w->sgP->columnWidth(2), 320);
+        QCOMPARE(w->sgP->columnWidth(3), 80);
+        QCOMPARE(w->sgP->cellText(0, 3), u"5c"_s);
+        QCOMPARE(w->sgP->rowHeight(1), 20); // font 16: the default row height
+        QCOMPARE(w->sgP->rowHeight(2), 62); // font 24: triple
+        QCOMPARE(w->sgP->rowHeight(3), 22);
+        QCOMPARE(w->sgP->height(), 20 + 20 + 62 + 22);
+        QCOMPARE(w->sgP->cellText(2, 0), u"2"_s);
+        w->FitWidth();
+        QCOMPARE(w->width(), 16 * 20 + 60);
+
+        c.NumLineas = 0; // the flag without lines shows no grid
+        auto none = windowFor(c);
+        QVERIFY(!none->sgP->isVisible());
+    }
+
+    void lineLook() {
+        QCOMPARE(BoardFonts::LineColor(1), QColor(0xFF, 0x80, 0x00));
+        QCOMPARE(BoardFonts::LineColor(2), QColor(0x00, 0xFF, 0x00));
+        const QFont grid(u"DOTS 7"_s, 10);
+        QCOMPARE(BoardFonts::LineFont(10, grid).family(), u"DOTS 16"_s);
+        QCOMPARE(BoardFonts::LineFont(10, grid).pointSize(), 24);
+        QCOMPARE(BoardFonts::LineFont(5, grid).pointSize(), 14);
+        QCOMPARE(BoardFonts::LineFont(24, grid).pointSize(), 32);
+        QCOMPARE(BoardFonts::LineFont(16, grid), grid);
+
+        // An orange line is painted orange.
+        TBoardConfig c = base();
+        c.Elem = elAlfa, c.NumLineas = 1, c.NumColumnas = 1, c.AnchoCol[1] = 10, c.Color[1] = 1, c.Font[1] = 10;
+        auto w = windowFor(c);
+        w->sgP->setCellText(1, 1, u"MMMMMMMMMM"_s);
+        const QImage img = w->sgP->grab().toImage();
+        bool orange = false;
+        for (int y = 0; y < img.height() && !orange; ++y)
+            for (int x = 0; x < img.width() && !orange; ++x)
+                orange = img.pixelColor(x, y) == QColor(0xFF, 0x80, 0x00);
+        QVERIFY(orange);
+    }
+
+    void numericGrid_data() {
+        QTest::addColumn<int>("nomUsar");
+        QTest::newRow("field names") << 0;
+        QTest::newRow("row and column names") << 1;
+    }
+    void numericGrid() {
+        QFETCH(int, nomUsar);
+        auto w = windowFor(numeric(nomUsar));
+        QVERIFY(w->sgN->isVisible());
+        QCOMPARE(w->lTitulo->text(), u"Produccion"_s);
+        QCOMPARE(w->sgN->columnCount(), 5);
+        QCOMPARE(w->sgN->rowCount(), 3);
+        QCOMPARE(w->sgN->height(), 22 * 3 - 1);
+        QCOMPARE(w->sgN->columnWidth(2), 18 * 4);
+        if (nomUsar == 0) {
+            QCOMPARE(w->sgN->rowHeight(0), 1);
+            QCOMPARE(w->sgN->columnWidth(0), 1);
+            QCOMPARE(w->sgN->columnWidth(1), 9 * 15);
+            QCOMPARE(w->sgN->cellText(2, 3), u"Campo 4"_s); // row 2, pair 2: field 4
+        } else {
+            QCOMPARE(w->sgN->rowHeight(0), 20);
+            QCOMPARE(w->sgN->columnWidth(0), 180);
+            QCOMPARE(w->sgN->columnWidth(1), 0);
+            QCOMPARE(w->sgN->cellText(0, 4), u"Scrap"_s);
+            QCOMPARE(w->sgN->cellText(1, 0), u"Turno 1"_s);
+        }
+        QVERIFY(!w->tNumTmrAutoRd->isActive());
+    }
+
+    void numericSelectionAndTidying() {
+        auto w = windowFor(numeric(0));
+        w->sgN->setCellText(1, 2, u"12  "_s);
+        w->sgN->setCellText(2, 4, u"-"_s);
+        QVERIFY(w->sgN->trySelect(1, 2));
+        QCOMPARE(w->sgN->currentColumn(), 2);
+        QVERIFY(!w->sgN->trySelect(1, 1)); // a name cell never takes the selection
+        QCOMPARE(w->sgN->currentColumn(), 2);
+        QCOMPARE(w->sgN->cellText(1, 2), u"12"_s); // every attempt tidies the value cells
+        QCOMPARE(w->sgN->cellText(2, 4), QString());
+        QCOMPARE(w->sgN->editMask(2, 4), u"!ccccc"_s);
+    }
+
+    void validation_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("at the maximum") << "999" << "999" << "";
+        QTest::newRow("above the maximum") << "1000" << "" << "El valor es mayor que el máximo definido";
+        QTest::newRow("a lone minus") << "- " << "" << "";
+        QTest::newRow("trailing blanks") << "12.5  " << "12.5" << "";
+        QTest::newRow("a lone point") << "." << "." << "'.' is not a valid floating point value";
+    }
+    void validation() {
+        QFETCH(QString, typed);
+        QFETCH(QString, cell);
+        QFETCH(QString, error);
+        auto w = windowFor(numeric(0));
+        QVERIFY(w->sgN->trySelect(1, 2));
+        w->sgN->setCellText(1, 2, typed);
+        // Enter on the cell, as the operator ends an entry.
+        QTest::keyClick(w->sgN, Qt::Key_Return);
+        QCOMPARE(w->sgN->cellText(1, 2), cell);
+        QCOMPARE(m_errors, error.isEmpty() ? QStringList() : QStringList{error});
+    }
+
+    void typingRules_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("ch");
+        QTest::addColumn<bool>("num");
+        QTest::addColumn<bool>("ma");
+        QTest::newRow("second point") << "12.5" << 4 << "." << false << false;
+        QTest::newRow("minus into empty") << "" << 4 << "-" << true << true;
+        QTest::newRow("letter") << "1" << 4 << "a" << false << false;
+        QTest::newRow("point first") << "" << 4 << "." << false << false;
+        QTest::newRow("minus after a digit") << "1" << 4 << "-" << false << true;
+        QTest::newRow("digit into a full field") << "1234" << 4 << "5" << false << false;
+        QTest::newRow("digit after a point") << "123." << 4 << "4" << true << true;
+        QTest::newRow("second minus") << "-1" << 4 << "-" << false << true;
+        QTest::newRow("digits fill up") << "12" << 4 << "3" << true << true;
+    }
+    void typingRules() {
+        QFETCH(QString, text);
+        QFETCH(int, digits);
+        QFETCH(QString, ch);
+        QFETCH(bool, num);
+        QFETCH(bool, ma);
+        const QString masked = GridRules::Masked(text, digits);
+        QCOMPARE(GridRules::NumCharAllowed(masked, ch[0]), num);
+        QCOMPARE(GridRules::MACharAllowed(masked, ch[0]), ma);
+    }
+
+    void typingInTheGrid() {
+        auto w = windowFor(numeric(0));
+        QVERIFY(w->sgN->trySelect(1, 2));
+        QTest::keyClick(w->sgN, Qt::Key_A); // a letter does not even start editing
+        QVERIFY(!w->sgN->findChild<QLineEdit*>());
+        QTest::keyClick(w->sgN, Qt::Key_1); // a digit starts the in-place editor
+        auto* editor = w->sgN->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, u"2a.5.3"_s);
+        QCOMPARE(editor->text(), u"12.53"_s);
+        QCOMPARE(editor->maxLength(), 5);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(w->sgN->cellText(1, 2), u"12.53"_s);
+    }
+
+    void metaActual() {
+        TBoardConfig c = base();
+        c.Elem = elMetAct, c.MAs = 1, c.IncMet = 2, c.IncAct = 3, c.Ambar = 80, c.Verde = 90, c.MetaDinam = 1;
+        c.MANumTitMaxWidth = 10, c.MANumMaxWidth = 4, c.MANom[1] = u"Meta"_s, c.MANom[2] = u"Actual"_s;
+        auto w = windowFor(c);
+        QVERIFY(w->pnlMetaActual->isVisible());
+        QVERIFY(w->Panel5->isVisible());
+        QCOMPARE(w->eAmbar->text(), u"80"_s);
+        QVERIFY(!w->eAmbar->isEnabled());
+        QVERIFY(w->eIncMet->isVisible());
+        QCOMPARE(w->sgMA->cellText(2, 1), u"Actual"_s);
+        QCOMPARE(w->sgMA->columnCount(), 3);
+        QVERIFY(!w->btnSolicitaDatos->isVisible());
+        c.MAs = 2, c.MetaDinam = 0;
+        auto two = windowFor(c);
+        QVERIFY(!two->Panel5->isVisible());
+        QCOMPARE(two->sgMA->columnCount(), 5);
+    }
+
+    void counters() {
+        TBoardConfig c = base();
+        c.Elem = elCont, c.MultiDSA = 3;
+        for (int i = 1; i <= 3; ++i)
+            c.DSA[i].Txt = u"Linea %1"_s.arg(i), c.DSA[i].Valor = i * 10;
+        auto w = windowFor(c);
+        QVERIFY(w->sgMultiCont->isVisible());
+        QCOMPARE(w->sgMultiCont->rowCount(), 4);
+        QCOMPARE(w->sgMultiCont->cellText(2, 2), u"20"_s);
+        QCOMPARE(w->ProgramarBoxes().size(), 3);
+        for (QCheckBox* b : w->ProgramarBoxes())
+            QVERIFY(b->isChecked());
+        QVERIFY(!w->pnlContSec1->isVisible());
+
+        c.MultiDSA = 1, c.ContTxt = u"Dias sin accidentes"_s, c.Cont1Txt = u"Con incapacidad"_s;
+        c.ElemES = esContSec1;
+        auto one = windowFor(c);
+        QVERIFY(!one->sgMultiCont->isVisible());
+        QCOMPARE(one->pnlContCaption->text(), u"Dias sin accidentes"_s);
+        QVERIFY(one->pnlContSec1->isVisible());
+        QVERIFY(!one->pnlContSec2->isVisible());
+        QVERIFY(one->ProgramarBoxes().isEmpty());
+        one->FitWidth();
+        QCOMPARE(one->width(), 18 * 19);
+    }
+
+    void ledDisplay() {
+        TBoardConfig c = base();
+        c.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedW40 | elLedMono;
+        auto w = windowFor(c);
+        QVERIFY(w->gbLedDsply->isVisible());
+        QCOMPARE(w->gbLedDsply->height(), 160);
+        QVERIFY(w->pnlLedDsply[1]->isVisible());
+        QVERIFY(!w->pnlLedDsply[2]->isVisible());
+        w->FitWidth();
+        QCOMPARE(w->width(), 400);
+        // Rows 2 and 3 without row 1: the group grows by 100 from the height it had.
+        w->Config.ElemEL = elLed | elLedRow2 | elLedRow3 | elLedW40 | elLedMono;
+        w->BuildView();
+        QVERIFY(!w->pnlLedDsply[0]->isVisible());
+        QCOMPARE(w->pnlLedDsply[0]->height(), 5);
+        QCOMPARE(w->gbLedDsply->height(), 260);
+    }
+
+    void clocksAndTimers() {
+        TBoardConfig c = base();
+        c.Elem = elReloj | elCrono, c.ModoReloj = 1, c.AutoSync = 1;
+        c.ElemES = esSemaf;
+        c.DiggFile = u"digger.txt"_s, c.DiggAuto = true;
+        auto w = windowFor(c);
+        QVERIFY(w->chClock->isVisible());
+        QVERIFY(!w->pnlRljAlfa->isVisible());
+        QVERIFY(w->tRelojTmrAutoSync->isActive());
+        QCOMPARE(w->tRelojTmrAutoSync->interval(), 3600000);
+        QVERIFY(w->tDiggTmrAuto->isActive());
+        QCOMPARE(w->tDiggTmrAuto->interval(), 1000);
+        QVERIFY(w->pnlCronoTimer->isVisible());
+        QVERIFY(w->pnlSemaforo->isVisible());
+
+        c.ElemER = erAlfa16x64, c.AutoSync = 0, c.DiggAuto = false;
+        auto alfa = windowFor(c);
+        QVERIFY(alfa->pnlRljAlfa->isVisible());
+        QVERIFY(!alfa->chClock->isVisible());
+        QVERIFY(!alfa->tRelojTmrAutoSync->isActive());
+        QVERIFY(!alfa->tDiggTmrAuto->isActive());
+
+        c.ElemER = erMulti, c.MultiNumero = 2;
+        c.Zona[1] = {u"Planta"_s, u"(UTC-06:00) Guadalajara"_s};
+        c.Zona[2] = {u"Madrid"_s, u"(UTC+01:00) Madrid"_s};
+        auto multi = windowFor(c);
+        QVERIFY(multi->pnlClockMulti->isVisible());
+        QCOMPARE(multi->pnlClockMulti->height(), 60);
+        QCOMPARE(multi->sgRljMultiReg->cellText(0, 1), u"Zona Horaria"_s);
+        QCOMPARE(multi->sgRljMultiReg->cellText(2, 0), u"Madrid"_s);
+
+        TBoardConfig n = numeric(0);
+        n.NumAutoRead = 1; // with no file: the timer stays stopped
+        auto num = windowFor(n);
+        QVERIFY(!num->tNumTmrAutoRd->isActive());
+    }
+
+    void copiesOfTheRecord() {
+        TBoardConfig c = numeric(0);
+        auto w = windowFor(c);
+        CurrentBoardConfig = base();
+        w->StoreBoardConfig();
+        QCOMPARE(CurrentBoardConfig, w->Config);
+        w->SetPNombre(u"Linea 3"_s);
+        w->SetIpA(u"10.0.0.7"_s);
+        w->SetMac(u"00204A000001"_s);
+        QCOMPARE(w->Config.DisplNombre, u"Linea 3"_s);
+        QCOMPARE(w->Config.ipa, u"10.0.0.7"_s);
+        QVERIFY(CurrentBoardConfig.ipa != w->Config.ipa); // the window's copy only
+        w->LoadBoardConfig();
+        QCOMPARE(w->Config, CurrentBoardConfig);
+    }
+};
+
+QTEST_MAIN(TestChildWin)
+#include "tst_childwin.moc"
