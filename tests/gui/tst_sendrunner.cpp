@@ -67,17 +67,18 @@ private slots:
         TSendRunner runner(link, nullptr);
         QSignalSpy finished(&runner, &TSendRunner::finished);
         TBoardConfig board;
-        bool doneCalled = false;
+        bool doneCalled = false, doneOk = true;
         runner.Run(nullptr, board,
                    [](ILinkOps&, ISendReport& r) -> QByteArray {
                        r.ShowError(u"No pudo programar la hora, intenta de nuevo"_s);
                        throw QuorvelError(u"'x' is not a valid integer value"_s);
                    },
-                   [&](const QByteArray&) { doneCalled = true; });
+                   [&](const QByteArray&, bool ok) { doneCalled = true, doneOk = ok; });
         QVERIFY(finished.wait(5000));
         QCOMPARE(m_errors, (QStringList{u"No pudo programar la hora, intenta de nuevo"_s,
                                         u"'x' is not a valid integer value"_s}));
-        QVERIFY(!doneCalled);
+        QVERIFY(doneCalled); // on every path, told that the job did not run to its end
+        QVERIFY(!doneOk);
         QVERIFY(!link.Busy());
     }
 };

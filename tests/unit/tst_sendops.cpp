@@ -210,6 +210,7 @@ private slots:
         c.board.MultiDSA = 3, c.board.ContAddr = 5, c.board.Dig = 4, c.board.ProgHr = true;
         c.board.DSA[2].Valor = 27;
         c.in.counters = {2};
+        c.in.allCounters = false;
         TranscriptLink f;
         EnviaContadores(c, f, f);
         QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, w(TimeFrame(6, 1, {8, 2, 3, -15}, kNow)),

@@ -259,9 +259,11 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
         for (int k = 0; k < values->size(); ++k)
             in.maValues << UsrFiles::MACellText(values->at(k), Frames::ToInt(cfg.MADig[k + 1]));
     }
-    if (opt.contains(u"--counters"_s))
+    if (opt.contains(u"--counters"_s)) {
+        in.allCounters = false;
         for (const QString& n : opt[u"--counters"_s].split(u',', Qt::SkipEmptyParts))
             in.counters << toNumber(u"--counters"_s, n);
+    }
     in.light = toNumber(u"--light"_s, opt.value(u"--light"_s, u"0"_s));
     in.row = toNumber(u"--row"_s, opt.value(u"--row"_s, u"0"_s));
     in.level = toNumber(u"--level"_s, opt.value(u"--level"_s, u"0"_s));

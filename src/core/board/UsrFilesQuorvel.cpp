@@ -3,7 +3,12 @@
 #include "Cp1252.h"
 #include "DateTimeText.h"
 
+#include "QuorvelError.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace UsrFiles {
 
@@ -35,6 +40,23 @@ std::optional<QStringList> ReadValuesFile(const QString& path, int count) {
         values << (ok ? line : QString());
     }
     return values;
+}
+
+void WriteTextLines(const QString& path, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& l : lines)
+        bytes += Cp1252::encode(l) + "\r\n";
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw QuorvelError(QStringLiteral("Unable to write to %1").arg(path));
+}
+
+void WriteValuesFile(const QString& path, const QStringList& values) { WriteTextLines(path, values); }
+
+QString DataFilePath(const QString& boardDir, const QString& name) {
+    if (name.isEmpty() || QFileInfo(name).isAbsolute() || boardDir.isEmpty())
+        return name;
+    return QDir(boardDir).filePath(name);
 }
 
 QString NumCellText(const QString& value, int digits) {

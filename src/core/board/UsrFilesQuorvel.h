@@ -13,6 +13,16 @@ std::optional<QStringList> ReadValuesFile(const QString& path, int count);
 // The lines of a texts file, Windows-1252, any line end.
 std::optional<QStringList> ReadTextLines(const QString& path);
 
+// Creates or overwrites the file with one value per line, CR LF. Throws QuorvelError "Unable to
+// write to <path>" when it cannot.
+void WriteValuesFile(const QString& path, const QStringList& values);
+// Texts files hold one line per cell; written the same way.
+void WriteTextLines(const QString& path, const QStringList& lines);
+
+// The path of a user data file named in a board: a name without directory lives beside the
+// board file. A name without extension is used as it stands, for reading and for writing.
+QString DataFilePath(const QString& boardDir, const QString& name);
+
 // What a value cell of the numeric grid shows for a value read from the file: its first
 // digits characters, one more when it holds "." or "-".
 QString NumCellText(const QString& value, int digits);

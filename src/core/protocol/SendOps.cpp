@@ -192,7 +192,7 @@ void EnviaMetActTableros(const TSendContext& c, int mode, ILinkOps& link, ISendR
 void EnviaContadores(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
     const TBoardConfig& b = c.board;
     for (int i = 1; i <= qMin(b.MultiDSA, kMaxDSA); ++i) {
-        if (b.MultiDSA > 1 && !c.in.counters.isEmpty() && !c.in.counters.contains(i))
+        if (b.MultiDSA > 1 && !c.in.allCounters && !c.in.counters.contains(i))
             continue;
         const int addr = b.MultiDSA > 1 ? b.ContAddr + i - 1 : b.ContAddr;
         const QByteArray counter = CounterFrameOf(b, i);

@@ -96,7 +96,7 @@ void Plan(Kind kind, const TBoardConfig& c, TInputs& in, QList<QByteArray>& out)
         break;
     case Kind::Counters:
         for (int i = 1; i <= qMin(c.MultiDSA, kMaxDSA); ++i) {
-            if (c.MultiDSA > 1 && !in.counters.isEmpty() && !in.counters.contains(i))
+            if (c.MultiDSA > 1 && !in.allCounters && !in.counters.contains(i))
                 continue;
             const int addr = c.MultiDSA > 1 ? c.ContAddr + i - 1 : c.ContAddr;
             if (wired && c.ProgHr)

@@ -13,7 +13,8 @@ struct TInputs {
     QList<QStringList> texts;          // alphanumeric grid rows, columns from 1
     QStringList numCells;              // numeric value cells, row by row
     QStringList maValues;              // MAValores in order
-    QList<int> counters;               // ticked "Programar" rows; empty = all
+    QList<int> counters;               // ticked "Programar" rows, used unless allCounters
+    bool allCounters = true;
     int light = 0;
     int row = 0;
     int level = 0;

@@ -4,6 +4,7 @@
 #include "ErrorDisplay.h"
 #include "LinkThread.h"
 #include "QuorvelError.h"
+#include "SendRunner.h"
 #include "dNetConfig.h"
 
 #include <QApplication>
@@ -151,9 +152,93 @@ TMainForm::~TMainForm() {
 }
 
 TLinkThread& TMainForm::BoardLink() {
-    if (!m_boardLink)
+    if (!m_boardLink) {
         m_boardLink = new TLinkThread(this);
+        m_boardLink->SetSerialDevices(General.SerialDevices);
+    }
     return *m_boardLink;
+}
+
+TSendRunner* TMainForm::Runner() {
+    if (!m_runner)
+        m_runner = new TSendRunner(BoardLink(), pbEnviaTextos, this);
+    return m_runner;
+}
+
+void TMainForm::SendCommand(QAction* action) {
+    TMDIChild* w = ActiveBoard();
+    if (!w)
+        return;
+    const TBoardConfig& b = w->Config;
+    using K = SendPlans::Kind;
+    std::optional<K> kind;
+    if (action == actEnviaTextos && b.has(elAlfa))
+        kind = K::Texts;
+    else if (action == actEnviaNum && b.has(elNum))
+        kind = b.NumLimites <= 0 ? K::Numbers : K::NumFields;
+    else if (action == actEnviaMetAct && b.has(elMetAct))
+        kind = K::MetActSet; // one set: the clock time, 5500 ms, then the set frame
+    else if (action == actEnviaHora && b.has(elReloj))
+        kind = (b.ElemER & erMulti) ? K::TimeMulti : K::Time;
+    else if (action == actEnviaAlarmas && b.has(elReloj))
+        kind = K::Alarms;
+    else if (action == actEnviaCntdr && b.has(elCont))
+        kind = K::Counters;
+    else if (action == actEnviaCronoTimer && b.has(elCrono))
+        kind = K::Crono;
+    else if (action == actEnviaLedDsply && (b.ElemEL & elLed))
+        kind = K::LedBoard;
+    if (!kind)
+        return;
+    // The goal/actual reading timer rests while its own command sends.
+    const bool pauseMA = action == actEnviaMetAct && b.MAAutoRead == 1 && w->tMATmrAutoRd->isActive();
+    if (pauseMA)
+        w->tMATmrAutoRd->stop();
+    QPointer<TMDIChild> guard(w);
+    action->setEnabled(false);
+    auto finish = [this, action, guard, pauseMA](const QByteArray&, bool) {
+        action->setEnabled(true);
+        pbEnviaTextos->setValue(0);
+        if (pauseMA && guard)
+            guard->tMATmrAutoRd->start();
+    };
+    if (!w->RunKind(*kind, finish))
+        finish({}, false); // busy: nothing was sent
+}
+
+void TMainForm::NumLeeDatosCommand() {
+    if (TMDIChild* w = ActiveBoard(); w && !w->Config.NumUsrFile.isEmpty())
+        w->NumLeeDatos();
+}
+
+void TMainForm::NumSalvaDatosCommand(bool reset) {
+    TMDIChild* w = ActiveBoard();
+    if (!w)
+        return;
+    QString name = w->Config.NumUsrFile;
+    if (name.isEmpty())
+        name = ChooseTextsFile(true);
+    if (name.isEmpty())
+        return; // a cancelled dialog writes nothing
+    try {
+        reset ? w->NumReset(name) : w->NumSalvaDatos(name);
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+    }
+}
+
+void TMainForm::TextosCommand(bool save) {
+    TMDIChild* w = ActiveBoard();
+    if (!w)
+        return;
+    const QString name = ChooseTextsFile(save);
+    if (name.isEmpty())
+        return;
+    try {
+        save ? w->TextosGuarda(name) : w->TextosAbre(name);
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+    }
 }
 
 namespace {
@@ -265,6 +350,23 @@ void TMainForm::buildToolBar() {
                        actEnviaNum,           actEnviaLedDsply,  actEnviaTextos};
 
     connect(actArchivoAbrirVaradex, &QAction::triggered, this, &TMainForm::actArchivoAbrirVaradexExecute);
+    for (QAction* a : {actEnviaTextos, actEnviaNum, actEnviaMetAct, actEnviaHora, actEnviaAlarmas, actEnviaCntdr,
+                       actEnviaCronoTimer, actEnviaLedDsply})
+        connect(a, &QAction::triggered, this, [this, a] { SendCommand(a); });
+    connect(actNumLeeDatos, &QAction::triggered, this, &TMainForm::NumLeeDatosCommand);
+    connect(actNumSalvaDatos, &QAction::triggered, this, [this] { NumSalvaDatosCommand(false); });
+    connect(actNumReset, &QAction::triggered, this, [this] { NumSalvaDatosCommand(true); });
+    connect(actArchivoAbrirTextos, &QAction::triggered, this, [this] { TextosCommand(false); });
+    connect(actFileSaveTextos, &QAction::triggered, this, [this] { TextosCommand(true); });
+    ChooseTextsFile = [this](bool save) {
+        QFileDialog d(this, QString(), QString(), u"Textos *.txt (*.txt)"_s);
+        d.setObjectName(save ? u"SaveDialogTextos"_s : u"OpenDialogTextos"_s);
+        d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        d.setDefaultSuffix(u"txt"_s);
+        if (!save)
+            d.setFileMode(QFileDialog::ExistingFile);
+        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+    };
     connect(actCascada, &QAction::triggered, this, &TMainForm::Cascada);
     connect(actHorizontal, &QAction::triggered, this, &TMainForm::Horizontal);
     connect(actVertical, &QAction::triggered, this, &TMainForm::Vertical);
@@ -441,6 +543,8 @@ TMDIChild* TMainForm::ActiveBoard() const {
 
 TMDIChild* TMainForm::CreateBoardWindow(const QString& name) {
     auto* child = new TMDIChild;
+    child->Runner = Runner();
+    child->MetActAction = actEnviaMetAct;
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(WindowTitle(name));

@@ -54,6 +54,17 @@ public:
     void AdaptToolBar(const TBoardConfig& board);
     static QString ApplicationTitle();
 
+    // The main window's send commands: nothing without a board window or when the active
+    // board lacks the element; the action is disabled while the send runs.
+    void SendCommand(QAction* action);
+    // The data-file commands of the active board; chooseFile asks the operator for a file
+    // (tests answer instead): save true for a save dialog.
+    std::function<QString(bool save)> ChooseTextsFile;
+    void NumLeeDatosCommand();
+    void NumSalvaDatosCommand(bool reset);
+    void TextosCommand(bool save);
+    class TSendRunner* Runner();
+
     TLinkThread* MainLink() const { return m_mainLink; }
     TLinkThread& BoardLink();
     TdmNetConfig* NetConfig() const { return m_net; }
@@ -103,6 +114,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     TLinkThread* m_mainLink;
     TLinkThread* m_boardLink = nullptr;
+    class TSendRunner* m_runner = nullptr;
     TdmNetConfig* m_net;
     QString m_programDir;
     QList<QAction*> m_boardCommands;

@@ -47,14 +47,13 @@ TSendRunner::TSendRunner(TLinkThread& link, QProgressBar* progress, QObject* par
         m_done = {};
         if (!error.isEmpty())
             ErrorDisplay::Show(m_window, error);
-        else if (done)
-            done(reply);
+        if (done)
+            done(reply, error.isEmpty());
         emit finished();
     });
 }
 
-bool TSendRunner::Run(QWidget* window, const TBoardConfig& board, SendJob job,
-                      std::function<void(const QByteArray&)> done) {
+bool TSendRunner::Run(QWidget* window, const TBoardConfig& board, SendJob job, Done done) {
     if (m_link.Busy())
         return false;
     m_window = window;

@@ -18,9 +18,12 @@ public:
     TSendRunner(TLinkThread& link, QProgressBar* progress, QObject* parent = nullptr);
 
     // Runs job for board (its log is the one written). Returns false, having done nothing but
-    // flicker the cursor, when the link is busy. done gets the board's reply when the job ends.
-    bool Run(QWidget* window, const TBoardConfig& board, SendJob job,
-             std::function<void(const QByteArray&)> done = {});
+    // flicker the cursor, when the link is busy. done runs when the job has ended, on every
+    // path: with the board's reply, and whether the job ran to its end (an error it raised has
+    // been shown by then).
+    using Done = std::function<void(const QByteArray& reply, bool ok)>;
+    bool Run(QWidget* window, const TBoardConfig& board, SendJob job, Done done = {});
+    bool Busy() const { return m_link.Busy(); }
 
 signals:
     void finished();
@@ -30,5 +33,5 @@ private:
     QPointer<QProgressBar> m_progress;
     QPointer<QWidget> m_window;
     TBoardConfig m_board;
-    std::function<void(const QByteArray&)> m_done;
+    Done m_done;
 };

@@ -551,6 +551,28 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
     tDiggTmrAuto = timer(this, "tDiggTmrAuto", 300000);
     tRelojTmrAutoSync = timer(this, "tRelojTmrAutoSync", 0);
 
+    for (int k = 0; k < 4; ++k) {
+        reLedDsply[k]->setFont(QFont(u"MS Sans Serif"_s, 8));
+        reLedDsply[k]->setFontPointSize(8);
+        reLedDsply[k]->installEventFilter(this);
+        connect(updwnBright[k], &QSpinBox::valueChanged, this, [this, k](int) { EnviaLedBrilloClick(k); });
+    }
+    connect(tbBorra, &QToolButton::clicked, this, &TMDIChild::BorraTexto);
+    connect(tbLDFontUp, &QToolButton::clicked, this, [this] { LedFontStep(true); });
+    connect(tbLDFontDown, &QToolButton::clicked, this, [this] { LedFontStep(false); });
+    connect(tbHora, &QToolButton::clicked, this, &TMDIChild::HoraClick);
+    connect(tbLDEnviaTexto, &QToolButton::clicked, this, &TMDIChild::EnviaLedLineaClick);
+    connect(tbRjo, &QToolButton::clicked, this, [this] { EnviaSemaforo(1); });
+    connect(tbAma, &QToolButton::clicked, this, [this] { EnviaSemaforo(2); });
+    connect(tbVde, &QToolButton::clicked, this, [this] { EnviaSemaforo(3); });
+    connect(tbApagado, &QToolButton::clicked, this, [this] { EnviaSemaforo(0); });
+    connect(btnSolicitaDatos, &QPushButton::clicked, this, &TMDIChild::SolicitaDatosClick);
+    connect(bbtnRefreshCount, &QPushButton::clicked, this, &TMDIChild::SolicitaCuentaClick);
+    connect(tNumTmrAutoRd, &QTimer::timeout, this, &TMDIChild::tNumTmrAutoRdTimer);
+    connect(tMATmrAutoRd, &QTimer::timeout, this, &TMDIChild::tMATmrAutoRdTimer);
+    connect(tDiggTmrAuto, &QTimer::timeout, this, &TMDIChild::tDiggTmrAutoTimer);
+    connect(tRelojTmrAutoSync, &QTimer::timeout, this, &TMDIChild::tRelojTmrAutoSyncTimer);
+
     m_clockTick = new QTimer(this);
     connect(m_clockTick, &QTimer::timeout, this, &TMDIChild::updateClock);
     m_clockTick->start(1000);
@@ -745,6 +767,7 @@ void TMDIChild::buildNum() {
             sgN->setCellText(r, 0, Config.NomRen[r]);
     }
     if (Config.NumAutoRead == 1 && !Config.NumUsrFile.isEmpty()) {
+        NumLeeDatos(); // at once, whatever it gives
         tNumTmrAutoRd->start(1000);
     } else {
         sbPanel1->clear();
@@ -797,6 +820,7 @@ void TMDIChild::buildMetAct() {
                 sgMA->setItem(r, 2 * k, new QTableWidgetItem);
     }
     if (!Config.MAUsrFile.isEmpty() && Config.MAAutoRead == 1) {
+        MALeeDatos();
         tMATmrAutoRd->start(2000);
     } else {
         sbPanel1->clear();

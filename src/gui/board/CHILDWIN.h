@@ -1,5 +1,7 @@
 #pragma once
 #include "CVuQuorvel.h"
+#include "SendOps.h"
+#include "SendRunner.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -83,6 +85,47 @@ public:
     // The "Programar" boxes of several counters, by row (1..MultiDSA).
     QList<QCheckBox*> ProgramarBoxes() const { return m_programar; }
 
+    // ---- Sending through the board link ----
+    TSendRunner* Runner = nullptr;
+    // What a send takes from the window, taken now on the GUI thread.
+    SendOps::TSendContext Snapshot() const;
+    // Runs the operation of kind as the window's command does; false (nothing sent) when the
+    // link is busy. done runs when it has ended.
+    bool RunKind(SendPlans::Kind kind, TSendRunner::Done done = {}, const SendOps::TSendContext* prepared = nullptr);
+    void EnviaSemaforo(int light);
+    void SolicitaDatosClick();
+    void SolicitaCuentaClick();
+    void HoraClick();               // tbHora: the time to the LED display's address
+    void EnviaLedLineaClick();      // tbLDEnviaTexto: the focused row
+    void EnviaLedBrilloClick(int row);
+
+    // ---- User data files ----
+    bool NumLeeDatos();
+    void MALeeDatos();
+    void NumSalvaDatos(const QString& name);
+    void NumReset(const QString& name);
+    void TextosAbre(const QString& name);
+    void TextosGuarda(const QString& name);
+    // The value cells of sgN and sgMA in slot order (row, column).
+    QList<std::pair<int, int>> NumValueCells() const;
+    QList<std::pair<int, int>> MAValueCells() const;
+
+    // ---- Timers ----
+    void tNumTmrAutoRdTimer();
+    void tMATmrAutoRdTimer();
+    void tDiggTmrAutoTimer();
+    void tRelojTmrAutoSyncTimer();
+    // The main window's goal/actual command, disabled while the goal/actual timer reads.
+    QAction* MetActAction = nullptr;
+    // "Now" for the timers' start gates; tests move it.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+
+    // ---- LED display editor ----
+    int FocusedLedRow() const { return m_ledRow; }
+    void LedFontStep(bool up);
+    void BorraTexto();
+    static int LedSize(class QTextEdit* e);
+
     TBoardGrid* sgP;
     TBoardGrid* sgN;
     TBoardGrid* sgMA;
@@ -141,7 +184,11 @@ private:
     void buildLed();
     void tidyNumCells();
     void updateClock();
+    bool eventFilter(QObject* o, QEvent* e) override;
+    QString dataPath(const QString& name) const;
+    void logEvent(int code);
 
+    int m_ledRow = -1;
     QTimer* m_clockTick;
     QList<QCheckBox*> m_programar;
 };

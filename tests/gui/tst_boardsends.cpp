@@ -1,0 +1,312 @@
+// The window's commands against virtual boards: what the boards receive, the log lines, the
+// progress bar, the enabling, the Busy exclusion, the messages; and the user data files, the
+// LED editor and the automatic readings.
+#include "CHILDWIN.h"
+#include "ErrorDisplay.h"
+#include "MAIN.h"
+#include "SimRunner.h"
+#include "TimedDlgU.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<QJsonObject> ofKind(const QList<QJsonObject>& journal, const QString& kind) {
+    QList<QJsonObject> out;
+    for (const QJsonObject& e : journal)
+        if (e[u"kind"_s].toString() == kind)
+            out << e;
+    return out;
+}
+} // namespace
+
+class TestBoardSends : public QObject {
+    Q_OBJECT
+    QStringList m_errors;
+    QStringList m_timed;
+    QTemporaryDir m_dir;
+    std::unique_ptr<SimRunner> m_sim;
+    VirtualBoard* m_board = nullptr;
+
+    QString board(const char* name, const QByteArray& sections) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name) + u".qvb"_s);
+        writeFile(path, sections + "\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.0.30\r\nippuerto=" +
+                            QByteArray::number(m_board->spec().port) + "\r\n");
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        m_sim = std::make_unique<SimRunner>();
+        SimBoardSpec s;
+        s.name = u"Tablero"_s;
+        s.address = QHostAddress(u"127.0.0.30"_s);
+        s.port = 0;
+        s.udpPort = 49718;
+        s.diggerData = "1234567";
+        s.diggerCount = "00000042";
+        m_board = m_sim->add(s);
+        QVERIFY(m_board);
+    }
+    void init() {
+        m_errors.clear();
+        m_timed.clear();
+        ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+        TTimedDlg::SetHandlerForTests([this](const QString& t, int kind, int ms, const QString& text) {
+            m_timed << u"%1|%2|%3|%4"_s.arg(t).arg(kind).arg(ms).arg(text);
+        });
+        CurrentBoardConfig = TBoardConfig{};
+    }
+
+    void textsReachTheBoard() {
+        const auto before = m_sim->journal().size();
+        TMainForm w;
+        w.show();
+        w.OpenBoards({board("Textos", "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=2\r\nNumColumnas=1\r\nAnchoCol1=20\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        b->sgP->setCellText(1, 1, u"Turno A"_s);
+        b->sgP->setCellText(2, 1, u"Año nuevo"_s);
+        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        w.actEnviaTextos->trigger();
+        QVERIFY(!w.actEnviaTextos->isEnabled()); // disabled while it runs
+        // A second command meanwhile finds the link busy and sends nothing.
+        w.actEnviaAlarmas->trigger();
+        b->EnviaSemaforo(1);
+        QVERIFY(done.wait(15000));
+        QVERIFY(w.actEnviaTextos->isEnabled());
+        QCOMPARE(w.pbEnviaTextos->value(), 0);
+        const QList<QJsonObject> j = m_sim->journal().mid(before);
+        const QList<QJsonObject> lines = ofKind(j, u"text-line"_s);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1][u"fields"_s][u"text"_s].toString(), u"Año nuevo"_s);
+        QVERIFY(ofKind(j, u"semaphore"_s).isEmpty());
+        QVERIFY(ofKind(j, u"alarms"_s).isEmpty());
+    }
+
+    void numbersFromTheDataFile() {
+        writeFile(m_dir.filePath(u"valores.txt"_s), "12\r\n345\r\n-7.25\r\nxx\r\n");
+        TMainForm w;
+        w.show();
+        w.OpenBoards({board("Numeros", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=4\r\nNumRen=2\r\nNumCol=2\r\n"
+                                       "NumUsrFile=valores.txt\r\n[CAMPOSNUM]\r\nCDig1=4\r\nCDig2=2\r\nCDig3=2\r\nCDig4=3\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        b->sgN->setCellText(2, 4, u"9"_s); // the unreadable line leaves this cell as it was
+        const auto before = m_sim->journal().size();
+        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        w.actEnviaNum->trigger();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(b->sgN->cellText(1, 2), u"12"_s);
+        QCOMPARE(b->sgN->cellText(1, 4), u"34"_s);  // cut to the field's digits
+        QCOMPARE(b->sgN->cellText(2, 2), u"-7."_s); // one more for "." or "-"
+        QCOMPARE(b->sgN->cellText(2, 4), u"9"_s);
+        QVERIFY(b->sbPanel1->text().startsWith(u"valores.txt leido a las "_s));
+        QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"numeric-all"_s).isEmpty());
+        QCOMPARE(ofKind(m_sim->journal().mid(before), u"numeric-all"_s)[0][u"fields"_s][u"cells"_s].toString(),
+                 u"  1234 7.  9"_s);
+    }
+
+    void errorsOfFrameBuildingAreShown() {
+        TMainForm w;
+        w.show();
+        w.OpenBoards({board("Malo", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\nNumLimites=1\r\n"
+                                    "[CAMPOSNUM]\r\nCDig1=4\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        b->Config.CDig[1] = u"cuatro"_s;
+        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        w.actEnviaNum->trigger();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_errors, QStringList{u"'cuatro' is not a valid integer value"_s});
+        QVERIFY(w.actEnviaNum->isEnabled());
+    }
+
+    void windowButtons() {
+        TMainForm w;
+        w.show();
+        w.OpenBoards({board("Botones", "[VARADEX]\r\nElem=68\r\nElemES=4\r\nElemEL=128\r\n[CONT]\r\nAddr=6\r\nSemaf=1\r\n"
+                                       "[LEDDSPLY]\r\nAddr=3\r\n[DIGGER]\r\nDiggFile=datos.txt\r\nDiggAgrega=1\r\nDiggEstampa=0\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        const auto before = m_sim->journal().size();
+        b->tbAma->click();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(b->Config.SemafValor, 2);
+        QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"semaphore"_s).isEmpty());
+        const QJsonObject sem = ofKind(m_sim->journal().mid(before), u"semaphore"_s)[0];
+        QCOMPARE(sem[u"address"_s].toInt(), 6);
+        QCOMPARE(sem[u"fields"_s][u"light"_s].toString(), u"amber"_s);
+
+        b->SolicitaDatosClick(); // the reply goes into the digger file, made when it is not there yet
+        QVERIFY(done.wait(10000));
+        QCOMPARE(readAll(m_dir.filePath(u"datos.txt"_s)), QByteArray("1234567\r\n"));
+
+        b->SolicitaCuentaClick();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(b->pnlContCaption->text(), u"00000042"_s);
+
+        b->tbHora->click(); // the time, to the LED display's address
+        QVERIFY(done.wait(10000));
+        QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"time"_s).isEmpty());
+        QCOMPARE(ofKind(m_sim->journal().mid(before), u"time"_s)[0][u"address"_s].toInt(), 3);
+        QCOMPARE(b->Config.RljAddr, 0);
+
+        b->reLedDsply[0]->setFocus();
+        b->reLedDsply[0]->setPlainText(u"Hola"_s);
+        b->tbLDEnviaTexto->click();
+        QVERIFY(done.wait(10000));
+        QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"led-line"_s).isEmpty());
+        QCOMPARE(ofKind(m_sim->journal().mid(before), u"led-line"_s)[0][u"fields"_s][u"line1"_s].toString(), u"Hola"_s);
+
+        b->updwnBright[0]->setValue(3);
+        QVERIFY(!b->updwnBright[0]->isEnabled()); // until the end of the send, 500 ms after the frame
+        QCOMPARE(b->pbarBright[0]->value(), 3);
+        QVERIFY(done.wait(10000));
+        QVERIFY(b->updwnBright[0]->isEnabled());
+        QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"brightness"_s).isEmpty());
+    }
+
+    void dataFiles() {
+        TMainForm w;
+        w.OpenBoards({board("Datos", "[VARADEX]\r\nElem=35\r\n[ALFA]\r\nNumLineas=2\r\nNumColumnas=2\r\n"
+                                     "[NUMENT]\r\nNumCampos=3\r\nNumRen=3\r\nNumCol=1\r\nNumUsrFile=faltante\r\n"
+                                     "[METACT]\r\nMAs=1\r\nNumCampos=2\r\nMADig1=2\r\nMADig2=2\r\nMAUsrFile=ma\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        // A missing numeric file: event 3 in the board's log and the timed message.
+        QVERIFY(!b->NumLeeDatos());
+        QCOMPARE(m_timed.last(), u"Error|1|5000|El archivo de datos \"faltante\" no existe"_s);
+        QVERIFY(readAll(m_dir.filePath(u"Datos.log"_s)).contains("el archivo no existe "));
+        // A name without extension is written and read back under the same name.
+        b->sgN->setCellText(1, 2, u"7 "_s);
+        w.NumSalvaDatosCommand(false);
+        QCOMPARE(readAll(m_dir.filePath(u"faltante"_s)), QByteArray("7\r\n\r\n\r\n"));
+        QVERIFY(b->NumLeeDatos());
+        w.NumSalvaDatosCommand(true);
+        QCOMPARE(readAll(m_dir.filePath(u"faltante"_s)), QByteArray("0\r\n0\r\n0\r\n"));
+        QCOMPARE(b->sgN->cellText(3, 2), u"0"_s);
+
+        // Goal/actual: a "-" does not add a character; a file with fewer lines keeps the rest.
+        b->MAValores[2] = u"55"_s;
+        writeFile(m_dir.filePath(u"ma"_s), "-12\r\n");
+        b->MALeeDatos();
+        QCOMPARE(b->sgMA->cellText(1, 2), u"-1"_s);
+        QCOMPARE(b->sgMA->cellText(2, 2), u"55"_s);
+
+        // Texts files: fewer lines than cells leave the others empty.
+        writeFile(m_dir.filePath(u"t.txt"_s), "uno\r\ndos\r\ntres\r\n");
+        b->sgP->setCellText(2, 2, u"viejo"_s);
+        w.ChooseTextsFile = [this](bool) { return m_dir.filePath(u"t.txt"_s); };
+        w.TextosCommand(false);
+        QCOMPARE(b->sgP->cellText(1, 2), u"dos"_s);
+        QCOMPARE(b->sgP->cellText(2, 1), u"tres"_s);
+        QCOMPARE(b->sgP->cellText(2, 2), QString());
+        w.ChooseTextsFile = [this](bool) { return m_dir.filePath(u"t2.txt"_s); };
+        w.TextosCommand(true);
+        QCOMPARE(readAll(m_dir.filePath(u"t2.txt"_s)), QByteArray("uno\r\ndos\r\ntres\r\n\r\n"));
+    }
+
+    void ledEditor() {
+        CurrentBoardConfig.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedRow3 | elLedW40 | elLedMono;
+        TMDIChild b;
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QTextEdit* e = b.reLedDsply[2];
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        QCOMPARE(b.FocusedLedRow(), 2);
+        QCOMPARE(e->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+        QCOMPARE(b.reLedDsply[0]->palette().color(QPalette::Base), QColor(212, 208, 200));
+
+        // Size steps on the first line.
+        QCOMPARE(TMDIChild::LedSize(e), 8);
+        for (int expected : {14, 20, 20}) {
+            b.LedFontStep(true);
+            QCOMPARE(TMDIChild::LedSize(e), expected);
+        }
+        for (int expected : {14, 8, 8}) {
+            b.LedFontStep(false);
+            QCOMPARE(TMDIChild::LedSize(e), expected);
+        }
+
+        // Two lines at most, 200 characters together.
+        e->clear();
+        QTest::keyClicks(e, QString(120, u'a'));
+        QTest::keyClick(e, Qt::Key_Return);
+        QTest::keyClicks(e, QString(79, u'b'));
+        QTest::keyClick(e, Qt::Key_Return); // a third line: refused
+        QCOMPARE(e->document()->blockCount(), 2);
+        QTest::keyClick(e, Qt::Key_B);
+        QTest::keyClick(e, Qt::Key_C); // 200 reached
+        QCOMPARE(e->document()->lastBlock().text().size(), 80);
+        QTest::keyClick(e, Qt::Key_Backspace); // also refused
+        QCOMPARE(e->document()->lastBlock().text().size(), 80);
+        QTest::keyClick(e, Qt::Key_Left);
+        QTest::keyClick(e, Qt::Key_Delete); // Delete still works
+        QCOMPARE(e->document()->lastBlock().text().size(), 79);
+
+        b.BorraTexto();
+        QVERIFY(e->toPlainText().isEmpty());
+        e->setPlainText(u"x"_s);
+        b.setFocus();
+        QTRY_VERIFY(!e->hasFocus());
+        b.BorraTexto(); // no editor focused: nothing changes
+        QCOMPARE(e->toPlainText(), u"x"_s);
+    }
+
+    void automaticNumericReading() {
+        writeFile(m_dir.filePath(u"auto.txt"_s), "5\r\n");
+        TMainForm w;
+        w.OpenBoards({board("Auto", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n"
+                                    "NumUsrFile=auto.txt\r\nNumAutoRead=1\r\nNumTmrAutoRd=60000\r\n"
+                                    "NumHoraIni=23:59:00\r\nNumFechaIni=01/01/2030\r\n[CAMPOSNUM]\r\nCDig1=3\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        QVERIFY(b->tNumTmrAutoRd->isActive());
+        QCOMPARE(b->tNumTmrAutoRd->interval(), 1000);
+        // Before the start time on a start date still to come: wait a second more, read nothing.
+        b->Clock = [] { return QDateTime(QDate(2029, 12, 31), QTime(10, 0)); };
+        b->sgN->setCellText(1, 2, QString());
+        b->tNumTmrAutoRdTimer();
+        QCOMPARE(b->tNumTmrAutoRd->interval(), 1000);
+        QCOMPARE(b->sgN->cellText(1, 2), QString());
+        // The start date passed: read, send, and wait the configured period.
+        b->Clock = [] { return QDateTime(QDate(2030, 1, 2), QTime(10, 0)); };
+        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        const auto before = m_sim->journal().size();
+        b->tNumTmrAutoRdTimer();
+        QCOMPARE(b->sgN->cellText(1, 2), u"5"_s);
+        QCOMPARE(b->tNumTmrAutoRd->interval(), 60000);
+        QVERIFY(done.wait(10000));
+        QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"numeric-all"_s).isEmpty());
+        // The file disappears: one message, and the timer stops for good.
+        QFile::remove(m_dir.filePath(u"auto.txt"_s));
+        b->tNumTmrAutoRdTimer();
+        QVERIFY(!b->tNumTmrAutoRd->isActive());
+        QCOMPARE(m_timed.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestBoardSends)
+#include "tst_boardsends.moc"
