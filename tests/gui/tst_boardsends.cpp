@@ -276,6 +276,39 @@ private slots:
         QCOMPARE(e->toPlainText(), u"x"_s);
     }
 
+    void diggerAndClockTimers() {
+        TMainForm w;
+        w.OpenBoards({board("Digger", "[VARADEX]\r\nElem=72\r\n[RELOJ]\r\nAutoSync=1\r\nRateAutoSync=0\r\nDiaAutoSync=5\r\n"
+                                      "[DIGGER]\r\nDiggFile=dig.txt\r\nDiggAuto=1\r\nDiggTmrAuto=45000\r\n"
+                                      "DiggHoraIni=12:00:00\r\nDiggFechaIni=05/03/2025\r\nDiggEstampa=0\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        QVERIFY(b->tDiggTmrAuto->isActive());
+        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        // Before 12:00 on the start date: not yet.
+        b->Clock = [] { return QDateTime(QDate(2025, 3, 5), QTime(11, 0)); };
+        b->tDiggTmrAutoTimer();
+        QCOMPARE(b->tDiggTmrAuto->interval(), 1000);
+        QVERIFY(!done.wait(300));
+        // The start date tomorrow, the start time already passed today: it reads now.
+        b->Config.DiggFechaIni += 1;
+        b->Clock = [] { return QDateTime(QDate(2025, 3, 5), QTime(13, 0)); };
+        b->tDiggTmrAutoTimer();
+        QCOMPARE(b->tDiggTmrAuto->interval(), 45000);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(readAll(m_dir.filePath(u"dig.txt"_s)), QByteArray("1234567\r\n"));
+
+        // The monthly clock synchronisation on its day: the time goes out, the log says so.
+        b->Clock = [] { return QDateTime(QDate(2025, 3, 5), QTime(9, 0)); };
+        b->tRelojTmrAutoSyncTimer();
+        QVERIFY(b->Config.SyncDone);
+        QVERIFY(done.wait(10000));
+        QTRY_VERIFY(readAll(m_dir.filePath(u"Digger.log"_s)).contains("hora-fecha sincronizados "));
+        QCOMPARE(b->tRelojTmrAutoSync->interval(), 3600000);
+        b->Clock = [] { return QDateTime(QDate(2025, 3, 6), QTime(9, 0)); };
+        b->tRelojTmrAutoSyncTimer();
+        QVERIFY(!b->Config.SyncDone); // another day clears it
+    }
+
     void automaticNumericReading() {
         writeFile(m_dir.filePath(u"auto.txt"_s), "5\r\n");
         TMainForm w;
