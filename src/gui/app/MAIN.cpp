@@ -5,6 +5,7 @@
 #include "LinkThread.h"
 #include "QuorvelError.h"
 #include "SendRunner.h"
+#include "DeviceLists.h"
 #include "dNetConfig.h"
 
 #include <QApplication>
@@ -74,26 +75,15 @@ TMainForm::TMainForm(QWidget* parent)
     m_mdi->setObjectName(u"mdiArea"_s);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
 
-    // The network panel on the left: collapsed until the device lists open it.
-    auto* Panel1 = new QWidget(this);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setFixedWidth(18);
-    auto* p1 = new QVBoxLayout(Panel1);
-    p1->setContentsMargins(0, 0, 0, 0);
-    auto* gbRed = new QGroupBox(Panel1);
-    gbRed->setObjectName(u"gbRed"_s);
-    auto* red = new QVBoxLayout(gbRed);
-    red->setContentsMargins(0, 0, 0, 0);
-    lvEquipos = new QTreeWidget(gbRed);
-    lvEquipos->setObjectName(u"lvEquipos"_s);
-    lvEquipos->setHeaderLabels({u"Equipo"_s, u"MAC"_s, u"IP"_s});
-    red->addWidget(lvEquipos);
-    p1->addWidget(gbRed);
+    m_net = new TdmNetConfig(this);
+    m_devices = new TDevicePanel(this);
+    lvEquipos = m_devices->lvEquipos;
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(Panel1);
+    m_devices->setFixedWidth(230);
+    row->addWidget(m_devices);
     row->addWidget(m_mdi, 1);
     setCentralWidget(central);
     statusBar()->setObjectName(u"sbMain"_s);
@@ -120,7 +110,6 @@ TMainForm::TMainForm(QWidget* parent)
     CurrentBoardConfig.puerto = 0;
     CurrentBoardConfig.bps = 2;
     m_mainLink = new TLinkThread(this);
-    m_net = new TdmNetConfig(this);
 
     tAutoAbre = new QTimer(this);
     tAutoAbre->setObjectName(u"tAutoAbre"_s);
@@ -350,6 +339,7 @@ void TMainForm::buildToolBar() {
                        actEnviaNum,           actEnviaLedDsply,  actEnviaTextos};
 
     connect(actArchivoAbrirVaradex, &QAction::triggered, this, &TMainForm::actArchivoAbrirVaradexExecute);
+    connect(actFindLeds, &QAction::triggered, this, [this] { m_devices->actFindLeds(); });
     for (QAction* a : {actEnviaTextos, actEnviaNum, actEnviaMetAct, actEnviaHora, actEnviaAlarmas, actEnviaCntdr,
                        actEnviaCronoTimer, actEnviaLedDsply})
         connect(a, &QAction::triggered, this, [this, a] { SendCommand(a); });

@@ -19,6 +19,7 @@ class QTreeWidget;
 class TLinkThread;
 class TMDIChild;
 class TdmNetConfig;
+class TDevicePanel;
 
 // The about box.
 class TAboutBox : public QDialog {
@@ -68,6 +69,7 @@ public:
     TLinkThread* MainLink() const { return m_mainLink; }
     TLinkThread& BoardLink();
     TdmNetConfig* NetConfig() const { return m_net; }
+    TDevicePanel* Devices() const { return m_devices; }
     QMdiArea* mdiArea() const { return m_mdi; }
     QString ProgramDir() const { return m_programDir; }
     void SetProgramDir(const QString& dir) { m_programDir = dir; }
@@ -116,6 +118,7 @@ private:
     TLinkThread* m_boardLink = nullptr;
     class TSendRunner* m_runner = nullptr;
     TdmNetConfig* m_net;
+    TDevicePanel* m_devices = nullptr;
     QString m_programDir;
     QList<QAction*> m_boardCommands;
     bool m_reallyQuit = false;

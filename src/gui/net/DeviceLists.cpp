@@ -1,0 +1,413 @@
+#include "DeviceLists.h"
+
+#include "CHILDWIN.h"
+#include "ConfigIP.h"
+#include "ErrorDisplay.h"
+#include "MAIN.h"
+#include "QuorvelError.h"
+#include "dNetConfig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const char* kTypes[4] = {"R", "T", "A", "C"};
+const char* kLists[4] = {"lvEquiposRel", "lvEquiposTi", "lvEquiposAlfa", "lvEquiposCont"};
+const char* kPages[4] = {"lopRelojes", "lopTabInd", "lopAlfa", "lopCont"};
+const char* kCaptions[4] = {"Relojes", "Tableros Industriales", "Alfanumericos", "Contadores"};
+
+// A strip that reacts to a click.
+class Strip : public QLabel {
+public:
+    Strip(const QString& text, std::function<void()> click, QWidget* parent) : QLabel(text, parent), m_click(std::move(click)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { m_click(); }
+
+private:
+    std::function<void()> m_click;
+};
+} // namespace
+
+TDeviceList::TDeviceList(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+QString TDeviceList::macOf(QTreeWidgetItem* item) const { return item ? item->data(0, Qt::UserRole).toString() : QString(); }
+
+bool TDeviceList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (index.column() != 0 || (mayEdit && trigger != NoEditTriggers && !mayEdit()))
+        return false;
+    return QTreeWidget::edit(index, trigger, event);
+}
+
+TDevicePanel::TDevicePanel(TMainForm* main) : QWidget(main), m_main(main) {
+    setObjectName(u"pnlRed"_s);
+    Inform = [this](const QString& text) { QMessageBox::information(this, u"Quorvel-Pro"_s, text); };
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(u"Panel1"_s);
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    gbRed = new QGroupBox(Panel1);
+    gbRed->setObjectName(u"gbRed"_s);
+    auto* red = new QVBoxLayout(gbRed);
+    red->setContentsMargins(0, 0, 0, 0);
+    red->setSpacing(0);
+    pnlOculta = new Strip(u"                X"_s, [this] { Oculta(); }, gbRed);
+    pnlOculta->setObjectName(u"pnlOculta"_s);
+    pnlOculta->setAlignment(Qt::AlignRight);
+    red->addWidget(pnlOculta);
+    lvEquipos = new TDeviceList(gbRed);
+    lvEquipos->setObjectName(u"lvEquipos"_s);
+    lvEquipos->setHeaderLabels({u"Equipo"_s, u"MAC"_s, u"IP"_s});
+    red->addWidget(lvEquipos);
+    pnlMuestra = new Strip(u">"_s, [this] { Muestra(); }, Panel1);
+    pnlMuestra->setObjectName(u"pnlMuestra"_s);
+    row->addWidget(gbRed, 1);
+    row->addWidget(pnlMuestra);
+    l->addWidget(Panel1, 1);
+
+    gbEquipos = new QGroupBox(u"Equipos en Red"_s, this);
+    gbEquipos->setObjectName(u"gbEquipos"_s);
+    auto* eq = new QVBoxLayout(gbEquipos);
+    eq->setContentsMargins(0, 0, 0, 0);
+    eq->setSpacing(0);
+    pmEquipos = new QMenu(this);
+    pmEquipos->setObjectName(u"pmEquipos"_s);
+    auto act = [this](const char* name, const QString& text, void (TDevicePanel::*slot)()) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        pmEquipos->addAction(a);
+        return a;
+    };
+    actVerIP = act("actVerIP", u"Ver IP"_s, &TDevicePanel::VerIP);
+    actVerMAC = act("actVerMAC", u"Ver MAC"_s, &TDevicePanel::VerMAC);
+    actVerNombre = act("actVerNombre", u"Ver Nombre"_s, &TDevicePanel::VerNombre);
+    actAsignaEquipoAction = act("actAsignaEquipo", u"Asigna Equipo"_s, &TDevicePanel::actAsignaEquipo);
+    pmEquipos->addSeparator();
+    actAsignaIPAction = act("actAsignaIP", u"Configura IP"_s, &TDevicePanel::actAsignaIP);
+    actAsignaWLANAction = act("actAsignaWLAN", u"Configura WLAN"_s, &TDevicePanel::actAsignaWLAN);
+    for (int p = 0; p < 4; ++p) {
+        pageButtons[p] = new QPushButton(QString::fromLatin1(kCaptions[p]), gbEquipos);
+        pageButtons[p]->setObjectName(QString::fromLatin1(kPages[p]));
+        pageButtons[p]->setFlat(true);
+        connect(pageButtons[p], &QPushButton::clicked, this, [this, p] { SetActivePage(p); });
+        lists[p] = new TDeviceList(gbEquipos);
+        lists[p]->setObjectName(QString::fromLatin1(kLists[p]));
+        lists[p]->setHeaderLabels({u"Equipo"_s, u"MAC"_s, u"IP"_s, u"Tipo"_s});
+        lists[p]->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(lists[p], &QWidget::customContextMenuRequested, this, [this, p](const QPoint& pos) {
+            pmEquiposPopup();
+            pmEquipos->popup(lists[p]->viewport()->mapToGlobal(pos));
+        });
+        eq->addWidget(pageButtons[p]);
+        eq->addWidget(lists[p], 1);
+    }
+    l->addWidget(gbEquipos, 2);
+
+    for (TDeviceList* list : {lvEquipos, lists[0], lists[1], lists[2], lists[3]}) {
+        list->mayEdit = [this] {
+            if (!m_main->BoardWindows().isEmpty())
+                return true;
+            Inform(u"No hay archivos abiertos para establecer otro nombre"_s);
+            return false;
+        };
+        connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+            if (column == 0 && item->treeWidget() && item->treeWidget()->property("editing").toBool())
+                Rename(item, item->text(0));
+        });
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [list](QTreeWidgetItem* item, int col) {
+            if (col == 0)
+                list->editItem(item, 0);
+        });
+    }
+
+    fConfigIP = new TfConfigIP(m_main->NetConfig()->IpEquipo, m_main->NetConfig()->Wlan, this);
+    ShowDialog = [](TfConfigIP& d) { return d.exec() == QDialog::Accepted; };
+    SetActivePage(0);
+    Oculta();
+}
+
+// ---- Lists ----------------------------------------------------------------------------------
+
+TDeviceList* TDevicePanel::ActiveList() const { return lists[m_active]; }
+
+bool TDevicePanel::PageVisible(int page) const { return m_pageVisible[page]; }
+
+void TDevicePanel::SetActivePage(int page) {
+    m_active = page;
+    for (int p = 0; p < 4; ++p) {
+        pageButtons[p]->setVisible(m_pageVisible[p]);
+        lists[p]->setVisible(m_pageVisible[p] && p == page);
+    }
+}
+
+TLedSettings* TDevicePanel::selectedDevice() const {
+    QTreeWidgetItem* item = ActiveList()->currentItem();
+    const QString mac = ActiveList()->macOf(item);
+    auto& eq = m_main->NetConfig()->Equipos;
+    return item && eq.contains(mac) ? &eq[mac] : nullptr;
+}
+
+void TDevicePanel::actFindLeds(std::function<void()> done) {
+    QAction* action = m_main->actFindLeds;
+    TdmNetConfig* net = m_main->NetConfig();
+    if (net->Busy())
+        return;
+    action->setEnabled(false);
+    const QString remembered = ActiveList()->macOf(ActiveList()->currentItem());
+    // Every list is refilled from the registry (none keeps stale items of an earlier search).
+    for (TDeviceList* l : lists)
+        l->clear();
+    lvEquipos->clear();
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(net, &TdmNetConfig::searchFinished, this, [this, conn, remembered, action, done] {
+        disconnect(*conn);
+        FillLists();
+        if (!m_main->NetConfig()->Equipos.isEmpty()) {
+            const QString want = remembered.isEmpty() ? m_main->NetConfig()->Equipos.firstKey() : remembered;
+            for (int i = 0; i < ActiveList()->topLevelItemCount(); ++i)
+                if (ActiveList()->macOf(ActiveList()->topLevelItem(i)) == want)
+                    ActiveList()->setCurrentItem(ActiveList()->topLevelItem(i));
+            int last = m_active;
+            for (int p = 0; p < 4; ++p) {
+                m_pageVisible[p] = lists[p]->topLevelItemCount() > 0;
+                if (m_pageVisible[p])
+                    last = p;
+            }
+            SetActivePage(last);
+        }
+        action->setEnabled(true);
+        if (done)
+            done();
+        emit searchDone();
+    });
+    net->FindLeds();
+}
+
+void TDevicePanel::FillLists() {
+    for (TDeviceList* l : {lvEquipos, lists[0], lists[1], lists[2], lists[3]}) {
+        l->setProperty("editing", false);
+        l->clear();
+    }
+    for (const TLedSettings& e : m_main->NetConfig()->Equipos) {
+        if (!e.Presente)
+            continue;
+        const QString caption = e.ListCaption().isEmpty() ? e.Ip : e.ListCaption();
+        for (int p = 0; p < 4; ++p)
+            if (e.Tipo == QLatin1StringView(kTypes[p])) {
+                auto* item = new QTreeWidgetItem(lists[p], {caption, e.Mac, e.Ip, e.Tipo});
+                item->setData(0, Qt::UserRole, e.Mac);
+                item->setFlags(item->flags() | Qt::ItemIsEditable);
+            }
+        auto* item = new QTreeWidgetItem(lvEquipos, {caption, e.Mac, e.Ip});
+        item->setData(0, Qt::UserRole, e.Mac);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    for (TDeviceList* l : {lvEquipos, lists[0], lists[1], lists[2], lists[3]})
+        l->setProperty("editing", true);
+}
+
+void TDevicePanel::pmEquiposPopup() {
+    const bool any = ActiveList()->currentItem() != nullptr;
+    for (QAction* a : pmEquipos->actions())
+        a->setEnabled(any);
+}
+
+namespace {
+void caption(TDeviceList* list, const std::function<QString(const TLedSettings&)>& text, const TEquipos& eq) {
+    list->setProperty("editing", false);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        const QString mac = list->macOf(item);
+        if (eq.contains(mac))
+            item->setText(0, text(eq[mac]));
+    }
+    list->setProperty("editing", true);
+}
+} // namespace
+
+void TDevicePanel::VerIP() { caption(ActiveList(), [](const TLedSettings& e) { return e.Ip; }, m_main->NetConfig()->Equipos); }
+void TDevicePanel::VerMAC() { caption(ActiveList(), [](const TLedSettings& e) { return e.Mac; }, m_main->NetConfig()->Equipos); }
+void TDevicePanel::VerNombre() {
+    caption(ActiveList(), [](const TLedSettings& e) { return e.ListCaption(); }, m_main->NetConfig()->Equipos);
+}
+
+bool TDevicePanel::writeActiveBoard() {
+    TMDIChild* w = m_main->ActiveBoard();
+    w->StoreBoardConfig();
+    try {
+        WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre);
+        return true;
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(m_main, e.message());
+        return false;
+    }
+}
+
+void TDevicePanel::actAsignaEquipo() {
+    TMDIChild* w = m_main->ActiveBoard();
+    if (!w) {
+        Inform(u"No hay archivos abiertos para asignar"_s);
+        return;
+    }
+    const TLedSettings* d = selectedDevice();
+    if (!d)
+        return;
+    w->SetIpA(d->Ip);
+    w->SetMac(d->Mac);
+    w->SetPNombre(d->ListCaption());
+    writeActiveBoard();
+}
+
+void TDevicePanel::Rename(QTreeWidgetItem* item, const QString& text) {
+    TMDIChild* w = m_main->ActiveBoard();
+    if (!w) {
+        Inform(u"No hay archivos abiertos para establecer este nombre"_s);
+        return;
+    }
+    w->SetPNombre(text);
+    const QString mac = item->data(0, Qt::UserRole).toString();
+    if (m_main->NetConfig()->Equipos.contains(mac))
+        m_main->NetConfig()->Equipos[mac].Alias = text;
+    writeActiveBoard();
+}
+
+void TDevicePanel::Oculta() {
+    Panel1->setFixedWidth(18);
+    gbRed->setTitle(QString());
+    pnlOculta->setFixedHeight(0);
+    pnlMuestra->setFixedWidth(10);
+    lvEquipos->hide();
+}
+
+void TDevicePanel::Muestra() {
+    Panel1->setFixedWidth(115);
+    gbRed->setTitle(u"Red"_s);
+    pnlOculta->setFixedHeight(10);
+    pnlMuestra->setFixedWidth(0);
+    lvEquipos->show();
+}
+
+// ---- IP and WLAN ----------------------------------------------------------------------------
+
+void TDevicePanel::runBar(int tailMs, std::function<void()> then) {
+    QProgressBar* bar = m_main->pbEnviaTextos;
+    bar->setRange(0, 9);
+    bar->setValue(0);
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [this, bar, tailMs, then, step](int n) {
+        if (n <= 9) {
+            bar->setValue(n);
+            QTimer::singleShot(StepMs, this, [step, n] { (*step)(n + 1); });
+            return;
+        }
+        QTimer::singleShot(tailMs * StepMs / 500, this, [bar, then, step] {
+            bar->setValue(0);
+            then();
+            *step = nullptr; // break the self-reference
+        });
+    };
+    (*step)(0);
+}
+
+void TDevicePanel::actAsignaIP() {
+    TLedSettings* d = selectedDevice();
+    if (!d)
+        return;
+    TdmNetConfig* net = m_main->NetConfig();
+    net->IpEquipo = d->Ip.toLatin1();
+    fConfigIP->ModoIP = true;
+    const bool ok = ShowDialog(*fConfigIP);
+    fConfigIP->ModoIP = false;
+    if (!ok)
+        return;
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(net, &TdmNetConfig::setIpFinished, this, [this, conn](bool) {
+        disconnect(*conn);
+        runBar(2000, [this] { actFindLeds([this] { emit assignmentDone(); }); });
+    });
+    net->SetDeviceIp(d->Ip, net->IpEquipo);
+}
+
+void TDevicePanel::actAsignaWLAN() {
+    TLedSettings* d = selectedDevice();
+    if (!d)
+        return;
+    TdmNetConfig* net = m_main->NetConfig();
+    net->IpEquipo = d->Ip.toLatin1();
+    TMDIChild* w = m_main->ActiveBoard();
+    if (!w) {
+        Inform(u"No hay archivos abiertos para asignar"_s);
+        return;
+    }
+    w->LoadBoardConfig();
+    m_main->setCursor(Qt::WaitCursor);
+    fConfigIP->ModoWLAN = true;
+    const QString ip = d->Ip;
+    QPointer<TMDIChild> board(w);
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(net, &TdmNetConfig::wlanReadFinished, this, [this, conn, net, ip, board](bool) {
+        disconnect(*conn);
+        auto end = [this] {
+            fConfigIP->ModoWLAN = false;
+            m_main->unsetCursor();
+        };
+        if (!board) {
+            end();
+            return;
+        }
+        board->Config.ssid = net->Wlan.WlanSsid;
+        board->Config.seg = net->Wlan.WlanSeguridad;
+        board->Config.encrip = net->Wlan.WlanEncripcion;
+        if (net->Wlan.WlanSsid.isEmpty()) {
+            end(); // the device did not answer: no message
+            emit assignmentDone();
+            return;
+        }
+        m_main->unsetCursor();
+        if (!ShowDialog(*fConfigIP)) {
+            end();
+            emit assignmentDone();
+            return;
+        }
+        m_main->setCursor(Qt::WaitCursor);
+        auto written = std::make_shared<QMetaObject::Connection>();
+        *written = connect(net, &TdmNetConfig::wlanWriteFinished, this, [this, written, board, end](const QString& error) {
+            disconnect(*written);
+            if (!error.isEmpty())
+                ErrorDisplay::Show(m_main, error);
+            runBar(3000, [this, board, end] {
+                if (board) {
+                    board->StoreBoardConfig();
+                    try {
+                        WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre);
+                    } catch (const QuorvelError& e) {
+                        ErrorDisplay::Show(m_main, e.message());
+                    }
+                }
+                end();
+                actFindLeds([this] { emit assignmentDone(); });
+            });
+        });
+        net->WriteWlan(ip, net->Wlan.WlanSsid, net->Wlan.WlanKey);
+    });
+    net->ReadWlan(ip);
+}

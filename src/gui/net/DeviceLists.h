@@ -1,0 +1,86 @@
+#pragma once
+#include "NetExchanges.h"
+
+#include <QTreeWidget>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class TMainForm;
+class TfConfigIP;
+
+// A device list whose captions can be edited in place, when edit allows it.
+class TDeviceList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TDeviceList(QWidget* parent = nullptr);
+    std::function<bool()> mayEdit;
+    QString macOf(QTreeWidgetItem* item) const;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+};
+
+// The network side panel of the main window: the "Red" list, the four category pages, the
+// device popup menu, and the IP and WLAN assignments.
+class TDevicePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDevicePanel(TMainForm* main);
+
+    // Runs a search and refills the lists; done runs when it is over.
+    void actFindLeds(std::function<void()> done = {});
+    void FillLists();
+    TDeviceList* ActiveList() const;
+    int ActivePage() const { return m_active; }
+    void SetActivePage(int page);
+    bool PageVisible(int page) const;
+
+    void pmEquiposPopup(); // enables the menu by the selection
+    void VerIP();
+    void VerMAC();
+    void VerNombre();
+    void actAsignaEquipo();
+    void Rename(QTreeWidgetItem* item, const QString& text);
+    void actAsignaIP();
+    void actAsignaWLAN();
+    void Oculta();
+    void Muestra();
+
+    // Shows an information box; tests answer instead.
+    std::function<void(const QString&)> Inform;
+    // Shows the settings dialog; tests fill it instead. Returns whether it was accepted.
+    std::function<bool(TfConfigIP&)> ShowDialog;
+    // The progress-bar waits after an assignment (steps of stepMs, then tailMs).
+    int StepMs = 500;
+
+    QWidget* Panel1;
+    QGroupBox* gbRed;
+    QLabel* pnlOculta;
+    QLabel* pnlMuestra;
+    TDeviceList* lvEquipos;
+    QGroupBox* gbEquipos;
+    TDeviceList* lists[4]; // lvEquiposRel, lvEquiposTi, lvEquiposAlfa, lvEquiposCont
+    QPushButton* pageButtons[4];
+    QMenu* pmEquipos;
+    QAction *actVerIP, *actVerMAC, *actVerNombre, *actAsignaEquipoAction, *actAsignaIPAction, *actAsignaWLANAction;
+    TfConfigIP* fConfigIP;
+
+signals:
+    void searchDone();
+    void assignmentDone();
+
+private:
+    TLedSettings* selectedDevice() const;
+    void runBar(int tailMs, std::function<void()> then);
+    bool writeActiveBoard();
+
+    TMainForm* m_main;
+    int m_active = 0;
+    bool m_pageVisible[4] = {true, true, true, true};
+    bool m_modoWlan = false;
+};
