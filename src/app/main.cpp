@@ -1,6 +1,7 @@
 #include "CHILDWIN.h"
 #include "MAIN.h"
 #include "SingleInstance.h"
+#include "dNetConfig.h"
 #include "Splash.h"
 
 #include <QApplication>
@@ -38,6 +39,8 @@ int main(int argc, char* argv[]) {
     TMainForm main;
 
     QStringList boards = cli.values(open);
+    if (cli.isSet(demo)) // the demo's virtual devices answer on loopback
+        main.NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
     if (cli.isSet(demo))
         for (const char* f : {"Reloj", "Industrial", "Alfanumerico", "Contador", "MetaActual"})
             boards << QDir(cli.value(demo)).filePath(QString::fromLatin1(f) + u".qvb"_s);
