@@ -5,6 +5,7 @@
 #include "LinkThread.h"
 #include "QuorvelError.h"
 #include "SendRunner.h"
+#include "Configuracion.h"
 #include "DeviceLists.h"
 #include "dNetConfig.h"
 
@@ -77,6 +78,9 @@ TMainForm::TMainForm(QWidget* parent)
 
     m_net = new TdmNetConfig(this);
     m_devices = new TDevicePanel(this);
+    m_configuracion = new TfConfiguracion(this);
+    ShowConfiguracion = [](TfConfiguracion& d) { d.exec(); };
+    Inform = [this](const QString& m) { QMessageBox::information(this, u"Quorvel-Pro"_s, m); };
     lvEquipos = m_devices->lvEquipos;
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -193,6 +197,24 @@ void TMainForm::SendCommand(QAction* action) {
     };
     if (!w->RunKind(*kind, finish))
         finish({}, false); // busy: nothing was sent
+}
+
+void TMainForm::actConfiguraVaradexExecute() {
+    TMDIChild* w = ActiveBoard();
+    if (!w) {
+        Inform(u"No hay Varadex abiertos para configurar"_s);
+        return;
+    }
+    try {
+        CurrentBoardConfig.Nombre = w->Config.Nombre;
+        ReadBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
+        ShowConfiguracion(*m_configuracion);
+        WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre); // whether or not anything changed
+        w->LoadBoardConfig();
+        w->BuildView();
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+    }
 }
 
 void TMainForm::NumLeeDatosCommand() {
@@ -344,6 +366,7 @@ void TMainForm::buildToolBar() {
                        actEnviaCronoTimer, actEnviaLedDsply})
         connect(a, &QAction::triggered, this, [this, a] { SendCommand(a); });
     connect(actNumLeeDatos, &QAction::triggered, this, &TMainForm::NumLeeDatosCommand);
+    connect(actConfigura, &QAction::triggered, this, &TMainForm::actConfiguraVaradexExecute);
     connect(actNumSalvaDatos, &QAction::triggered, this, [this] { NumSalvaDatosCommand(false); });
     connect(actNumReset, &QAction::triggered, this, [this] { NumSalvaDatosCommand(true); });
     connect(actArchivoAbrirTextos, &QAction::triggered, this, [this] { TextosCommand(false); });

@@ -20,6 +20,7 @@ class TLinkThread;
 class TMDIChild;
 class TdmNetConfig;
 class TDevicePanel;
+class TfConfiguracion;
 
 // The about box.
 class TAboutBox : public QDialog {
@@ -62,6 +63,12 @@ public:
     // (tests answer instead): save true for a save dialog.
     std::function<QString(bool save)> ChooseTextsFile;
     void NumLeeDatosCommand();
+    // Configures the active board: its file is read, the dialog edits the record, the file is
+    // written and the window rebuilt.
+    void actConfiguraVaradexExecute();
+    TfConfiguracion* Configuracion() const { return m_configuracion; }
+    std::function<void(TfConfiguracion&)> ShowConfiguracion;
+    std::function<void(const QString&)> Inform;
     void NumSalvaDatosCommand(bool reset);
     void TextosCommand(bool save);
     class TSendRunner* Runner();
@@ -119,6 +126,7 @@ private:
     class TSendRunner* m_runner = nullptr;
     TdmNetConfig* m_net;
     TDevicePanel* m_devices = nullptr;
+    TfConfiguracion* m_configuracion = nullptr;
     QString m_programDir;
     QList<QAction*> m_boardCommands;
     bool m_reallyQuit = false;

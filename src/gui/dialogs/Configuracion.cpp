@@ -1,0 +1,754 @@
+#include "Configuracion.h"
+
+#include "ConfigLimitesNumericos.h"
+#include "ErrorDisplay.h"
+#include "Frames.h"
+#include "QuorvelError.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+template <typename T> T* named(T* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QSpinBox* spin(const char* name, int lo, int hi) {
+    auto* s = named(new QSpinBox, name);
+    s->setRange(lo, hi);
+    return s;
+}
+
+// A spin box whose arrows report their direction after stepping.
+class ArrowSpin : public QSpinBox {
+public:
+    std::function<void(bool up)> stepped;
+    void stepBy(int steps) override {
+        QSpinBox::stepBy(steps);
+        if (stepped && steps)
+            stepped(steps > 0);
+    }
+};
+
+QTableWidget* table(const char* name, const QStringList& headers) {
+    auto* t = named(new QTableWidget(0, static_cast<int>(headers.size())), name);
+    t->setHorizontalHeaderLabels(headers);
+    t->verticalHeader()->hide();
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+
+void setCell(QTableWidget* t, int row, int col, const QString& text, bool editable = true) {
+    auto* item = new QTableWidgetItem(text);
+    if (!editable)
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    t->setItem(row, col, item);
+}
+
+QString cell(const QTableWidget* t, int row, int col) {
+    const QTableWidgetItem* i = t->item(row, col);
+    return i ? i->text() : QString();
+}
+
+QString limitsText(const TBoardConfig& c, int k) {
+    auto g = [](double v) { return QString::number(v, 'g', 15); };
+    return g(c.LimSR[k]) + u", "_s + g(c.LimSA[k]) + u", "_s + g(c.LimIA[k]) + u", "_s + g(c.LimIR[k]);
+}
+} // namespace
+
+QString LimitKindText(int kind) {
+    static const char* texts[] = {"sin limites",
+                                  "2 colores con limite superior",
+                                  "2 colores con limite inferior",
+                                  "3 colores con limite superior",
+                                  "3 colores con limite inferior",
+                                  "2 colores con limite inferior y superior",
+                                  "3 colores con limite inferior y superior"};
+    return kind >= 0 && kind <= 6 ? QString::fromLatin1(texts[kind]) : QString();
+}
+
+TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
+    setObjectName(u"fConfiguracion"_s);
+    setWindowTitle(u"Configuracion"_s);
+    setModal(true);
+    Inform = [this](const QString& m) { QMessageBox::information(this, windowTitle(), m); };
+    ShowLimites = [](TfConfigLimitesNum& d) { return d.exec() == QDialog::Accepted; };
+    fConfigLimitesNum = new TfConfigLimitesNum(this);
+    auto* l = new QVBoxLayout(this);
+    pcConfiguracion = named(new QTabWidget(this), "pcConfiguracion");
+    l->addWidget(pcConfiguracion);
+    bAceptar = named(new QPushButton(u"Aceptar"_s), "bAceptar");
+    l->addWidget(bAceptar, 0, Qt::AlignRight);
+    connect(bAceptar, &QPushButton::clicked, this, &QWidget::close);
+
+    auto page = [this](const char* name, const QString& caption) {
+        auto* w = named(new QWidget, name);
+        pcConfiguracion->addTab(w, caption);
+        return w;
+    };
+    tsComunicacion = page("tsComunicacion", u"Comunicacion"_s);
+    tsArchivos = page("tsArchivos", u"Archivos"_s);
+    tsReloj = page("tsReloj", u"Reloj"_s);
+    tsAlarmas = page("tsAlarmas", u"Reloj-Alarmas"_s);
+    tsRljMultiReg = page("tsRljMultiReg", u"Reloj Multiregion"_s);
+    tsAlfanum = page("tsAlfanum", u"Alfanumericos"_s);
+    tsNumEnteros = page("tsNumEnteros", u"Numericos"_s);
+    tsLimitesNum = page("tsLimitesNum", u"Limites Numericos"_s);
+    tsDisplay = page("tsDisplay", u"Display"_s);
+    tsMetAct = page("tsMetAct", u"Meta-Actual"_s);
+    tsMetActAuto = page("tsMetActAuto", u"Meta-Actual Archivo"_s);
+    tsDigger = page("tsDigger", u"Digger"_s);
+    tsContador = page("tsContador", u"Contador"_s);
+    tsTimer = page("tsTimer", u"Timer"_s);
+    tsRelojAlfa = page("tsRelojAlfa", u"Reloj Alfa"_s);
+
+    // ---- Comunicacion ----
+    {
+        auto* v = new QVBoxLayout(tsComunicacion);
+        auto* gbTipo = named(new QGroupBox(u"Interfase"_s), "rgTipo");
+        auto* tl = new QGridLayout(gbTipo);
+        rgTipo = new QButtonGroup(this);
+        int i = 0;
+        for (const QString& t : {u"Serial"_s, u"TCP/IP"_s, u"Internet"_s}) {
+            auto* rb = new QRadioButton(t);
+            rgTipo->addButton(rb, i);
+            tl->addWidget(rb, i / 2, i % 2);
+            ++i;
+        }
+        connect(rgTipo, &QButtonGroup::idClicked, this, [this] { rgTipoClick(); });
+        v->addWidget(gbTipo);
+        gbSerial = named(new QGroupBox(u"Puerto Serie"_s), "gbSerial");
+        auto* fs = new QFormLayout(gbSerial);
+        cbPuerto = named(new QComboBox, "cbPuerto");
+        for (int p = 1; p <= 20; ++p)
+            cbPuerto->addItem(u"COM%1"_s.arg(p));
+        cbBPS = named(new QComboBox, "cbBPS");
+        cbBPS->addItems({u"2400"_s, u"4800"_s, u"9600"_s});
+        fs->addRow(u"Puerto No."_s, cbPuerto);
+        fs->addRow(u"Baud rate"_s, cbBPS);
+        v->addWidget(gbSerial);
+        gbTCP = named(new QGroupBox(u"TCP/IP"_s), "gbTCP");
+        auto* ft = new QFormLayout(gbTCP);
+        ipA = named(new QLineEdit, "ipA");
+        mePuerto = named(new QLineEdit, "mePuerto");
+        meTimeout = named(new QLineEdit, "meTimeout");
+        ft->addRow(u"Direccion IP"_s, ipA);
+        ft->addRow(u"Puerto"_s, mePuerto);
+        ft->addRow(u"Time Out"_s, meTimeout);
+        v->addWidget(gbTCP);
+        PageControl1 = named(new QTabWidget, "PageControl1");
+        auto sub = [this](const QString& caption, const QString& group) {
+            auto* w = new QWidget;
+            auto* g = new QGroupBox(group, w);
+            auto* wl = new QVBoxLayout(w);
+            wl->addWidget(g);
+            PageControl1->addTab(w, caption);
+            return new QFormLayout(g);
+        };
+        auto* fa = sub(u"Alfanum"_s, u"Alfanumericos "_s);
+        seAlfaIniAdr = spin("seAlfaIniAdr", 1, 254);
+        cbGpo = named(new QComboBox, "cbGpo");
+        for (int g = 0; g < 16; ++g)
+            cbGpo->addItem(g == 0 ? u"1-15"_s : u"%1-%2"_s.arg(16 * g).arg(16 * g + 15));
+        fa->addRow(u"Direccion Inicial"_s, seAlfaIniAdr);
+        fa->addRow(u"Grupo"_s, cbGpo);
+        auto* fn = sub(u"Numericos"_s, u"Numericos "_s);
+        seNumIniAdr = spin("seNumIniAdr", 1, 254);
+        vleNumAdr = table("vleNumAdr", {u"Campo"_s, u"Direccion"_s});
+        vleNumAdr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        fn->addRow(u"Direccion Inicial"_s, seNumIniAdr);
+        fn->addRow(vleNumAdr);
+        connect(seNumIniAdr, &QSpinBox::valueChanged, this, [this] {
+            if (!m_loading)
+                seNumIniAdrChange();
+        });
+        auto* fr = sub(u"Reloj"_s, u"Reloj "_s);
+        seRljIniAdr = spin("seRljIniAdr", 1, 254);
+        vleRljAdr = table("vleRljAdr", {u"Nombre"_s, u"Direccion"_s});
+        vleRljAdr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        fr->addRow(u"Direccion Inicial"_s, seRljIniAdr);
+        fr->addRow(vleRljAdr);
+        auto* fx = sub(u"Texto"_s, u"Renglon de Texto"_s);
+        seTextoAddr = spin("seTextoAddr", 1, 99);
+        fx->addRow(u"Direccion"_s, seTextoAddr);
+        v->addWidget(PageControl1);
+    }
+
+    // ---- Alfanumericos ----
+    {
+        auto* f = new QFormLayout(tsAlfanum);
+        eNombre = named(new QLineEdit, "eNombre");
+        eNombre->setReadOnly(true);
+        f->addRow(u"Nombre del Varadex"_s, eNombre);
+        cbAnchoLinea = named(new QComboBox, "cbAnchoLinea");
+        cbAnchoLinea->setEditable(true);
+        cbAnchoLinea->addItems({u"5"_s, u"13"_s, u"20"_s, u"26"_s, u"33"_s, u"40"_s});
+        f->addRow(u"Ancho de Renglones"_s, cbAnchoLinea);
+        cbNumLineas = named(new QComboBox, "cbNumLineas");
+        for (int i = 0; i <= 8; ++i)
+            cbNumLineas->addItem(QString::number(i));
+        f->addRow(u"Numero de Renglones"_s, cbNumLineas);
+        cbNumCol = named(new QComboBox, "cbNumCol");
+        for (int i = 1; i <= 9; ++i)
+            cbNumCol->addItem(QString::number(i));
+        f->addRow(u"Numero de Columnas"_s, cbNumCol);
+        auto* gAncho = new QGroupBox(u"Ancho de las Columnas"_s);
+        auto* ga = new QVBoxLayout(gAncho);
+        sgNumCol = named(new QTableWidget(1, 3), "sgNumCol");
+        sgNumCol->horizontalHeader()->hide();
+        sgNumCol->verticalHeader()->hide();
+        sgNumCol->setFixedHeight(30);
+        for (int k = 0; k < 3; ++k)
+            setCell(sgNumCol, 0, k, u"1"_s);
+        ga->addWidget(sgNumCol);
+        f->addRow(gAncho);
+        connect(sgNumCol, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+            // At most three digits; a width of 0 becomes 1.
+            QString t = item->text();
+            t.remove(QRegularExpression(u"[^0-9]"_s));
+            t = t.left(3);
+            if (t.toInt() == 0 && !t.isEmpty())
+                t = u"1"_s;
+            if (t != item->text())
+                item->setText(t);
+        });
+        auto* gColor = new QGroupBox(u"Color de Lineas"_s);
+        auto* gc = new QGridLayout(gColor);
+        for (int k = 0; k < 8; ++k) {
+            lLinea[k] = named(new QLabel(u"Linea %1"_s.arg(k + 1)), "l");
+            lLinea[k]->setObjectName(u"l%1"_s.arg(k + 1));
+            ccb[k] = new QComboBox;
+            ccb[k]->setObjectName(u"ccb%1"_s.arg(k + 1));
+            ccb[k]->addItems({u"Rojo"_s, u"Naranja"_s, u"Verde"_s});
+            ccb[k]->setCurrentIndex(0);
+            gc->addWidget(lLinea[k], k, 0);
+            gc->addWidget(ccb[k], k, 1);
+        }
+        f->addRow(gColor);
+        connect(cbNumLineas, &QComboBox::currentIndexChanged, this, [this] { cbNumLineasChange(); });
+        connect(cbNumCol, &QComboBox::currentIndexChanged, this, [this] { cbNumColChange(); });
+    }
+
+    // ---- Numericos ----
+    {
+        auto* f = new QFormLayout(tsNumEnteros);
+        eTituloTablero = named(new QLineEdit, "eTituloTablero");
+        f->addRow(u"Titulo del Tablero"_s, eTituloTablero);
+        auto* campos = new ArrowSpin;
+        campos->setObjectName(u"seCamposNum"_s);
+        campos->setRange(0, 50);
+        campos->setKeyboardTracking(false);
+        campos->stepped = [this](bool up) { seCamposNumStep(up); };
+        seCamposNum = campos;
+        f->addRow(u"No. de Campos"_s, seCamposNum);
+        vleCamposNum = table("vleCamposNum", {u"Nombre del Campo"_s, u"No. de Digitos"_s});
+        f->addRow(vleCamposNum);
+        auto* ren = new ArrowSpin;
+        ren->setObjectName(u"seRen"_s);
+        ren->stepped = [this](bool) { seRenStep(); };
+        seRen = ren;
+        seCol = spin("seCol", 1, 1);
+        seCol->setEnabled(false);
+        f->addRow(u"No. de Renglones"_s, seRen);
+        f->addRow(u"No. de Columnas"_s, seCol);
+        auto* gNom = named(new QGroupBox(u"Nombres a Usar "_s), "rgNombresUsar");
+        auto* gn = new QHBoxLayout(gNom);
+        rgNombresUsar = new QButtonGroup(this);
+        int i = 0;
+        for (const QString& t : {u"De campos"_s, u"De renglones y columnas"_s}) {
+            auto* rb = new QRadioButton(t);
+            rgNombresUsar->addButton(rb, i++);
+            gn->addWidget(rb);
+        }
+        connect(rgNombresUsar, &QButtonGroup::idClicked, this, [this] { rgNombresUsarClick(); });
+        f->addRow(gNom);
+        pcNomRenCol = named(new QTabWidget, "pcNomRenCol");
+        sgNomRen = table("sgNomRen", {QString(), u"Nombre del Renglon"_s});
+        sgNomCol = table("sgNomCol", {QString(), u"Nombre de la Columna"_s});
+        sgNomRen->setColumnWidth(0, 25);
+        sgNomCol->setColumnWidth(0, 25);
+        pcNomRenCol->addTab(sgNomRen, u"Nombres de Renglones"_s);
+        pcNomRenCol->addTab(sgNomCol, u"Nombres de Columnas"_s);
+        f->addRow(pcNomRenCol);
+    }
+
+    // ---- Limites Numericos ----
+    {
+        auto* v = new QVBoxLayout(tsLimitesNum);
+        lvLimitesNum = named(new QTreeWidget, "lvLimitesNum");
+        lvLimitesNum->setRootIsDecorated(false);
+        lvLimitesNum->setHeaderLabels({u"Nombre del Campo"_s, u"Digitos"_s, u"Tipo de Limite"_s, u"Limites"_s});
+        lvLimitesNum->setColumnWidth(0, 150);
+        lvLimitesNum->setColumnWidth(1, 50);
+        lvLimitesNum->setColumnWidth(2, 150);
+        lvLimitesNum->setColumnWidth(3, 100);
+        v->addWidget(lvLimitesNum);
+        bbEditarLimite = named(new QPushButton(u"Editar"_s), "bbEditarLimite");
+        v->addWidget(bbEditarLimite, 0, Qt::AlignLeft);
+        connect(bbEditarLimite, &QPushButton::clicked, this, &TfConfiguracion::bbEditarLimiteClick);
+        connect(lvLimitesNum, &QTreeWidget::itemDoubleClicked, this, [this] { bbEditarLimiteClick(); });
+    }
+
+    // ---- Display ----
+    {
+        auto* v = new QVBoxLayout(tsDisplay);
+        gbRgModoDisp = named(new QGroupBox(u"Modo Display"_s), "rgModoDisp");
+        auto* h = new QHBoxLayout(gbRgModoDisp);
+        rgModoDisp = new QButtonGroup(this);
+        int i = 0;
+        for (const QString& t : {u"Aparece"_s, u"Parpadea"_s}) {
+            auto* rb = new QRadioButton(t);
+            rgModoDisp->addButton(rb, i++);
+            h->addWidget(rb);
+        }
+        v->addWidget(gbRgModoDisp);
+        gbxModoDisplayNumLim = named(new QGroupBox(u"Modo Display Numericos"_s), "gbxModoDisplayNumLim");
+        auto* g = new QVBoxLayout(gbxModoDisplayNumLim);
+        vleNumModoDisp = table("vleNumModoDisp", {u"Campo"_s, u"Modo Display"_s});
+        g->addWidget(vleNumModoDisp);
+        v->addWidget(gbxModoDisplayNumLim);
+    }
+
+    // ---- Archivos ----
+    {
+        auto* g = new QGroupBox(u"Campos Numericos "_s, tsArchivos);
+        auto* v = new QVBoxLayout(tsArchivos);
+        v->addWidget(g);
+        auto* f = new QFormLayout(g);
+        fneNumFile = named(new QLineEdit, "fneNumFile");
+        fneNumFile->setToolTip(u"Archivos de texto (.txt)|*.txt|Archivo de comas (.csv)|*.csv"_s);
+        f->addRow(u"Archivo donde se leen los datos"_s, fneNumFile);
+        cbNumAutoRead = named(new QCheckBox(u"Leer datos automaticamente"_s), "cbNumAutoRead");
+        f->addRow(cbNumAutoRead);
+        connect(cbNumAutoRead, &QCheckBox::toggled, this, [this] { cbNumAutoReadClick(); });
+        auto* row = new QHBoxLayout;
+        seNumMinutos = spin("seNumMinutos", 1, 60);
+        rbNumMin = named(new QRadioButton(u"minutos"_s), "rbNumMin");
+        rbNumSeg = named(new QRadioButton(u"segundos"_s), "rbNumSeg");
+        row->addWidget(seNumMinutos);
+        row->addWidget(rbNumMin);
+        row->addWidget(rbNumSeg);
+        lLeerCada = new QLabel(u"Leer cada "_s);
+        f->addRow(lLeerCada, row);
+        dtpHoraInicio = named(new QTimeEdit, "dtpHoraInicio");
+        dtpHoraInicio->setDisplayFormat(u"HH:mm:ss"_s);
+        dtpFechaInicio = named(new QDateEdit, "dtpFechaInicio");
+        dtpFechaInicio->setDisplayFormat(u"dd/MM/yyyy"_s);
+        auto* when = new QHBoxLayout;
+        when->addWidget(dtpHoraInicio);
+        when->addWidget(dtpFechaInicio);
+        lAPartirDe = new QLabel(u"A partir de"_s);
+        f->addRow(lAPartirDe, when);
+    }
+    resize(620, 560);
+}
+
+// ---- Load -----------------------------------------------------------------------------------
+
+void TfConfiguracion::showEvent(QShowEvent* e) {
+    FormShow();
+    QDialog::showEvent(e);
+}
+
+QStringList TfConfiguracion::ShownPages() const {
+    QStringList out;
+    for (int i = 0; i < pcConfiguracion->count(); ++i)
+        if (pcConfiguracion->isTabVisible(i))
+            out << pcConfiguracion->tabText(i);
+    return out;
+}
+
+void TfConfiguracion::FormShow() {
+    m_loading = true;
+    const TBoardConfig& c = CurrentBoardConfig;
+    const bool reloj = c.has(elReloj);
+    auto show = [this](QWidget* page, bool on) { pcConfiguracion->setTabVisible(pcConfiguracion->indexOf(page), on); };
+    show(tsComunicacion, true);
+    show(tsArchivos, c.has(elAlfa) || c.has(elNum));
+    show(tsReloj, reloj && !c.RljAlfa);
+    show(tsAlarmas, reloj && (c.ElemER & (erAlarmas | erAlarmasNw)));
+    show(tsRljMultiReg, reloj && (c.ElemER & erMulti));
+    show(tsAlfanum, c.has(elAlfa));
+    show(tsNumEnteros, c.has(elNum));
+    show(tsLimitesNum, c.has(elNum) && c.NumLimites != 0);
+    show(tsDisplay, c.has(elNum));
+    show(tsMetAct, c.has(elMetAct));
+    show(tsMetActAuto, c.has(elMetAct));
+    show(tsDigger, c.has(elDigger));
+    show(tsContador, c.has(elCont));
+    show(tsTimer, c.has(elCrono));
+    show(tsRelojAlfa, reloj && c.RljAlfa);
+    pcConfiguracion->setCurrentWidget(tsComunicacion);
+
+    eNombre->setText(c.Nombre);
+    if (QAbstractButton* b = rgTipo->button(c.Interfase))
+        b->setChecked(true);
+    cbPuerto->setCurrentIndex(c.puerto);
+    cbBPS->setCurrentIndex(c.bps);
+    cbGpo->setCurrentIndex(c.grupo);
+    ipA->setText(c.ipa);
+    mePuerto->setText(QString::number(c.ippuerto));
+    meTimeout->setText(QString::number(c.iptout));
+    rgTipoClick();
+
+    if (c.has(elAlfa)) {
+        seAlfaIniAdr->setValue(c.AlfaIniAdr);
+        cbAnchoLinea->setCurrentText(QString::number(c.AnchoLinea));
+        cbNumLineas->setCurrentIndex(qBound(0, c.NumLineas, 8));
+        cbNumCol->setCurrentIndex(qBound(1, c.NumColumnas, 9) - 1);
+        sgNumCol->setColumnCount(qBound(1, c.NumColumnas, 9));
+        for (int k = 1; k <= sgNumCol->columnCount(); ++k)
+            setCell(sgNumCol, 0, k - 1, QString::number(c.AnchoCol[k]));
+        cbNumLineasChange();
+        for (int k = 1; k <= qBound(0, c.NumLineas, 8); ++k)
+            ccb[k - 1]->setCurrentIndex(c.Color[k]);
+    }
+    if (c.has(elNum))
+        loadNumeric(c);
+    if (QAbstractButton* b = rgModoDisp->button(c.ModoDisplay))
+        b->setChecked(true);
+    if (c.ElemEL & elLed)
+        seTextoAddr->setValue(c.LedAddr);
+    seNumIniAdr->setValue(c.has(elNum) ? c.NumIniAdr : seNumIniAdr->value());
+    BuildAddressList();
+    m_loading = false;
+}
+
+void TfConfiguracion::loadNumeric(const TBoardConfig& c) {
+    eTituloTablero->setText(c.TitTab);
+    seCamposNum->setValue(c.NumCampos);
+    m_camposPrev = c.NumCampos;
+    fneNumFile->setText(c.NumUsrFile);
+    cbNumAutoRead->setChecked(c.NumAutoRead == 1);
+    cbNumAutoReadClick();
+    dtpHoraInicio->setTime(DateTimeText::timePart(c.NumHoraIni));
+    dtpFechaInicio->setDate(DateTimeText::datePart(c.NumFechaIni));
+    if (c.NumTmrAutoRd < 60000) {
+        seNumMinutos->setValue(c.NumTmrAutoRd / 1000);
+        rbNumSeg->setChecked(true);
+    } else {
+        seNumMinutos->setValue(c.NumTmrAutoRd / 60000);
+        rbNumMin->setChecked(true);
+    }
+    const int campos = qBound(0, c.NumCampos, kMaxCampos);
+    seRen->setRange(1, qMax(1, campos));
+    seCol->setRange(1, qMax(1, campos));
+    seRen->setValue(c.NumRen);
+    seCol->setValue(c.NumCol);
+    if (QAbstractButton* b = rgNombresUsar->button(c.NomUsar))
+        b->setChecked(true);
+    vleCamposNum->setRowCount(campos);
+    for (int k = 1; k <= campos; ++k) {
+        setCell(vleCamposNum, k - 1, 0, c.CNom[k]);
+        setDigitsCell(k - 1, c.CDig[k]);
+    }
+    rgNombresUsarClick();
+    const int ren = qBound(0, c.NumRen, kMaxCampos), col = qBound(0, c.NumCol, kMaxCampos);
+    sgNomRen->setRowCount(ren);
+    for (int k = 1; k <= ren; ++k) {
+        setCell(sgNomRen, k - 1, 0, QString::number(k), false);
+        setCell(sgNomRen, k - 1, 1, c.NomRen[k]);
+    }
+    sgNomCol->setRowCount(col);
+    for (int k = 1; k <= col; ++k) {
+        setCell(sgNomCol, k - 1, 0, QString::number(k), false);
+        setCell(sgNomCol, k - 1, 1, c.NomCol[k]);
+    }
+    lvLimitesNum->clear();
+    HiddenLimits.clear();
+    vleNumModoDisp->setRowCount(0);
+    if (c.NumLimites != 0) {
+        vleNumModoDisp->setRowCount(campos);
+        for (int k = 1; k <= campos; ++k) {
+            auto* item = new QTreeWidgetItem(lvLimitesNum);
+            item->setText(0, c.CNom[k]);
+            item->setText(1, c.CDig[k]);
+            refreshLimitRow(k);
+            HiddenLimits << (c.NumLimites == 1 ? c.LimB[k] : c.NumLimites == 2 ? c.LimA[k] : c.LimB[k] + c.LimA[k]);
+            setCell(vleNumModoDisp, k - 1, 0, c.CNom[k], false);
+            setModoCell(k - 1, c.ModoDisp[k]);
+        }
+    }
+    gbxModoDisplayNumLim->setVisible(c.NumLimites != 0);
+    gbRgModoDisp->setVisible(c.NumLimites == 0);
+}
+
+void TfConfiguracion::refreshLimitRow(int k) {
+    const TBoardConfig& c = CurrentBoardConfig;
+    QTreeWidgetItem* item = lvLimitesNum->topLevelItem(k - 1);
+    if (!item)
+        return;
+    item->setText(2, LimitKindText(c.LimTipo[k]));
+    item->setText(3, limitsText(c, k));
+    item->setData(0, Qt::UserRole, c.LimTipo[k]); // the row's image number
+}
+
+void TfConfiguracion::setDigitsCell(int row, const QString& digits) {
+    auto* combo = new QComboBox;
+    for (int d = 1; d <= 12; ++d)
+        combo->addItem(QString::number(d));
+    combo->setEditable(true);
+    combo->setCurrentText(digits);
+    vleCamposNum->setCellWidget(row, 1, combo);
+}
+
+void TfConfiguracion::setModoCell(int row, const QString& mode) {
+    auto* combo = new QComboBox;
+    combo->addItems({u"Aparece"_s, u"Parpadea"_s});
+    combo->setCurrentText(mode);
+    vleNumModoDisp->setCellWidget(row, 1, combo);
+}
+
+void TfConfiguracion::BuildAddressList() {
+    const TBoardConfig& c = CurrentBoardConfig;
+    vleNumAdr->setRowCount(0);
+    auto add = [this](const QString& key, int value) {
+        const int r = vleNumAdr->rowCount();
+        vleNumAdr->setRowCount(r + 1);
+        setCell(vleNumAdr, r, 0, key, false);
+        setCell(vleNumAdr, r, 1, QString::number(value), false);
+    };
+    if (c.has(elNum))
+        for (int k = 1; k <= qBound(0, c.NumCampos, kMaxCampos); ++k)
+            add(c.CNom[k], c.NumIniAdr + k - 1);
+    if (c.has(elReloj))
+        add(u"Reloj"_s, c.RljAddr);
+    if (!c.has(elCont))
+        return;
+    if (m_loading) {
+        // Opening: a single counter's row follows the rows above it when there are fields.
+        if (c.MultiDSA != 1)
+            return;
+        if (c.NumCampos != 0) {
+            add(u"Contador"_s, vleNumAdr->rowCount() + 1);
+        } else {
+            add(u"Contador"_s, c.ContAddr);
+            const QSignalBlocker block(seNumIniAdr);
+            seNumIniAdr->setValue(c.ContAddr);
+        }
+    } else {
+        add(u"Contador"_s, c.ContAddr); // rebuilt after a new first address
+    }
+}
+
+void TfConfiguracion::seNumIniAdrChange() {
+    if (CurrentBoardConfig.has(elNum))
+        CurrentBoardConfig.NumIniAdr = seNumIniAdr->value();
+    BuildAddressList();
+}
+
+void TfConfiguracion::rgTipoClick() {
+    const bool serial = rgTipo->checkedId() == 0;
+    gbSerial->setEnabled(serial);
+    gbTCP->setEnabled(!serial);
+}
+
+void TfConfiguracion::cbNumLineasChange() {
+    const int n = cbNumLineas->currentIndex();
+    for (int k = 0; k < 8; ++k) {
+        lLinea[k]->setVisible(k < n);
+        ccb[k]->setVisible(k < n);
+    }
+}
+
+void TfConfiguracion::cbNumColChange() {
+    const int n = cbNumCol->currentIndex() + 1;
+    sgNumCol->setColumnCount(n);
+    for (int k = 0; k < n; ++k)
+        if (cell(sgNumCol, 0, k).isEmpty())
+            setCell(sgNumCol, 0, k, u"1"_s);
+    // Columns in proportion to their share of the line.
+    bool ok = false;
+    const int line = cbAnchoLinea->currentText().toInt(&ok);
+    for (int k = 0; k < n && ok && line > 0; ++k)
+        sgNumCol->setColumnWidth(k, cell(sgNumCol, 0, k).toInt() * sgNumCol->viewport()->width() / line);
+}
+
+void TfConfiguracion::seCamposNumStep(bool up) {
+    const int rows = vleCamposNum->rowCount();
+    if (up && rows < 50) {
+        vleCamposNum->setRowCount(rows + 1);
+        setCell(vleCamposNum, rows, 0, u"Campo %1"_s.arg(rows + 1));
+        setDigitsCell(rows, u"4"_s);
+    } else if (!up && rows > 0) {
+        vleCamposNum->setRowCount(rows - 1);
+    }
+    const int fields = qMax(1, vleCamposNum->rowCount());
+    seRen->setRange(1, fields);
+    seRen->setValue(fields);
+    seCol->setRange(1, fields);
+    seCol->setValue(qMax(1, (vleCamposNum->rowCount() + seRen->value() - 1) / seRen->value()));
+}
+
+void TfConfiguracion::seRenStep() {
+    const int fields = vleCamposNum->rowCount();
+    const int ren = qMax(1, seRen->value());
+    seCol->setValue(qMax(1, (fields + ren - 1) / ren));
+}
+
+void TfConfiguracion::rgNombresUsarClick() { pcNomRenCol->setVisible(rgNombresUsar->checkedId() == 1); }
+
+void TfConfiguracion::cbNumAutoReadClick() {
+    const bool on = cbNumAutoRead->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(seNumMinutos), static_cast<QWidget*>(lLeerCada),
+                       static_cast<QWidget*>(lAPartirDe), static_cast<QWidget*>(rbNumMin), static_cast<QWidget*>(rbNumSeg),
+                       static_cast<QWidget*>(dtpHoraInicio), static_cast<QWidget*>(dtpFechaInicio)})
+        w->setEnabled(on);
+}
+
+void TfConfiguracion::bbEditarLimiteClick() {
+    QTreeWidgetItem* item = lvLimitesNum->currentItem();
+    if (!item) {
+        Inform(u"Selecciona un campo para editar"_s);
+        return;
+    }
+    const int k = lvLimitesNum->indexOfTopLevelItem(item) + 1;
+    TBoardConfig& c = CurrentBoardConfig;
+    TfConfigLimitesNum& d = *fConfigLimitesNum;
+    d.campo = item->text(0);
+    d.digitos = item->text(1).toInt();
+    d.tipolimite = c.LimTipo[k];
+    d.limSupRjo = c.LimSR[k], d.limSupAmb = c.LimSA[k], d.limInfAmb = c.LimIA[k], d.limInfRjo = c.LimIR[k];
+    d.decimales = c.Decim[k];
+    if (!ShowLimites(d))
+        return;
+    c.LimTipo[k] = d.tipolimite;
+    c.LimSR[k] = d.limSupRjo, c.LimSA[k] = d.limSupAmb, c.LimIA[k] = d.limInfAmb, c.LimIR[k] = d.limInfRjo;
+    c.Decim[k] = d.decimales;
+    c.MaxVal[k] = d.maxval;
+    refreshLimitRow(k);
+}
+
+// ---- Close and store ------------------------------------------------------------------------
+
+void TfConfiguracion::closeEvent(QCloseEvent* e) {
+    if (!TryStore()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    done(QDialog::Accepted);
+}
+
+bool TfConfiguracion::TryStore() {
+    // The checks of goal/actual cycles and of crono-timer colour times belong to those pages.
+    TBoardConfig next = CurrentBoardConfig;
+    try {
+        storeInto(next); // every text is converted here, before the record changes
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+        return false;
+    }
+    CurrentBoardConfig = next;
+    return true;
+}
+
+void TfConfiguracion::storeInto(TBoardConfig& c) {
+    using Frames::ToInt;
+    if (c.has(elAlfa)) {
+        c.AlfaIniAdr = seAlfaIniAdr->value();
+        c.AnchoLinea = ToInt(cbAnchoLinea->currentText());
+        c.NumLineas = ToInt(cbNumLineas->currentText());
+        c.NumColumnas = ToInt(cbNumCol->currentText());
+        for (int k = 1; k <= qMin(c.NumColumnas, kMaxColumnas); ++k)
+            c.AnchoCol[k] = ToInt(cell(sgNumCol, 0, k - 1));
+        for (int k = 1; k <= qMin(c.NumLineas, kMaxLineas); ++k)
+            c.Color[k] = ccb[k - 1]->currentIndex();
+    }
+    if (c.has(elNum)) {
+        c.TitTab = eTituloTablero->text();
+        c.NumCampos = seCamposNum->value();
+        c.NumRen = seRen->value();
+        c.NumCol = seCol->value();
+        c.NumIniAdr = seNumIniAdr->value();
+        c.NumUsrFile = fneNumFile->text();
+        c.NumMaxWidth = 0;
+        c.NumTitMaxWidth = 0;
+        for (int k = 1; k <= qMin(c.NumCampos, qMin(vleCamposNum->rowCount(), kMaxCampos)); ++k) {
+            c.CNom[k] = cell(vleCamposNum, k - 1, 0);
+            auto* digits = qobject_cast<QComboBox*>(vleCamposNum->cellWidget(k - 1, 1));
+            c.CDig[k] = digits ? digits->currentText() : QString();
+            c.NumMaxWidth = qMax(c.NumMaxWidth, ToInt(c.CDig[k]));
+            c.NumTitMaxWidth = qMax(c.NumTitMaxWidth, static_cast<int>(c.CNom[k].size()));
+        }
+        if (c.NumLimites != 0) {
+            for (int k = 1; k <= qMin<int>(c.NumCampos, HiddenLimits.size()); ++k) {
+                const QString v = HiddenLimits[k - 1];
+                if (c.NumLimites == 1) {
+                    c.LimB[k] = v;
+                } else if (c.NumLimites == 2) {
+                    c.LimA[k] = v;
+                } else {
+                    const int d = ToInt(c.CDig[k]);
+                    c.LimB[k] = v.left(d);
+                    c.LimA[k] = v.mid(d, d);
+                }
+                if (auto* m = qobject_cast<QComboBox*>(vleNumModoDisp->cellWidget(k - 1, 1)))
+                    c.ModoDisp[k] = m->currentText();
+            }
+        }
+        c.NomUsar = rgNombresUsar->checkedId();
+        if (c.NomUsar == 1) {
+            for (int k = 1; k <= qMin(c.NumRen, sgNomRen->rowCount()); ++k)
+                c.NomRen[k] = cell(sgNomRen, k - 1, 1);
+            for (int k = 1; k <= qMin(c.NumCol, sgNomCol->rowCount()); ++k)
+                c.NomCol[k] = cell(sgNomCol, k - 1, 1);
+        }
+    }
+    if (c.has(elCont) && c.MultiDSA == 1)
+        for (int r = 0; r < vleNumAdr->rowCount(); ++r)
+            if (cell(vleNumAdr, r, 0) == "Contador"_L1)
+                c.ContAddr = ToInt(cell(vleNumAdr, r, 1));
+    // In every case: the numeric automatic reading.
+    c.NumAutoRead = cbNumAutoRead->isChecked() ? 1 : 0;
+    c.NumTmrAutoRd = seNumMinutos->value() * (rbNumMin->isChecked() ? 60000 : 1000);
+    const QTime t = dtpHoraInicio->time();
+    c.NumHoraIni = DateTimeText::fromTime(QTime(t.hour(), t.minute()));
+    c.NumFechaIni = DateTimeText::fromDate(dtpFechaInicio->date());
+    // Communication.
+    c.Interfase = rgTipo->checkedId();
+    if (c.Interfase == 1 || c.Interfase == 2) {
+        const int port = ToInt(mePuerto->text()), timeout = ToInt(meTimeout->text());
+        c.puerto = 0, c.bps = 0, c.grupo = 0;
+        c.ipa = ipA->text();
+        c.ippuerto = port;
+        c.iptout = timeout;
+    } else {
+        c.puerto = cbPuerto->currentIndex();
+        c.bps = cbBPS->currentIndex();
+        c.grupo = cbGpo->currentIndex();
+        c.ipa.clear();
+        c.ippuerto = 0;
+        c.iptout = 0;
+    }
+    c.ModoDisplay = rgModoDisp->checkedId() < 0 ? 0 : rgModoDisp->checkedId();
+    if (c.has(elReloj))
+        for (int r = 0; r < vleNumAdr->rowCount(); ++r)
+            if (cell(vleNumAdr, r, 0) == "Reloj"_L1)
+                c.RljAddr = ToInt(cell(vleNumAdr, r, 1));
+    if (c.ElemEL & elLed)
+        c.LedAddr = seTextoAddr->value();
+    c.AutoSyncInterval = 3600000;
+}

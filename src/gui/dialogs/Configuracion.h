@@ -1,0 +1,109 @@
+#pragma once
+#include "CVuQuorvel.h"
+
+#include <QDialog>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTimeEdit;
+class QTreeWidget;
+class TfConfigLimitesNum;
+
+// The configuration of one board, on CurrentBoardConfig. There is no cancel: closing runs the
+// checks and, when they pass, stores every page. Texts are converted before the first member
+// changes, so a failed conversion leaves the record as it was and the dialog open.
+class TfConfiguracion : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfConfiguracion(QWidget* parent = nullptr);
+
+    void FormShow();   // the load step
+    bool TryStore();   // the checks and the store step; false when the dialog must stay open
+    void rgTipoClick();
+    void seNumIniAdrChange();
+    void cbNumLineasChange();
+    void cbNumColChange();
+    void seCamposNumStep(bool up);
+    void seRenStep();
+    void rgNombresUsarClick();
+    void cbNumAutoReadClick();
+    void bbEditarLimiteClick();
+    void BuildAddressList();
+
+    // Shown tab captions, in order.
+    QStringList ShownPages() const;
+
+    // Messages; tests answer instead.
+    std::function<void(const QString&)> Inform;
+    std::function<bool(TfConfigLimitesNum&)> ShowLimites;
+
+    QTabWidget* pcConfiguracion;
+    QWidget *tsComunicacion, *tsArchivos, *tsReloj, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros, *tsLimitesNum,
+        *tsDisplay, *tsMetAct, *tsMetActAuto, *tsDigger, *tsContador, *tsTimer, *tsRelojAlfa;
+    QPushButton* bAceptar;
+
+    // Comunicacion
+    QButtonGroup* rgTipo;
+    QGroupBox *gbSerial, *gbTCP;
+    QComboBox *cbPuerto, *cbBPS, *cbGpo;
+    QLineEdit *ipA, *mePuerto, *meTimeout;
+    QTabWidget* PageControl1;
+    QSpinBox *seAlfaIniAdr, *seNumIniAdr, *seRljIniAdr, *seTextoAddr;
+    QTableWidget *vleNumAdr, *vleRljAdr;
+    // Alfanumericos
+    QLineEdit* eNombre;
+    QComboBox *cbAnchoLinea, *cbNumLineas, *cbNumCol;
+    QTableWidget* sgNumCol;
+    QLabel* lLinea[8];
+    QComboBox* ccb[8];
+    // Numericos
+    QLineEdit* eTituloTablero;
+    QSpinBox *seCamposNum, *seRen, *seCol;
+    QTableWidget* vleCamposNum;
+    QButtonGroup* rgNombresUsar;
+    QTabWidget* pcNomRenCol;
+    QTableWidget *sgNomRen, *sgNomCol;
+    // Limites, Display
+    QTreeWidget* lvLimitesNum;
+    QPushButton* bbEditarLimite;
+    QStringList HiddenLimits; // LimB / LimA texts carried through the dialog, by field
+    QButtonGroup* rgModoDisp;
+    QGroupBox *gbRgModoDisp, *gbxModoDisplayNumLim;
+    QTableWidget* vleNumModoDisp;
+    // Archivos
+    QLineEdit* fneNumFile;
+    QCheckBox* cbNumAutoRead;
+    QSpinBox* seNumMinutos;
+    QRadioButton *rbNumMin, *rbNumSeg;
+    QTimeEdit* dtpHoraInicio;
+    QDateEdit* dtpFechaInicio;
+    QLabel *lLeerCada, *lAPartirDe;
+    TfConfigLimitesNum* fConfigLimitesNum;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void loadNumeric(const TBoardConfig& c);
+    void storeInto(TBoardConfig& c); // throws QuorvelError for a text that does not convert
+    void refreshLimitRow(int k);
+    void setDigitsCell(int row, const QString& digits);
+    void setModoCell(int row, const QString& mode);
+    int m_camposPrev = 0;
+    bool m_loading = false;
+};
+
+// Texts of the limit kinds in the limits list.
+QString LimitKindText(int kind);
