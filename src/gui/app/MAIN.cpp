@@ -5,7 +5,10 @@
 #include "LinkThread.h"
 #include "QuorvelError.h"
 #include "SendRunner.h"
+#include "ConfigGeneral.h"
 #include "Configuracion.h"
+#include "NuevoVaradex.h"
+#include "SendOps.h"
 #include "DeviceLists.h"
 #include "dNetConfig.h"
 
@@ -28,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -79,6 +83,10 @@ TMainForm::TMainForm(QWidget* parent)
     m_net = new TdmNetConfig(this);
     m_devices = new TDevicePanel(this);
     m_configuracion = new TfConfiguracion(this);
+    m_nuevo = new TfNuevoVaradex(this);
+    m_configGeneral = new TfConfigGeneral(General, this);
+    ShowNuevo = [](TfNuevoVaradex& d) { return d.exec() == QDialog::Accepted; };
+    ShowGeneral = [](TfConfigGeneral& d) { d.exec(); };
     ShowConfiguracion = [](TfConfiguracion& d) { d.exec(); };
     Inform = [this](const QString& m) { QMessageBox::information(this, u"Quorvel-Pro"_s, m); };
     lvEquipos = m_devices->lvEquipos;
@@ -109,7 +117,8 @@ TMainForm::TMainForm(QWidget* parent)
         m_tray->show();
     }
 
-    m_programDir = QCoreApplication::applicationDirPath() + u'/';
+    m_programDir = ProgramDirFor(QCoreApplication::applicationDirPath());
+    m_configGeneral->ProgramDir = m_programDir;
     EnableBoardCommands(false);
     CurrentBoardConfig.puerto = 0;
     CurrentBoardConfig.bps = 2;
@@ -118,8 +127,11 @@ TMainForm::TMainForm(QWidget* parent)
     tAutoAbre = new QTimer(this);
     tAutoAbre->setObjectName(u"tAutoAbre"_s);
     tAutoAbre->setInterval(3000);
+    connect(tAutoAbre, &QTimer::timeout, this, &TMainForm::tAutoAbreTimer);
+    tAutoAbre->start();
     tRelojesAutoSync = new QTimer(this);
     tRelojesAutoSync->setObjectName(u"tRelojesAutoSync"_s);
+    connect(tRelojesAutoSync, &QTimer::timeout, this, &TMainForm::tRelojesAutoSyncTimer);
     try {
         const TDateTime now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
         LoadGeneralSettings(m_programDir + u"ConfigGeneral.qvb"_s, General, CurrentBoardConfig, now);
@@ -367,6 +379,8 @@ void TMainForm::buildToolBar() {
         connect(a, &QAction::triggered, this, [this, a] { SendCommand(a); });
     connect(actNumLeeDatos, &QAction::triggered, this, &TMainForm::NumLeeDatosCommand);
     connect(actConfigura, &QAction::triggered, this, &TMainForm::actConfiguraVaradexExecute);
+    connect(actArchivoNuevo, &QAction::triggered, this, &TMainForm::actFileNewVaradex1Execute);
+    connect(actConfiguracionGeneral, &QAction::triggered, this, &TMainForm::ConfiguracionGeneral1Click);
     connect(actNumSalvaDatos, &QAction::triggered, this, [this] { NumSalvaDatosCommand(false); });
     connect(actNumReset, &QAction::triggered, this, [this] { NumSalvaDatosCommand(true); });
     connect(actArchivoAbrirTextos, &QAction::triggered, this, [this] { TextosCommand(false); });
@@ -623,4 +637,221 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* sub) {
     child->StoreBoardConfig();
     if (ApplicationTitle() != "Quorvelclock"_L1)
         AdaptToolBar(child->Config);
+}
+
+// ---- New boards -----------------------------------------------------------------------------
+
+QString TMainForm::ProgramDirFor(const QString& applicationDir) {
+    // Run from its build or unpacked folder the program keeps its files beside itself; an
+    // installed program never writes into a system folder.
+    for (const char* prefix : {"/usr/", "/opt/", "/bin", "/sbin"})
+        if ((applicationDir + u'/').startsWith(QLatin1StringView(prefix)))
+            return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
+    return applicationDir + u'/';
+}
+
+void TMainForm::actFileNewVaradex1Execute() {
+    TBoardConfig& c = CurrentBoardConfig;
+    c.Nombre = u"Varadex %1"_s.arg(BoardWindows().size() + 1);
+    if (!ShowNuevo(*m_nuevo))
+        return;
+    if (c.has(elAlfa)) {
+        c.AnchoLinea = 40, c.NumLineas = 8, c.NumColumnas = 3;
+        static const int widths[kMaxColumnas] = {20, 5, 15, 1, 1, 1, 1, 1, 1};
+        for (int j = 1; j <= kMaxColumnas; ++j)
+            c.AnchoCol[j] = widths[j - 1];
+        for (int k = 1; k <= kMaxLineas; ++k)
+            c.Color[k] = k % 2 ? 1 : 2;
+    }
+    if (c.has(elNum)) {
+        c.TitTab = u"Titulo del Tablero"_s;
+        c.NumCampos = 9, c.NumRen = 3, c.NumCol = 3, c.NumIniAdr = 1;
+        for (int k = 1; k <= 9; ++k)
+            c.CNom[k] = u"Campo %1"_s.arg(k), c.CDig[k] = u"4"_s;
+    }
+    if (c.has(elMetAct)) {
+        if (c.MAs < 1 || c.MAs > kMaxMetaSets)
+            c.MAs = 1; // a new goal/actual board has its one goal set, or nothing of it is stored
+        c.MANumCampos = 2, c.MANumRen = 2, c.MANumCol = 2;
+        c.MANom[1] = u"META"_s, c.MANom[2] = u"ACTUAL"_s, c.MADig[1] = u"4"_s, c.MADig[2] = u"4"_s;
+        c.MetaDinam = 0, c.MetaMode = 1;
+        c.Ciclo[1] = {0, 1.0, true, true};
+    }
+    c.BoardDir = m_programDir;
+    try {
+        QDir().mkpath(m_programDir);
+        WriteBoardFile(c, c.Nombre);
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+        return; // no window for a board that could not be written
+    }
+    CreateBoardWindow(CompleteBoardName(c.Nombre));
+    if (!BoardWindows().isEmpty())
+        EnableBoardCommands(true);
+    actConfiguraVaradexExecute();
+}
+
+// ---- Automatic opening ----------------------------------------------------------------------
+
+void TMainForm::tAutoAbreTimer() {
+    const int names = static_cast<int>(AutoAbreLista.size());
+    auto openStep = [this, names] {
+        if (BoardWindows().size() < names) {
+            tAutoAbre->setInterval(10000);
+            statusBar()->clearMessage();
+            AutoAbre();
+            Horizontal();
+        }
+    };
+    if (lvEquipos->topLevelItemCount() < names) {
+        tAutoAbre->setInterval(10000);
+        statusBar()->showMessage(u"Buscando..."_s);
+        m_devices->actFindLeds([this, openStep] {
+            statusBar()->clearMessage();
+            for (TMDIChild* w : BoardWindows())
+                for (TLedSettings& d : m_net->Equipos)
+                    if (d.Presente && d.Ip == w->Config.ipa)
+                        d.Alias = w->Config.DisplNombre;
+            openStep();
+        });
+        return;
+    }
+    openStep();
+}
+
+void TMainForm::AutoAbre() {
+    tAutoAbre->stop(); // for good
+    CurrentBoardConfig.BoardDir = m_programDir;
+    const TDateTime now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+    for (const QString& entry : AutoAbreLista) {
+        try {
+            const QString name = PlainFileName(entry);
+            CurrentBoardConfig.Nombre = name;
+            ReadBoardFile(CurrentBoardConfig, name, now);
+            bool open = false;
+            for (QMdiSubWindow* s : m_mdi->subWindowList())
+                open = open || s->windowTitle() == WindowTitle(CurrentBoardConfig.Nombre);
+            if (open)
+                continue;
+            ReadBoardFile(CurrentBoardConfig, name, now);
+            TMDIChild* w = CreateBoardWindow(CurrentBoardConfig.Nombre);
+            w->LoadBoardConfig();
+            if (!BoardWindows().isEmpty()) {
+                EnableBoardCommands(true);
+                w->FitWidth();
+                TieToDevice(w, TieRule::ByMac);
+            }
+        } catch (const QuorvelError& e) {
+            ErrorDisplay::Show(this, e.message());
+            return;
+        }
+    }
+}
+
+// ---- General settings and the daily synchronisation -----------------------------------------
+
+void TMainForm::SincronizaRelojes(std::function<void()> done) {
+    QStringList ips;
+    for (int i = 0; i < lvEquipos->topLevelItemCount(); ++i) {
+        const QString mac = lvEquipos->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        if (m_net->Equipos.contains(mac))
+            ips << m_net->Equipos[mac].Ip;
+    }
+    const int contAddr = CurrentBoardConfig.ContAddr, modo = CurrentBoardConfig.ModoReloj;
+    const Frames::TClockTimes clock = Frames::TClockTimes::of(CurrentBoardConfig);
+    // One job for the whole run: each device's log lines come back with its address.
+    auto job = [ips, contAddr, modo, clock](ILinkOps& link, ISendReport&) {
+        struct Collect : ISendReport {
+            QByteArray lines;
+            QString ip;
+            void Log(int code) override { lines += ip.toLatin1() + ' ' + QByteArray::number(code) + '\n'; }
+            void LogText(const QString&) override {}
+            void ProgressMax(int) override {}
+            void ProgressStep() override {}
+            void ShowError(const QString&) override {}
+        } rep;
+        for (const QString& ip : ips) {
+            rep.ip = ip;
+            SendOps::SincronizaEquipo(ip, contAddr, modo, clock, [] { return QDateTime::currentDateTime(); }, link, rep);
+        }
+        return rep.lines;
+    };
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(m_mainLink, &TLinkThread::finished, this, [this, conn, done](const QByteArray& lines, const QString&) {
+        disconnect(*conn);
+        const TDateTime now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+        for (const QByteArray& line : lines.split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() != 2)
+                continue;
+            try {
+                // The device's log is named by its address, beside the program's boards.
+                EventLog::LogEvent(m_programDir, QString::fromLatin1(parts[0]), parts[1].toInt(), now);
+            } catch (const QuorvelError& e) {
+                ErrorDisplay::Show(this, e.message());
+            }
+        }
+        if (done)
+            done();
+    });
+    if (!m_mainLink->Send(job)) {
+        disconnect(*conn);
+        if (done)
+            done();
+    }
+}
+
+void TMainForm::runDailySync(bool recordDay) {
+    // Search, the bar to its end, a second's wait, every device, the bar back.
+    m_devices->actFindLeds([this, recordDay] {
+        pbEnviaTextos->setRange(0, 100);
+        pbEnviaTextos->setValue(pbEnviaTextos->maximum());
+        QTimer::singleShot(SyncWaitMs, this, [this, recordDay] {
+            SincronizaRelojes([this, recordDay] {
+                pbEnviaTextos->setValue(pbEnviaTextos->minimum());
+                if (recordDay) {
+                    General.SyncDone = true;
+                    General.SyncDate = DateTimeText::fromDate(Clock().date());
+                    try {
+                        SaveGeneralSettings(GeneralSettingsPath(), General, CurrentBoardConfig);
+                    } catch (const QuorvelError& e) {
+                        ErrorDisplay::Show(this, e.message());
+                        return; // the timer stays stopped
+                    }
+                }
+                tRelojesAutoSync->start(3600000);
+            });
+        });
+    });
+}
+
+void TMainForm::tRelojesAutoSyncTimer() {
+    tRelojesAutoSync->stop();
+    const QDate today = Clock().date();
+    const QDate syncDate = DateTimeText::datePart(General.SyncDate);
+    const bool due = (today == syncDate && !General.SyncDone) || today > syncDate;
+    if (due) {
+        runDailySync(true);
+        return;
+    }
+    if (today > syncDate && General.SyncDone)
+        General.SyncDone = false;
+    tRelojesAutoSync->start(3600000);
+}
+
+void TMainForm::ConfiguracionGeneral1Click() {
+    try {
+        LoadGeneralSettings(GeneralSettingsPath(), General, CurrentBoardConfig, DateTimeText::fromQDateTime(Clock()));
+        m_configGeneral->ProgramDir = m_programDir;
+        ShowGeneral(*m_configGeneral);
+        QDir().mkpath(m_programDir);
+        SaveGeneralSettings(GeneralSettingsPath(), General, CurrentBoardConfig);
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+        return;
+    }
+    if (General.AutoSync)
+        runDailySync(false); // at once; the day's record is left as it is
+    else
+        tRelojesAutoSync->stop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "IOFilesQuorvel.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
@@ -21,6 +22,8 @@ class TMDIChild;
 class TdmNetConfig;
 class TDevicePanel;
 class TfConfiguracion;
+class TfNuevoVaradex;
+class TfConfigGeneral;
 
 // The about box.
 class TAboutBox : public QDialog {
@@ -67,6 +70,24 @@ public:
     // written and the window rebuilt.
     void actConfiguraVaradexExecute();
     TfConfiguracion* Configuracion() const { return m_configuracion; }
+
+    // ---- New boards, general settings, automatic opening, daily synchronisation ----
+    void actFileNewVaradex1Execute();
+    void ConfiguracionGeneral1Click();
+    void tAutoAbreTimer();
+    void AutoAbre();
+    void tRelojesAutoSyncTimer();
+    // The time frame to every device of the latest search, over the main link; done runs after.
+    void SincronizaRelojes(std::function<void()> done = {});
+    QString GeneralSettingsPath() const { return m_programDir + QStringLiteral("ConfigGeneral.qvb"); }
+    // Where a program installed under a system prefix keeps its files instead of beside itself.
+    static QString ProgramDirFor(const QString& applicationDir);
+    TfNuevoVaradex* NuevoVaradex() const { return m_nuevo; }
+    TfConfigGeneral* ConfigGeneral() const { return m_configGeneral; }
+    std::function<bool(TfNuevoVaradex&)> ShowNuevo;
+    std::function<void(TfConfigGeneral&)> ShowGeneral;
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    int SyncWaitMs = 1000;
     std::function<void(TfConfiguracion&)> ShowConfiguracion;
     std::function<void(const QString&)> Inform;
     void NumSalvaDatosCommand(bool reset);
@@ -79,7 +100,7 @@ public:
     TDevicePanel* Devices() const { return m_devices; }
     QMdiArea* mdiArea() const { return m_mdi; }
     QString ProgramDir() const { return m_programDir; }
-    void SetProgramDir(const QString& dir) { m_programDir = dir; }
+    void SetProgramDir(const QString& dir) { m_programDir = dir.endsWith(u'/') ? dir : dir + u'/'; }
 
     TGeneralSettings General;
     QStringList& AutoAbreLista = General.AutoAbreLista;
@@ -127,6 +148,9 @@ private:
     TdmNetConfig* m_net;
     TDevicePanel* m_devices = nullptr;
     TfConfiguracion* m_configuracion = nullptr;
+    TfNuevoVaradex* m_nuevo = nullptr;
+    TfConfigGeneral* m_configGeneral = nullptr;
+    void runDailySync(bool recordDay);
     QString m_programDir;
     QList<QAction*> m_boardCommands;
     bool m_reallyQuit = false;

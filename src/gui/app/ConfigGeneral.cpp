@@ -1,0 +1,135 @@
+#include "ConfigGeneral.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfConfigGeneral::TfConfigGeneral(TGeneralSettings& general, QWidget* parent)
+    : QDialog(parent, Qt::Tool), m_general(general) {
+    setObjectName(u"fConfigGeneral"_s);
+    setWindowTitle(u"Configuracion General"_s);
+    setModal(true);
+    auto* l = new QVBoxLayout(this);
+    pages = new QTabWidget(this);
+    l->addWidget(pages);
+
+    tsReloj = new QWidget;
+    tsReloj->setObjectName(u"tsReloj"_s);
+    auto* r = new QVBoxLayout(tsReloj);
+    auto* gModo = new QGroupBox(u"Modo Relojes"_s);
+    gModo->setObjectName(u"rgModoReloj"_s);
+    auto* gm = new QVBoxLayout(gModo);
+    rgModoReloj = new QButtonGroup(this);
+    int i = 0;
+    for (const QString& t : {u"12 horas AM/PM"_s, u"24 horas Militar"_s}) {
+        auto* rb = new QRadioButton(t);
+        rgModoReloj->addButton(rb, i++);
+        gm->addWidget(rb);
+    }
+    r->addWidget(gModo);
+    auto* gT = new QGroupBox(u"Tiempos Despliegue Relojes"_s);
+    auto* gt = new QFormLayout(gT);
+    seHora = new QSpinBox;
+    seHora->setObjectName(u"seHora"_s);
+    seHora->setRange(1, 9);
+    seFecha = new QSpinBox;
+    seFecha->setObjectName(u"seFecha"_s);
+    seFecha->setRange(0, 9);
+    gt->addRow(u"Hora [segundos]"_s, seHora);
+    gt->addRow(u"Fecha [segundos]"_s, seFecha);
+    r->addWidget(gT);
+    cbRelojesAutoSync = new QCheckBox(u"Sincronizar todos los relojes automaticamente (cada dia)"_s);
+    cbRelojesAutoSync->setObjectName(u"cbRelojesAutoSync"_s);
+    r->addWidget(cbRelojesAutoSync);
+    pages->addTab(tsReloj, u"Relojes"_s);
+
+    tsMetaActual = new QWidget;
+    tsMetaActual->setObjectName(u"tsMetaActual"_s);
+    auto* m = new QVBoxLayout(tsMetaActual);
+    chkbxSincReloj = new QCheckBox(u"Sincronizar reloj al enviar datos al tablero"_s);
+    chkbxSincReloj->setObjectName(u"chkbxSincReloj"_s);
+    m->addWidget(chkbxSincReloj);
+    pages->addTab(tsMetaActual, u"MetaActual"_s);
+
+    tsAuto = new QWidget;
+    tsAuto->setObjectName(u"tsAuto"_s);
+    auto* a = new QVBoxLayout(tsAuto);
+    auto* gAbrir = new QGroupBox(u"Abrir al Inicio"_s);
+    auto* ga = new QVBoxLayout(gAbrir);
+    clbAbrir = new QListWidget;
+    clbAbrir->setObjectName(u"clbAbrir"_s);
+    ga->addWidget(clbAbrir);
+    a->addWidget(gAbrir);
+    cbAuto = new QCheckBox(u"Abre y asigna automaticamente"_s);
+    cbAuto->setObjectName(u"cbAuto"_s);
+    a->addWidget(cbAuto);
+    seRevisa = new QSpinBox;
+    seRevisa->setObjectName(u"seRevisa"_s);
+    seRevisa->setRange(10, 300);
+    seRevisa->setSingleStep(10);
+    auto* fr = new QFormLayout;
+    fr->addRow(u"Revisa prescencia de equipos cada"_s, seRevisa);
+    a->addLayout(fr);
+    pages->addTab(tsAuto, u"Auto"_s);
+
+    auto* ok = new QPushButton(u"Aceptar"_s);
+    ok->setObjectName(u"bAceptar"_s);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    l->addWidget(ok, 0, Qt::AlignRight);
+}
+
+void TfConfigGeneral::showEvent(QShowEvent* e) {
+    FormShow();
+    QDialog::showEvent(e);
+}
+
+void TfConfigGeneral::FormShow() {
+    pages->setTabVisible(pages->indexOf(tsReloj), true);
+    if (!m_shownBefore)
+        pages->setCurrentWidget(tsAuto); // the first time on "Auto"; later on the page last shown
+    m_shownBefore = true;
+    if (QAbstractButton* b = rgModoReloj->button(CurrentBoardConfig.ModoReloj))
+        b->setChecked(true);
+    seHora->setValue(CurrentBoardConfig.Tiempohora);
+    seFecha->setValue(CurrentBoardConfig.Tiempofecha);
+    cbRelojesAutoSync->setChecked(m_general.AutoSync);
+    clbAbrir->clear();
+    for (const QString& f : QDir(ProgramDir).entryList({u"*.qvb"_s}, QDir::Files)) {
+        if (f.compare(u"ConfigGeneral.qvb"_s, Qt::CaseInsensitive) == 0)
+            continue; // the settings file is no board
+        auto* item = new QListWidgetItem(f, clbAbrir);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_general.AutoAbreLista.contains(f) ? Qt::Checked : Qt::Unchecked);
+    }
+    chkbxSincReloj->setChecked(CurrentBoardConfig.SincRel);
+    pages->setTabVisible(pages->indexOf(tsMetaActual), CurrentBoardConfig.has(elMetAct));
+}
+
+void TfConfigGeneral::FormClose() {
+    CurrentBoardConfig.ModoReloj = rgModoReloj->checkedId();
+    CurrentBoardConfig.Tiempohora = seHora->value();
+    CurrentBoardConfig.Tiempofecha = seFecha->value();
+    m_general.AutoSync = cbRelojesAutoSync->isChecked();
+    m_general.SyncDone = false;
+    m_general.AutoAbreLista.clear();
+    for (int i = 0; i < clbAbrir->count(); ++i)
+        if (clbAbrir->item(i)->checkState() == Qt::Checked)
+            m_general.AutoAbreLista << clbAbrir->item(i)->text();
+    clbAbrir->clear();
+    CurrentBoardConfig.SincRel = chkbxSincReloj->isChecked();
+}
+
+void TfConfigGeneral::done(int r) {
+    FormClose(); // whatever closes the dialog stores the same values
+    QDialog::done(r);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "IOFilesQuorvel.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QListWidget;
+class QSpinBox;
+class QTabWidget;
+
+// The general settings: clock display, the goal/actual option and the boards to open at start.
+// There is no cancel: closing, however it happens, stores every value.
+class TfConfigGeneral : public QDialog {
+    Q_OBJECT
+public:
+    TfConfigGeneral(TGeneralSettings& general, QWidget* parent = nullptr);
+
+    QString ProgramDir;
+    void FormShow();
+    void FormClose();
+
+    QTabWidget* pages;
+    QWidget *tsReloj, *tsMetaActual, *tsAuto;
+    QButtonGroup* rgModoReloj;
+    QSpinBox *seHora, *seFecha;
+    QCheckBox *cbRelojesAutoSync, *chkbxSincReloj, *cbAuto;
+    QListWidget* clbAbrir;
+    QSpinBox* seRevisa;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+private:
+    TGeneralSettings& m_general;
+    bool m_shownBefore = false;
+};

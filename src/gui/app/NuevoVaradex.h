@@ -1,0 +1,38 @@
+#pragma once
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// Names a new board and chooses its elements; on "Aceptar" the element sets go into
+// CurrentBoardConfig. Created once and reused: the controls keep their last state.
+class TfNuevoVaradex : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfNuevoVaradex(QWidget* parent = nullptr);
+
+    void FormShow();
+    void EnablingRules();
+    void bAceptarNvoClick();
+    void bCancelarNvoClick();
+    bool FormClose(); // false: the dialog stays open
+
+    QLineEdit* eNombre;
+    QCheckBox *chbAlfa, *chbNum, *chbCont, *chbReloj, *chbCro, *chbTMetAct, *chbTDigger, *chbTCen, *chbSemaforo,
+        *chbLedDisplay;
+    QSpinBox *seAlfaAncho, *seRelojMultiCant;
+    QButtonGroup *rgLimitesNum, *rbgAlfanumerico, *rgRows, *rgCols, *rgColor;
+    QRadioButton *rbRelojAlarmas, *rbRelojMultiReg;
+    QPushButton *bAceptarNvo, *bCancelarNvo;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool m_accepting = false;
+};

@@ -1,0 +1,259 @@
+// New boards, the general settings, automatic opening and the daily clock synchronisation.
+#include "CHILDWIN.h"
+#include "ConfigGeneral.h"
+#include "Configuracion.h"
+#include "DeviceLists.h"
+#include "ErrorDisplay.h"
+#include "IniFile.h"
+#include "MAIN.h"
+#include "NuevoVaradex.h"
+#include "SimRunner.h"
+#include "dNetConfig.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr quint16 kPort = 51718;
+
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestNewBoards : public QObject {
+    Q_OBJECT
+    QStringList m_errors;
+    std::unique_ptr<SimRunner> m_sim;
+
+    std::unique_ptr<TMainForm> mainForm(const QString& dir) {
+        auto w = std::make_unique<TMainForm>();
+        w->SetProgramDir(dir);
+        w->tAutoAbre->stop();
+        w->NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
+        w->NetConfig()->Settings.port = kPort;
+        w->SyncWaitMs = 10;
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        m_sim = std::make_unique<SimRunner>();
+        for (int n : {2, 3}) {
+            SimBoardSpec s;
+            s.name = u"R%1"_s.arg(n);
+            s.address = QHostAddress(u"127.0.5.%1"_s.arg(n));
+            s.port = 10001;
+            s.udpPort = kPort;
+            s.type = u"R"_s;
+            s.mac = u"00204A05000%1"_s.arg(n);
+            s.refuse = n == 3; // this one does not take connections
+            QVERIFY2(m_sim->add(s), qPrintable(m_sim->error));
+        }
+        QVERIFY(m_sim->broadcast(kPort));
+    }
+    void init() {
+        m_errors.clear();
+        ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+        CurrentBoardConfig = TBoardConfig{};
+    }
+
+    void newBoardDialog() {
+        TfNuevoVaradex d;
+        CurrentBoardConfig.Nombre = u"Varadex 1"_s;
+        CurrentBoardConfig.ElemER = 0xFF, CurrentBoardConfig.ElemEL = 0xFFF;
+        d.FormShow();
+        QVERIFY(!d.rbRelojAlarmas->isEnabled());
+        d.bAceptarNvoClick(); // only text lines, as it starts
+        QCOMPARE(int(CurrentBoardConfig.Elem), int(elAlfa));
+        QCOMPARE(int(CurrentBoardConfig.ElemER), 0);
+        QCOMPARE(int(CurrentBoardConfig.ElemEL), 0);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+
+        d.chbAlfa->setChecked(false);
+        d.chbReloj->setChecked(true);
+        d.EnablingRules();
+        d.rbRelojMultiReg->setChecked(true);
+        d.seRelojMultiCant->setValue(5);
+        d.chbLedDisplay->setChecked(true);
+        d.EnablingRules();
+        d.rgRows->button(2)->setChecked(true);
+        d.rgCols->button(2)->setChecked(true);
+        d.rgColor->button(1)->setChecked(true);
+        d.rgLimitesNum->button(2)->setChecked(true); // with no numeric fields it is set all the same
+        d.bAceptarNvoClick();
+        QCOMPARE(int(CurrentBoardConfig.Elem), int(elReloj));
+        QCOMPARE(int(CurrentBoardConfig.ElemER), int(erMulti));
+        QCOMPARE(CurrentBoardConfig.MultiNumero, 5);
+        QCOMPARE(int(CurrentBoardConfig.ElemEL), 0x48F);
+        QCOMPARE(CurrentBoardConfig.NumLimites, 2);
+
+        // Names: cancelling restores the name; accepting an empty one is refused.
+        d.FormShow();
+        d.eNombre->clear();
+        d.bCancelarNvoClick();
+        QVERIFY(m_errors.isEmpty());
+        QCOMPARE(CurrentBoardConfig.Nombre, u"Varadex 1"_s);
+        d.eNombre->clear();
+        d.bAceptarNvoClick();
+        QCOMPARE(m_errors, QStringList{u"Tiene que escribir un nombre para el nuevo Varadex"_s});
+        QCOMPARE(d.eNombre->text(), u"Varadex 1"_s);
+        d.eNombre->setText(u"Prensa 4"_s);
+        QVERIFY(d.FormClose()); // the close box keeps a typed name
+        QCOMPARE(CurrentBoardConfig.Nombre, u"Prensa 4"_s);
+    }
+
+    void newBoardCommand() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
+        auto w = mainForm(dir.path());
+        w->OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"A.qvb"_s)});
+        QString proposed;
+        w->ShowNuevo = [&](TfNuevoVaradex& d) {
+            d.FormShow();
+            proposed = d.eNombre->text();
+            return false; // cancelled
+        };
+        w->actArchivoNuevo->trigger();
+        QCOMPARE(proposed, u"Varadex 3"_s);
+        QCOMPARE(w->BoardWindows().size(), 2);
+        QVERIFY(!QFile::exists(dir.filePath(u"Varadex 3.qvb"_s)));
+
+        bool configured = false;
+        w->ShowConfiguracion = [&](TfConfiguracion&) { configured = true; };
+        w->ShowNuevo = [](TfNuevoVaradex& d) {
+            d.FormShow();
+            d.chbAlfa->setChecked(true);
+            d.chbNum->setChecked(true);
+            d.chbTMetAct->setChecked(true);
+            d.bAceptarNvoClick();
+            return d.result() == QDialog::Accepted;
+        };
+        w->actArchivoNuevo->trigger();
+        QCOMPARE(w->BoardWindows().size(), 3);
+        QVERIFY(configured);
+        IniFile f(dir.filePath(u"Varadex 3.qvb"_s));
+        QCOMPARE(f.readInteger(u"ALFA"_s, u"AnchoLinea"_s, 0), 40);
+        QCOMPARE(f.readInteger(u"ALFA"_s, u"NumLineas"_s, 0), 8);
+        QCOMPARE(f.readInteger(u"COLORES"_s, u"Color2"_s, 0), 2);
+        QCOMPARE(f.readString(u"NUMENT"_s, u"TitTab"_s, {}), u"Titulo del Tablero"_s);
+        QCOMPARE(f.readInteger(u"NUMENT"_s, u"NumCampos"_s, 0), 9);
+        QCOMPARE(f.readString(u"CAMPOSNUM"_s, u"CNom9"_s, {}), u"Campo 9"_s);
+        QCOMPARE(f.readString(u"METACT"_s, u"MANom2"_s, {}), u"ACTUAL"_s);
+        QCOMPARE(f.readString(u"METACT"_s, u"CicloF1"_s, {}), u"24:00:00"_s);
+        QCOMPARE(w->mdiArea()->activeSubWindow()->windowTitle(), u"Varadex 3"_s);
+    }
+
+    void generalSettingsDialog() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
+        writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
+        auto w = mainForm(dir.path());
+        w->ShowGeneral = [](TfConfigGeneral& d) {
+            d.show();
+            QVERIFY(d.tsMetaActual && !d.pages->isTabVisible(d.pages->indexOf(d.tsMetaActual)));
+            for (int i = 0; i < d.clbAbrir->count(); ++i)
+                d.clbAbrir->item(i)->setCheckState(Qt::Checked);
+            d.seHora->setValue(7);
+            d.rgModoReloj->button(0)->setChecked(true);
+            d.close(); // the close box stores the same values as "Aceptar"
+        };
+        w->ConfiguracionGeneral1Click();
+        IniFile f(w->GeneralSettingsPath());
+        QCOMPARE(f.readString(u"AUTO"_s, u"AA0"_s, {}), u"A.qvb"_s);
+        QCOMPARE(f.readString(u"AUTO"_s, u"AA1"_s, {}), u"B.qvb"_s);
+        QCOMPARE(f.readInteger(u"RELOJ"_s, u"Tiempohora"_s, 0), 7);
+        QCOMPARE(f.readInteger(u"RELOJ"_s, u"ModoReloj"_s, -1), 0);
+        QVERIFY(!w->tRelojesAutoSync->isActive());
+    }
+
+    void automaticOpening() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=8\r\nMacAddr=00204A050002\r\nDisplNombre=Reloj Planta\r\n");
+        writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
+        auto w = mainForm(dir.path());
+        w->AutoAbreLista = {u"A.qvb"_s, u"B.qvb"_s};
+        // B was opened by hand before: only A is opened, after one search.
+        w->OpenBoards({dir.filePath(u"B.qvb"_s)});
+        QSignalSpy searched(w->Devices(), &TDevicePanel::searchDone);
+        w->tAutoAbreTimer();
+        QCOMPARE(w->statusBar()->currentMessage(), u"Buscando..."_s);
+        QVERIFY(searched.wait(10000));
+        QTRY_COMPARE(w->BoardWindows().size(), 2);
+        QVERIFY(!w->tAutoAbre->isActive()); // disabled for good
+        QStringList titles;
+        for (QMdiSubWindow* s : w->mdiArea()->subWindowList())
+            titles << s->windowTitle();
+        QCOMPARE(titles, (QStringList{u"B"_s, u"A"_s}));
+        // Tied to its device by hardware address.
+        QCOMPARE(w->NetConfig()->Equipos[u"00204A050002"_s].Alias, u"Reloj Planta"_s);
+        QCOMPARE(w->statusBar()->currentMessage(), QString());
+
+        // With nothing to open the tick does nothing and keeps ticking.
+        auto idle = mainForm(dir.path());
+        idle->tAutoAbre->start(3000);
+        idle->tAutoAbreTimer();
+        QVERIFY(idle->tAutoAbre->isActive());
+        QVERIFY(idle->BoardWindows().isEmpty());
+    }
+
+    void dailySynchronisation() {
+        QTemporaryDir dir;
+        auto w = mainForm(dir.path());
+        const QDate day(2026, 3, 10);
+        w->Clock = [&] { return QDateTime(day, QTime(9, 0)); };
+        w->General.AutoSync = true;
+        w->General.SyncDone = true;
+        w->General.SyncDate = DateTimeText::fromDate(day.addDays(-1)); // yesterday
+        w->tRelojesAutoSyncTimer();
+        // Search, then every listed device over the main link: one answers, one refuses.
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(dir.filePath(u"127.0.5.3"_s)).contains("hora-fecha sincronizados "), 20000);
+        QVERIFY(readAll(dir.filePath(u"127.0.5.3"_s)).startsWith("error de conexion "));
+        QVERIFY(readAll(dir.filePath(u"127.0.5.2"_s)).startsWith("hora-fecha sincronizados "));
+        QTRY_VERIFY(w->tRelojesAutoSync->isActive());
+        QCOMPARE(w->tRelojesAutoSync->interval(), 3600000);
+        QVERIFY(w->General.SyncDone);
+        QCOMPARE(DateTimeText::datePart(w->General.SyncDate), day);
+        QCOMPARE(IniFile(w->GeneralSettingsPath()).readString(u"RELOJ"_s, u"SyncDate"_s, {}), u"10/03/2026"_s);
+        bool timeSeen = false;
+        for (const QJsonObject& e : m_sim->journal())
+            timeSeen = timeSeen || (e[u"board"_s] == "R2"_L1 && e[u"kind"_s] == "time"_L1);
+        QVERIFY(timeSeen);
+
+        // A later check the same day does nothing; the next day it is due again.
+        const qint64 before = readAll(dir.filePath(u"127.0.5.2"_s)).size();
+        w->tRelojesAutoSyncTimer();
+        QTest::qWait(300);
+        QCOMPARE(readAll(dir.filePath(u"127.0.5.2"_s)).size(), before);
+        w->Clock = [&] { return QDateTime(day.addDays(1), QTime(9, 0)); };
+        w->tRelojesAutoSyncTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(dir.filePath(u"127.0.5.2"_s)).size() > before, 20000);
+    }
+
+    void programDirectory() {
+        QCOMPARE(TMainForm::ProgramDirFor(u"/work/build/src/app"_s), u"/work/build/src/app/"_s);
+        QVERIFY(!TMainForm::ProgramDirFor(u"/usr/bin"_s).startsWith(u"/usr/"_s));
+    }
+};
+
+QTEST_MAIN(TestNewBoards)
+#include "tst_newboards.moc"
