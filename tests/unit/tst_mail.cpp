@@ -1,0 +1,211 @@
+// The mail channel against real servers started here on loopback: an SMTP server (aiosmtpd)
+// and a POP3 server (dovecot) with a test-only configuration.
+#include "Mail.h"
+#include "QuorvelError.h"
+#include "SendOps.h"
+#include "TranscriptLink.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kSmtpPort = 53025;
+constexpr int kPopPort = 53110;
+const char* kPython = "/usr/bin/python3";
+
+bool waitForPort(int port) {
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket s;
+        s.connectToHost(u"127.0.0.1"_s, static_cast<quint16>(port));
+        if (s.waitForConnected(100))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+QString error(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const QuorvelError& e) {
+        return e.message();
+    }
+    return {};
+}
+} // namespace
+
+class TestMail : public QObject {
+    Q_OBJECT
+    QProcess m_smtp, m_pop;
+    QTemporaryDir m_dir;
+    TMailSettings m_settings;
+    QString m_maildir;
+
+    void deliver(const QString& name, const QByteArray& message) {
+        QFile f(m_maildir + u"/new/"_s + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(message);
+        f.close();
+        QProcess::execute(u"chown"_s, {u"-R"_s, u"nobody:nogroup"_s, m_dir.path() + u"/mail"_s});
+    }
+
+private slots:
+    void initTestCase() {
+        if (!QFile::exists(QString::fromLatin1(kPython)) || QStandardPaths::findExecutable(u"dovecot"_s, {u"/usr/sbin"_s}).isEmpty())
+            QSKIP("the test mail servers are not installed");
+        m_smtp.setProcessChannelMode(QProcess::MergedChannels);
+        m_smtp.start(QString::fromLatin1(kPython), {u"-u"_s, u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s,
+                                                     u"127.0.0.1:%1"_s.arg(kSmtpPort)});
+        QVERIFY(waitForPort(kSmtpPort));
+
+        const QString d = m_dir.path();
+        // The server's own processes read the configuration and the accounts.
+        QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                     QFileDevice::ExeOther);
+        m_maildir = d + u"/mail/buzon/Maildir"_s;
+        for (const char* sub : {"new", "cur", "tmp"})
+            QDir().mkpath(m_maildir + u'/' + QString::fromLatin1(sub));
+        QDir().mkpath(d + u"/run"_s);
+        QFile pw(d + u"/passwd"_s);
+        QVERIFY(pw.open(QIODevice::WriteOnly));
+        pw.write("buzon@planta.test:{PLAIN}clave-buzon:::::\n");
+        pw.close();
+        QFile conf(d + u"/dovecot.conf"_s);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(u"protocols = pop3\nlisten = 127.0.0.1\nbase_dir = %1/run\nssl = no\ndisable_plaintext_auth = no\n"
+                   "auth_failure_delay = 0\nmail_location = maildir:%1/mail/%n/Maildir\nlog_path = %1/dovecot.log\n"
+                   "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/passwd\n}\n"
+                   "userdb {\n  driver = static\n  args = uid=nobody gid=nogroup home=%1/mail/%n\n}\n"
+                   "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n    port = %2\n  }\n}\n"
+                   "service anvil {\n  chroot =\n}\n"_s.arg(d).arg(kPopPort).toUtf8());
+        conf.close();
+        QProcess::execute(u"chown"_s, {u"-R"_s, u"nobody:nogroup"_s, d + u"/mail"_s});
+        m_pop.start(u"/usr/sbin/dovecot"_s, {u"-F"_s, u"-c"_s, conf.fileName()});
+        QVERIFY(waitForPort(kPopPort));
+
+        m_settings.smtpServer = u"127.0.0.1"_s;
+        m_settings.smtpPort = kSmtpPort;
+        m_settings.smtpLogin = u"envios@planta.test"_s;
+        m_settings.mailbox = u"buzon@planta.test"_s;
+        m_settings.pop3Server = u"127.0.0.1"_s;
+        m_settings.pop3Port = kPopPort;
+    }
+    // A server that refuses the message: the error says so, not that the connection failed.
+    void refusedMessage() {
+        QProcess refusing;
+        refusing.start(QString::fromLatin1(kPython),
+                       {u"-c"_s, u"import socket\ns=socket.socket();s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
+                                 "s.bind(('127.0.0.1',53026));s.listen(4)\nwhile True:\n c,_=s.accept();f=c.makefile('rwb',0)\n"
+                                 " f.write(b'220 hola\\r\\n')\n while True:\n  l=f.readline()\n  if not l: break\n"
+                                 "  if l.startswith(b'EHLO'): f.write(b'250 ok\\r\\n')\n"
+                                 "  elif l.startswith(b'MAIL'): f.write(b'550 no\\r\\n')\n  else: f.write(b'250 ok\\r\\n')\n"
+                                 " c.close()\n"_s});
+        QVERIFY(waitForPort(53026));
+        TMailSettings s = m_settings;
+        s.smtpPort = 53026;
+        QCOMPARE(error([&] { Mail::SendMail(s, u"x"_s, "x", s.mailbox, u"s"_s); }), u"Error al enviar el mensaje."_s);
+        refusing.kill();
+        refusing.waitForFinished();
+    }
+
+    void cleanupTestCase() {
+        for (QProcess* p : {&m_smtp, &m_pop}) {
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+
+    void sendsAMail() {
+        QCOMPARE(error([this] {
+                     Mail::SendMail(m_settings, u"clave-smtp"_s, QByteArray("\x01\x01\x01\xFF\x05" "D\x04" "0027\xC9\r", 14),
+                                    m_settings.mailbox, u"Planta2.qvb"_s);
+                 }),
+                 QString());
+        QTRY_VERIFY(m_smtp.bytesAvailable() > 0);
+        QByteArray out;
+        QTRY_VERIFY((out += m_smtp.readAll()).contains("END MESSAGE"));
+        QVERIFY(out.contains("Subject: Planta2.qvb"));
+        QVERIFY(out.contains("From: buzon@planta.test <buzon@planta.test>"));
+        QVERIFY(out.contains("To: <buzon@planta.test>"));
+        QVERIFY(out.contains("0027"));
+    }
+
+    void countersByMail() {
+        // Three counters, two ticked: two mails with the board's name as subject.
+        SendOps::TSendContext c;
+        c.board.Interfase = 2, c.board.Nombre = u"Contadores.qvb"_s;
+        c.board.MultiDSA = 3, c.board.ContAddr = 4, c.board.Dig = 4, c.board.ProgHr = true;
+        c.in.allCounters = false, c.in.counters = {1, 3};
+        c.mail = [this](const QString& subject, const QByteArray& frame) {
+            Mail::SendMail(m_settings, u"clave-smtp"_s, frame, m_settings.mailbox, subject);
+        };
+        m_smtp.readAll();
+        TranscriptLink t;
+        QCOMPARE(error([&] { SendOps::EnviaContadores(c, t, t); }), QString());
+        QVERIFY(t.t.isEmpty()); // nothing over a link, and the time frame is not mailed
+        QByteArray out;
+        QTRY_VERIFY((out += m_smtp.readAll()).count("END MESSAGE") == 2);
+        QCOMPARE(out.count("Subject: Contadores.qvb"), 2);
+
+        // A mail server that is not there ends the operation with its message.
+        SendOps::TSendContext off = c;
+        TMailSettings gone = m_settings;
+        gone.smtpPort = 1;
+        off.mail = [gone](const QString& subject, const QByteArray& frame) {
+            Mail::SendMail(gone, u"x"_s, frame, gone.mailbox, subject);
+        };
+        QCOMPARE(error([&] { SendOps::EnviaContadores(off, t, t); }), u"Error al conectar con el servidor."_s);
+    }
+
+    void unconfigured() {
+        QCOMPARE(error([] { Mail::SendMail(TMailSettings{}, {}, "x", u"a@b"_s, u"s"_s); }),
+                 u"No hay servidor de correo configurado"_s);
+        QCOMPARE(error([] { Mail::ReadMailbox(TMailSettings{}, {}); }), u"No hay servidor de correo configurado"_s);
+    }
+
+    void readsTheMailbox() {
+        QList<Mail::TMessage> none{Mail::TMessage{}};
+        QCOMPARE(error([&] { none = Mail::ReadMailbox(m_settings, u"clave-buzon"_s); }), QString());
+        QCOMPARE(none.size(), 0); // empty: nothing to show
+        deliver(u"1.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.2\r\nDate: Thu, 05 Mar 2025 14:30:07 -0600\r\n\r\n"
+                            "L1\r\nsegunda\r\n");
+        deliver(u"2.msg"_s, "From: Alguien <otro@ejemplo.test>\r\nSubject: 10.0.0.99\r\n"
+                            "Date: Fri, 06 Mar 2025 08:00:00 -0600\r\n\r\nBORRA\r\n");
+        QList<Mail::TMessage> m;
+        QCOMPARE(error([&] { m = Mail::ReadMailbox(m_settings, u"clave-buzon"_s); }), QString());
+        QCOMPARE(m.size(), 2);
+        QCOMPARE(m[0].subject, u"127.0.0.2"_s);
+        QCOMPARE(m[0].firstLine, u"L1"_s);
+        QCOMPARE(m[0].date, QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7), QTimeZone(-6 * 3600)));
+        QCOMPARE(m[1].from, u"otro@ejemplo.test"_s);
+        // Only the mailbox's own messages are offered for relay.
+        const Mail::TMessage* relay = Mail::LastFromMailbox(m, m_settings);
+        QVERIFY(relay);
+        QCOMPARE(relay->subject, u"127.0.0.2"_s);
+        QCOMPARE(Mail::ReadMailbox(m_settings, u"clave-buzon"_s).size(), 2); // nothing was deleted
+        QCOMPARE(error([this] { Mail::ReadMailbox(m_settings, u"equivocada"_s); }), u"Error al conectar con el servidor."_s);
+        TMailSettings gone = m_settings;
+        gone.pop3Port = 1;
+        QCOMPARE(error([&] { Mail::ReadMailbox(gone, u"clave-buzon"_s); }), u"Error al conectar con el servidor."_s);
+    }
+
+    void parsesMessages() {
+        const Mail::TMessage m = Mail::ParseMessage("Subject: a\r\n folded\r\nFrom: \"X\" <x@y>\r\n\r\n\r\n");
+        QCOMPARE(m.subject, u"a folded"_s);
+        QCOMPARE(m.from, u"x@y"_s);
+        QCOMPARE(m.firstLine, QString()); // an empty body has an empty first line
+        QCOMPARE(Mail::ParseMessage("no headers at all").subject, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMail)
+#include "tst_mail.moc"
