@@ -1,6 +1,7 @@
 // The mail channel against real servers started here on loopback: an SMTP server (aiosmtpd)
 // and a POP3 server (dovecot) with a test-only configuration.
 #include "Mail.h"
+#include "MailServers.h"
 #include "QuorvelError.h"
 #include "SendOps.h"
 #include "TranscriptLink.h"
@@ -18,16 +19,7 @@ constexpr int kSmtpPort = 53025;
 constexpr int kPopPort = 53110;
 const char* kPython = "/usr/bin/python3";
 
-bool waitForPort(int port) {
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket s;
-        s.connectToHost(u"127.0.0.1"_s, static_cast<quint16>(port));
-        if (s.waitForConnected(100))
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
+bool waitForPort(int port) { return MailServers::waitForPort(port); }
 
 QString error(const std::function<void()>& f) {
     try {
@@ -41,54 +33,17 @@ QString error(const std::function<void()>& f) {
 
 class TestMail : public QObject {
     Q_OBJECT
-    QProcess m_smtp, m_pop;
-    QTemporaryDir m_dir;
+    MailServers m_servers{kSmtpPort, kPopPort};
+    QProcess& m_smtp = m_servers.smtp;
     TMailSettings m_settings;
-    QString m_maildir;
 
-    void deliver(const QString& name, const QByteArray& message) {
-        QFile f(m_maildir + u"/new/"_s + name);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(message);
-        f.close();
-        QProcess::execute(u"chown"_s, {u"-R"_s, u"nobody:nogroup"_s, m_dir.path() + u"/mail"_s});
-    }
+    void deliver(const QString& name, const QByteArray& message) { m_servers.deliver(name, message); }
 
 private slots:
     void initTestCase() {
-        if (!QFile::exists(QString::fromLatin1(kPython)) || QStandardPaths::findExecutable(u"dovecot"_s, {u"/usr/sbin"_s}).isEmpty())
+        if (!MailServers::available())
             QSKIP("the test mail servers are not installed");
-        m_smtp.setProcessChannelMode(QProcess::MergedChannels);
-        m_smtp.start(QString::fromLatin1(kPython), {u"-u"_s, u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s,
-                                                     u"127.0.0.1:%1"_s.arg(kSmtpPort)});
-        QVERIFY(waitForPort(kSmtpPort));
-
-        const QString d = m_dir.path();
-        // The server's own processes read the configuration and the accounts.
-        QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                     QFileDevice::ExeOther);
-        m_maildir = d + u"/mail/buzon/Maildir"_s;
-        for (const char* sub : {"new", "cur", "tmp"})
-            QDir().mkpath(m_maildir + u'/' + QString::fromLatin1(sub));
-        QDir().mkpath(d + u"/run"_s);
-        QFile pw(d + u"/passwd"_s);
-        QVERIFY(pw.open(QIODevice::WriteOnly));
-        pw.write("buzon@planta.test:{PLAIN}clave-buzon:::::\n");
-        pw.close();
-        QFile conf(d + u"/dovecot.conf"_s);
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write(u"protocols = pop3\nlisten = 127.0.0.1\nbase_dir = %1/run\nssl = no\ndisable_plaintext_auth = no\n"
-                   "auth_failure_delay = 0\nmail_location = maildir:%1/mail/%n/Maildir\nlog_path = %1/dovecot.log\n"
-                   "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/passwd\n}\n"
-                   "userdb {\n  driver = static\n  args = uid=nobody gid=nogroup home=%1/mail/%n\n}\n"
-                   "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n    port = %2\n  }\n}\n"
-                   "service anvil {\n  chroot =\n}\n"_s.arg(d).arg(kPopPort).toUtf8());
-        conf.close();
-        QProcess::execute(u"chown"_s, {u"-R"_s, u"nobody:nogroup"_s, d + u"/mail"_s});
-        m_pop.start(u"/usr/sbin/dovecot"_s, {u"-F"_s, u"-c"_s, conf.fileName()});
-        QVERIFY(waitForPort(kPopPort));
-
+        QVERIFY(m_servers.start());
         m_settings.smtpServer = u"127.0.0.1"_s;
         m_settings.smtpPort = kSmtpPort;
         m_settings.smtpLogin = u"envios@planta.test"_s;
@@ -96,6 +51,7 @@ private slots:
         m_settings.pop3Server = u"127.0.0.1"_s;
         m_settings.pop3Port = kPopPort;
     }
+
     // A server that refuses the message: the error says so, not that the connection failed.
     void refusedMessage() {
         QProcess refusing;
@@ -112,16 +68,6 @@ private slots:
         QCOMPARE(error([&] { Mail::SendMail(s, u"x"_s, "x", s.mailbox, u"s"_s); }), u"Error al enviar el mensaje."_s);
         refusing.kill();
         refusing.waitForFinished();
-    }
-
-    void cleanupTestCase() {
-        for (QProcess* p : {&m_smtp, &m_pop}) {
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
     }
 
     void sendsAMail() {

@@ -743,6 +743,13 @@ void LoadGeneralSettings(const QString& path, TGeneralSettings& gs, TBoardConfig
     cfg.SincRel = ini.readBool(u"METACT"_s, u"SincRel"_s, true);
     gs.BroadcastAddress = ini.readString(u"RED"_s, u"Broadcast"_s, u"255.255.255.255"_s);
     gs.BroadcastPort = ini.readInteger(u"RED"_s, u"Puerto"_s, 30718);
+    const QString m = u"CORREO"_s;
+    gs.SmtpServer = ini.readString(m, u"ServidorSMTP"_s, {});
+    gs.SmtpPort = ini.readInteger(m, u"PuertoSMTP"_s, 35);
+    gs.SmtpLogin = ini.readString(m, u"CuentaSMTP"_s, {});
+    gs.Mailbox = ini.readString(m, u"Buzon"_s, {});
+    gs.Pop3Server = ini.readString(m, u"ServidorPOP3"_s, {});
+    gs.Pop3Port = ini.readInteger(m, u"PuertoPOP3"_s, 110);
     const QStringList defaults = DefaultSerialDevices();
     gs.SerialDevices.clear();
     for (int i = 1; i <= 20; ++i)
@@ -777,6 +784,13 @@ void SaveGeneralSettings(const QString& path, const TGeneralSettings& gs, const 
     ini.writeInteger(u"RED"_s, u"Puerto"_s, gs.BroadcastPort);
     for (int i = 1; i <= qMin<int>(20, gs.SerialDevices.size()); ++i)
         ini.writeString(u"SERIAL"_s, "COM"_L1 + num(i), gs.SerialDevices[i - 1]);
+    const QString m = u"CORREO"_s;
+    ini.writeString(m, u"ServidorSMTP"_s, gs.SmtpServer);
+    ini.writeInteger(m, u"PuertoSMTP"_s, gs.SmtpPort);
+    ini.writeString(m, u"CuentaSMTP"_s, gs.SmtpLogin);
+    ini.writeString(m, u"Buzon"_s, gs.Mailbox);
+    ini.writeString(m, u"ServidorPOP3"_s, gs.Pop3Server);
+    ini.writeInteger(m, u"PuertoPOP3"_s, gs.Pop3Port);
     ini.save();
 }
 

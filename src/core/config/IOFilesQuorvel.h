@@ -55,6 +55,9 @@ struct TGeneralSettings {
     QString BroadcastAddress = QStringLiteral("255.255.255.255");
     int BroadcastPort = 30718;
     QStringList SerialDevices; // 20 paths
+    // The mail channel (section CORREO); the passwords are never in this file.
+    QString SmtpServer, SmtpLogin, Mailbox, Pop3Server;
+    int SmtpPort = 35, Pop3Port = 110;
 };
 
 QStringList DefaultSerialDevices();

@@ -1,10 +1,13 @@
 #include "ConfigGeneral.h"
 
+#include "Secrets.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +85,38 @@ TfConfigGeneral::TfConfigGeneral(TGeneralSettings& general, QWidget* parent)
     a->addLayout(fr);
     pages->addTab(tsAuto, u"Auto"_s);
 
+    tsCorreo = new QWidget;
+    tsCorreo->setObjectName(u"tsCorreo"_s);
+    auto* c = new QFormLayout(tsCorreo);
+    auto edit = [](const char* name, bool secret = false) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        if (secret)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    edSmtp = edit("edSmtp");
+    seSmtpPuerto = new QSpinBox;
+    seSmtpPuerto->setRange(1, 65535);
+    edSmtpCuenta = edit("edSmtpCuenta");
+    edSmtpClave = edit("edSmtpClave", true);
+    edBuzon = edit("edBuzon");
+    edPop3 = edit("edPop3");
+    sePop3Puerto = new QSpinBox;
+    sePop3Puerto->setRange(1, 65535);
+    edPop3Clave = edit("edPop3Clave", true);
+    edSmtpClave->setPlaceholderText(u"(sin cambio)"_s);
+    edPop3Clave->setPlaceholderText(u"(sin cambio)"_s);
+    c->addRow(u"Servidor SMTP"_s, edSmtp);
+    c->addRow(u"Puerto SMTP"_s, seSmtpPuerto);
+    c->addRow(u"Cuenta SMTP"_s, edSmtpCuenta);
+    c->addRow(u"Clave SMTP"_s, edSmtpClave);
+    c->addRow(u"Buzon"_s, edBuzon);
+    c->addRow(u"Servidor POP3"_s, edPop3);
+    c->addRow(u"Puerto POP3"_s, sePop3Puerto);
+    c->addRow(u"Clave del buzon"_s, edPop3Clave);
+    pages->addTab(tsCorreo, u"Correo"_s);
+
     auto* ok = new QPushButton(u"Aceptar"_s);
     ok->setObjectName(u"bAceptar"_s);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -112,6 +147,14 @@ void TfConfigGeneral::FormShow() {
         item->setCheckState(m_general.AutoAbreLista.contains(f) ? Qt::Checked : Qt::Unchecked);
     }
     chkbxSincReloj->setChecked(CurrentBoardConfig.SincRel);
+    edSmtp->setText(m_general.SmtpServer);
+    seSmtpPuerto->setValue(m_general.SmtpPort);
+    edSmtpCuenta->setText(m_general.SmtpLogin);
+    edBuzon->setText(m_general.Mailbox);
+    edPop3->setText(m_general.Pop3Server);
+    sePop3Puerto->setValue(m_general.Pop3Port);
+    edSmtpClave->clear(); // a password is never shown
+    edPop3Clave->clear();
     pages->setTabVisible(pages->indexOf(tsMetaActual), CurrentBoardConfig.has(elMetAct));
 }
 
@@ -127,6 +170,18 @@ void TfConfigGeneral::FormClose() {
             m_general.AutoAbreLista << clbAbrir->item(i)->text();
     clbAbrir->clear();
     CurrentBoardConfig.SincRel = chkbxSincReloj->isChecked();
+    m_general.SmtpServer = edSmtp->text().trimmed();
+    m_general.SmtpPort = seSmtpPuerto->value();
+    m_general.SmtpLogin = edSmtpCuenta->text().trimmed();
+    m_general.Mailbox = edBuzon->text().trimmed();
+    m_general.Pop3Server = edPop3->text().trimmed();
+    m_general.Pop3Port = sePop3Puerto->value();
+    if (Secrets && !edSmtpClave->text().isEmpty())
+        Secrets->Set(QString::fromLatin1(TSecrets::kSmtp), edSmtpClave->text());
+    if (Secrets && !edPop3Clave->text().isEmpty())
+        Secrets->Set(QString::fromLatin1(TSecrets::kPop3), edPop3Clave->text());
+    edSmtpClave->clear();
+    edPop3Clave->clear();
 }
 
 void TfConfigGeneral::done(int r) {

@@ -5,6 +5,8 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QLineEdit;
+class TSecrets;
 class QListWidget;
 class QSpinBox;
 class QTabWidget;
@@ -27,6 +29,11 @@ public:
     QCheckBox *cbRelojesAutoSync, *chkbxSincReloj, *cbAuto;
     QListWidget* clbAbrir;
     QSpinBox* seRevisa;
+    // Mail: servers and accounts; the passwords go to the credential store only.
+    QWidget* tsCorreo;
+    QLineEdit *edSmtp, *edSmtpCuenta, *edSmtpClave, *edBuzon, *edPop3, *edPop3Clave;
+    QSpinBox *seSmtpPuerto, *sePop3Puerto;
+    TSecrets* Secrets = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -10,6 +10,9 @@
 #include "NuevoVaradex.h"
 #include "SendOps.h"
 #include "DeviceLists.h"
+#include "Cp1252.h"
+#include "Mail.h"
+#include "Secrets.h"
 #include "dNetConfig.h"
 
 #include <QApplication>
@@ -20,9 +23,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -84,7 +91,9 @@ TMainForm::TMainForm(QWidget* parent)
     m_devices = new TDevicePanel(this);
     m_configuracion = new TfConfiguracion(this);
     m_nuevo = new TfNuevoVaradex(this);
+    m_secrets = new TSecrets(this);
     m_configGeneral = new TfConfigGeneral(General, this);
+    m_configGeneral->Secrets = m_secrets;
     ShowNuevo = [](TfNuevoVaradex& d) { return d.exec() == QDialog::Accepted; };
     ShowGeneral = [](TfConfigGeneral& d) { d.exec(); };
     ShowConfiguracion = [](TfConfiguracion& d) { d.exec(); };
@@ -95,7 +104,33 @@ TMainForm::TMainForm(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_devices->setFixedWidth(230);
-    row->addWidget(m_devices);
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_devices, 1);
+    // The mailbox: created hidden and disabled; nothing in the program shows it.
+    gbxMailInbox = new QGroupBox(u"MailBox "_s, central);
+    gbxMailInbox->setObjectName(u"gbxMailInbox"_s);
+    auto* mb = new QFormLayout(gbxMailInbox);
+    edtAsunto = new QLineEdit;
+    edtAsunto->setObjectName(u"edtAsunto"_s);
+    edtHrFe = new QLineEdit;
+    edtHrFe->setObjectName(u"edtHrFe"_s);
+    edtBody = new QLineEdit;
+    edtBody->setObjectName(u"edtBody"_s);
+    mb->addRow(u"Para:"_s, edtAsunto);
+    mb->addRow(u"Hora/Fecha"_s, edtHrFe);
+    mb->addRow(u"Cmd:"_s, edtBody);
+    btnLeeMensajes = new QPushButton(u"Lee mensajes"_s);
+    btnLeeMensajes->setObjectName(u"btnLeeMensajes"_s);
+    btnEnviaComando = new QPushButton(u"Envia comando"_s);
+    btnEnviaComando->setObjectName(u"btnEnviaComando"_s);
+    mb->addRow(btnLeeMensajes, btnEnviaComando);
+    connect(btnLeeMensajes, &QPushButton::clicked, this, &TMainForm::btnLeeMensajesClick);
+    connect(btnEnviaComando, &QPushButton::clicked, this, &TMainForm::btnEnviaComandoClick);
+    gbxMailInbox->hide();
+    gbxMailInbox->setEnabled(false);
+    gbxMailInbox->setFixedWidth(230);
+    left->addWidget(gbxMailInbox);
+    row->addLayout(left);
     row->addWidget(m_mdi, 1);
     setCentralWidget(central);
     statusBar()->setObjectName(u"sbMain"_s);
@@ -135,6 +170,7 @@ TMainForm::TMainForm(QWidget* parent)
     try {
         const TDateTime now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
         LoadGeneralSettings(m_programDir + u"ConfigGeneral.qvb"_s, General, CurrentBoardConfig, now);
+        m_secrets->Load();
         m_net->Settings.broadcast = QHostAddress(General.BroadcastAddress);
         m_net->Settings.port = static_cast<quint16>(General.BroadcastPort);
         if (General.AutoSync) {
@@ -571,6 +607,9 @@ TMDIChild* TMainForm::ActiveBoard() const {
 TMDIChild* TMainForm::CreateBoardWindow(const QString& name) {
     auto* child = new TMDIChild;
     child->Runner = Runner();
+    // Counter frames of "Internet" boards go by mail, with this run's settings and password.
+    child->Mailer = [s = MailSettings(), pw = m_secrets->Get(QString::fromLatin1(TSecrets::kSmtp))](
+                        const QString& subject, const QByteArray& frame) { Mail::SendMail(s, pw, frame, s.mailbox, subject); };
     child->MetActAction = actEnviaMetAct;
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -854,4 +893,72 @@ void TMainForm::ConfiguracionGeneral1Click() {
         runDailySync(false); // at once; the day's record is left as it is
     else
         tRelojesAutoSync->stop();
+}
+
+// ---- Mail -----------------------------------------------------------------------------------
+
+TMailSettings TMainForm::MailSettings() const {
+    TMailSettings s;
+    s.smtpServer = General.SmtpServer;
+    s.smtpPort = General.SmtpPort;
+    s.smtpLogin = General.SmtpLogin;
+    s.mailbox = General.Mailbox;
+    s.pop3Server = General.Pop3Server;
+    s.pop3Port = General.Pop3Port;
+    return s;
+}
+
+void TMainForm::btnLeeMensajesClick() {
+    const TMailSettings s = MailSettings();
+    const QString pw = m_secrets->Get(QString::fromLatin1(TSecrets::kPop3));
+    // The mailbox is read off the GUI thread, on the main link's worker.
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(m_mainLink, &TLinkThread::finished, this, [this, conn](const QByteArray& reply, const QString& error) {
+        disconnect(*conn);
+        if (!error.isEmpty()) {
+            ErrorDisplay::Show(this, error);
+        } else if (!reply.isEmpty()) {
+            const QJsonObject m = QJsonDocument::fromJson(reply).object();
+            edtAsunto->setText(m[u"subject"_s].toString());
+            edtHrFe->setText(QLocale().toString(QDateTime::fromString(m[u"date"_s].toString(), Qt::ISODate).toLocalTime(),
+                                                QLocale::ShortFormat));
+            edtBody->setText(m[u"body"_s].toString());
+        }
+        emit mailboxDone();
+    });
+    const bool started = m_mainLink->Send([s, pw](ILinkOps&, ISendReport&) -> QByteArray {
+        const QList<Mail::TMessage> all = Mail::ReadMailbox(s, pw);
+        const Mail::TMessage* m = Mail::LastFromMailbox(all, s); // only the mailbox's own messages
+        if (!m)
+            return {};
+        return QJsonDocument(QJsonObject{{u"subject"_s, m->subject},
+                                         {u"date"_s, m->date.toString(Qt::ISODate)},
+                                         {u"body"_s, m->firstLine}})
+            .toJson(QJsonDocument::Compact);
+    });
+    if (!started) {
+        disconnect(*conn);
+        emit mailboxDone();
+    }
+}
+
+void TMainForm::btnEnviaComandoClick() {
+    const QString host = edtAsunto->text();
+    const QByteArray command = Cp1252::encode(edtBody->text()) + '\r';
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(m_mainLink, &TLinkThread::finished, this, [this, conn](const QByteArray&, const QString& error) {
+        disconnect(*conn);
+        if (!error.isEmpty())
+            ErrorDisplay::Show(this, error); // shown, not logged
+        emit mailboxDone();
+    });
+    if (!m_mainLink->Send([host, command](ILinkOps& link, ISendReport&) {
+            link.ConnectTcp(host, 10001);
+            link.WriteTcp(command);
+            link.DisconnectTcp();
+            return QByteArray();
+        })) {
+        disconnect(*conn);
+        emit mailboxDone();
+    }
 }

@@ -24,6 +24,11 @@ class TDevicePanel;
 class TfConfiguracion;
 class TfNuevoVaradex;
 class TfConfigGeneral;
+class TSecrets;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+struct TMailSettings;
 
 // The about box.
 class TAboutBox : public QDialog {
@@ -88,6 +93,20 @@ public:
     std::function<void(TfConfigGeneral&)> ShowGeneral;
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     int SyncWaitMs = 1000;
+
+    // ---- Mail ----
+    TSecrets* Secrets() const { return m_secrets; }
+    TMailSettings MailSettings() const;
+    void btnLeeMensajesClick();
+    void btnEnviaComandoClick();
+    QGroupBox* gbxMailInbox;
+    QLineEdit *edtAsunto, *edtHrFe, *edtBody;
+    QPushButton *btnLeeMensajes, *btnEnviaComando;
+
+signals:
+    void mailboxDone();
+
+public:
     std::function<void(TfConfiguracion&)> ShowConfiguracion;
     std::function<void(const QString&)> Inform;
     void NumSalvaDatosCommand(bool reset);
@@ -150,6 +169,7 @@ private:
     TfConfiguracion* m_configuracion = nullptr;
     TfNuevoVaradex* m_nuevo = nullptr;
     TfConfigGeneral* m_configGeneral = nullptr;
+    TSecrets* m_secrets = nullptr;
     void runDailySync(bool recordDay);
     QString m_programDir;
     QList<QAction*> m_boardCommands;

@@ -87,6 +87,8 @@ public:
 
     // ---- Sending through the board link ----
     TSendRunner* Runner = nullptr;
+    // Mails one counter frame for the "Internet" interface (set by the main window).
+    std::function<void(const QString& subject, const QByteArray& frame)> Mailer;
     // What a send takes from the window, taken now on the GUI thread.
     SendOps::TSendContext Snapshot() const;
     // Runs the operation of kind as the window's command does; false (nothing sent) when the

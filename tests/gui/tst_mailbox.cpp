@@ -1,0 +1,105 @@
+// The mail channel from the main window: counters of an "Internet" board go by mail, the mailbox
+// is read and a command relayed, against real servers on loopback.
+#include "CHILDWIN.h"
+#include "ErrorDisplay.h"
+#include "LoopPeer.h"
+#include "MAIN.h"
+#include "MailServers.h"
+#include "Secrets.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QGroupBox>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestMailbox : public QObject {
+    Q_OBJECT
+    MailServers m_servers{54025, 54110};
+    QStringList m_errors;
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<TMainForm> mainForm() {
+        auto w = std::make_unique<TMainForm>();
+        w->SetProgramDir(m_dir.path());
+        w->tAutoAbre->stop();
+        w->General.SmtpServer = u"127.0.0.1"_s, w->General.SmtpPort = 54025, w->General.SmtpLogin = u"envios@planta.test"_s;
+        w->General.Mailbox = u"buzon@planta.test"_s, w->General.Pop3Server = u"127.0.0.1"_s, w->General.Pop3Port = 54110;
+        w->Secrets()->UseStore = false;
+        w->Secrets()->Set(QString::fromLatin1(TSecrets::kSmtp), u"clave-smtp"_s);
+        w->Secrets()->Set(QString::fromLatin1(TSecrets::kPop3), u"clave-buzon"_s);
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!MailServers::available())
+            QSKIP("the test mail servers are not installed");
+        QVERIFY(m_servers.start());
+    }
+    void init() {
+        m_errors.clear();
+        ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+    }
+
+    void countersByMail() {
+        QFile f(m_dir.filePath(u"Remoto.qvb"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\nAddr=3\r\nValor=41\r\n[COMM]\r\nInterfase=2\r\n");
+        f.close();
+        auto w = mainForm();
+        w->OpenBoards({f.fileName()});
+        m_servers.smtp.readAll();
+        QSignalSpy done(w->Runner(), &TSendRunner::finished);
+        w->actEnviaCntdr->trigger();
+        QVERIFY(done.wait(20000));
+        QVERIFY(m_errors.isEmpty());
+        QByteArray out;
+        QTRY_VERIFY((out += m_servers.smtp.readAll()).contains("END MESSAGE"));
+        QVERIFY(out.contains("Subject: Remoto.qvb"));
+        QVERIFY(out.contains("0041"));
+    }
+
+    void readAndRelay() {
+        auto w = mainForm();
+        QVERIFY(w->gbxMailInbox->isHidden());
+        QVERIFY(!w->gbxMailInbox->isEnabled());
+        QSignalSpy done(w.get(), &TMainForm::mailboxDone);
+        w->btnLeeMensajesClick(); // an empty mailbox leaves the fields as they are
+        QVERIFY(done.wait(10000));
+        QCOMPARE(w->edtAsunto->text(), QString());
+        QVERIFY(m_errors.isEmpty());
+
+        m_servers.deliver(u"1.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.31\r\n"
+                                      "Date: Thu, 05 Mar 2025 14:30:07 -0600\r\n\r\nHOLA PLANTA\r\n");
+        m_servers.deliver(u"2.msg"_s, "From: intruso@ejemplo.test\r\nSubject: 127.0.0.32\r\n"
+                                      "Date: Thu, 05 Mar 2025 15:00:00 -0600\r\n\r\nBORRA TODO\r\n");
+        w->btnLeeMensajesClick();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(w->edtAsunto->text(), u"127.0.0.31"_s); // the stranger's message is not offered
+        QCOMPARE(w->edtBody->text(), u"HOLA PLANTA"_s);
+        QVERIFY(!w->edtHrFe->text().isEmpty());
+
+        LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 500); }, "127.0.0.31", 10001);
+        if (!board.bound)
+            QSKIP("127.0.0.31:10001 is taken");
+        w->btnEnviaComandoClick();
+        QVERIFY(done.wait(10000));
+        QTRY_COMPARE(board.received(), QByteArray("HOLA PLANTA\r"));
+
+        w->edtAsunto->clear();
+        w->btnEnviaComandoClick();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_errors.size(), 1); // the failed connection is shown
+
+        w->Secrets()->Set(QString::fromLatin1(TSecrets::kPop3), u"equivocada"_s);
+        w->btnLeeMensajesClick();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_errors.last(), u"Error al conectar con el servidor."_s);
+    }
+};
+
+QTEST_MAIN(TestMailbox)
+#include "tst_mailbox.moc"
