@@ -1,0 +1,84 @@
+// Killed while writing: a process writes a board file and the general settings over and over,
+// alternating two versions, and is killed at random moments; every time the files read back as
+// one whole version or the other, never half of one.
+#include "IOFilesQuorvel.h"
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+TBoardConfig version(int v) {
+    TBoardConfig c;
+    c.Elem = elNum | elAlfa;
+    c.NumCampos = 50, c.NumRen = 50, c.NumCol = 1, c.NumLineas = 8, c.NumColumnas = 9;
+    for (int i = 1; i <= 50; ++i)
+        c.CNom[i] = u"Campo %1 version %2"_s.arg(i).arg(v), c.CDig[i] = u"4"_s;
+    c.TitTab = u"Version %1"_s.arg(v);
+    return c;
+}
+
+int writer(const QString& dir) {
+    TBoardConfig c[2] = {version(1), version(2)};
+    TGeneralSettings g[2];
+    for (int v = 0; v < 2; ++v) {
+        c[v].BoardDir = dir + u'/';
+        for (int i = 0; i < 200; ++i)
+            g[v].AutoAbreLista << u"Tablero %1 v%2.qvb"_s.arg(i).arg(v);
+    }
+    for (unsigned n = 0;; ++n) {
+        WriteBoardFile(c[n % 2], u"Tablero"_s);
+        SaveGeneralSettings(dir + u"/ConfigGeneral.qvb"_s, g[n % 2], c[n % 2]);
+    }
+}
+} // namespace
+
+class TestCrashSafe : public QObject {
+    Q_OBJECT
+private slots:
+    void killedWhileWriting() {
+        QTemporaryDir dir;
+        int killed = 0;
+        for (int round = 0; round < 25; ++round) {
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(), {u"--writer"_s, dir.path()});
+            QVERIFY(p.waitForStarted());
+            QTest::qWait(20 + QRandomGenerator::global()->bounded(80));
+            p.kill();
+            p.waitForFinished();
+            ++killed;
+            if (!QFile::exists(dir.filePath(u"Tablero.qvb"_s)))
+                continue; // killed before the first file was in place
+            TBoardConfig r;
+            r.BoardDir = dir.path() + u'/';
+            ReadBoardFile(r, u"Tablero"_s, 0);
+            QVERIFY2(r.TitTab == "Version 1"_L1 || r.TitTab == "Version 2"_L1, qPrintable(r.TitTab));
+            const QString v = r.TitTab.right(1);
+            QCOMPARE(r.CNom[50], u"Campo 50 version "_s + v); // the whole file is one version
+            if (QFile::exists(dir.filePath(u"ConfigGeneral.qvb"_s))) {
+                TGeneralSettings g;
+                TBoardConfig c;
+                LoadGeneralSettings(dir.filePath(u"ConfigGeneral.qvb"_s), g, c, 0);
+                QCOMPARE(g.AutoAbreLista.size(), 200);
+                QVERIFY(g.AutoAbreLista.last().endsWith(u"v0.qvb"_s) || g.AutoAbreLista.last().endsWith(u"v1.qvb"_s));
+            }
+        }
+        QCOMPARE(killed, 25);
+        // No temporary files are left to pile up beside the board.
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() <= 4);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && qstrcmp(argv[1], "--writer") == 0)
+        return writer(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TestCrashSafe t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_crashsafe.moc"
