@@ -5,6 +5,7 @@
 #include "Splash.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QDir>
 #include <QCommandLineParser>
 #include <QMessageBox>
@@ -15,6 +16,8 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Quorvel-Pro"_s);
+    QApplication::setWindowIcon(QIcon(u":/icons/quorvel-pro.svg"_s));
+    QApplication::setDesktopFileName(u"quorvel-pro"_s);
     QApplication::setQuitOnLastWindowClosed(false); // the main window hides to the tray
 
     // Options for the demo and for tests; the operator needs none.
