@@ -1,0 +1,171 @@
+// Fault soak: many sends of mixed kinds, through one link worker, against virtual boards that
+// behave, refuse connections, stay silent, say "NONONONO" first, answer short, answer late or
+// drop the connection mid-frame. Reports per board how the sends ended and where each failure
+// went (board log code, message to the operator, or the job's error), the longest send against
+// its time-out bound, the longest stall of the GUI thread's event loop, and resident memory.
+//
+//   build/bench/bench_faultsoak [SENDS]     (default 1000)
+#include "LinkThread.h"
+#include "SendOps.h"
+#include "SimRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+double residentMb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Fault {
+    const char* name;
+    std::function<void(SimBoardSpec&)> apply;
+};
+
+struct Tally {
+    int sends = 0, clean = 0, logged = 0, shown = 0, failed = 0;
+    qint64 longestMs = 0;
+    std::map<int, int> codes;
+    std::map<QString, int> messages;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int total = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+
+    const std::vector<Fault> faults = {
+        {"behaves", [](SimBoardSpec&) {}},
+        {"refuses", [](SimBoardSpec& s) { s.refuse = true; }},
+        {"silent", [](SimBoardSpec& s) { s.silent = true; }},
+        {"NONONONO 13 times", [](SimBoardSpec& s) { s.nonono = 13; }},
+        {"answers 6 bytes", [](SimBoardSpec& s) { s.answer6 = true; }},
+        {"answers 1 s late", [](SimBoardSpec& s) { s.lateMs = 1000; }},
+        {"drops mid-frame", [](SimBoardSpec& s) { s.closeAfterBytes = 5; }},
+    };
+    SimRunner sim;
+    for (size_t i = 0; i < faults.size(); ++i) {
+        SimBoardSpec s;
+        s.name = QString::fromLatin1(faults[i].name);
+        s.address = QHostAddress(QStringLiteral("127.0.8.%1").arg(i + 2));
+        s.port = 10001;
+        s.udpPort = 0;
+        faults[i].apply(s);
+        if (!sim.add(s)) {
+            std::fprintf(stderr, "%s\n", qPrintable(sim.error));
+            return 1;
+        }
+    }
+
+    // The kinds that meet every fault: clocks with and without the time answer, numeric fields,
+    // the two digger requests and the semaphore.
+    using SendPlans::Kind;
+    struct Send {
+        const char* name;
+        Kind kind;
+        bool alfa;
+    };
+    const std::vector<Send> kinds = {
+        {"time (answered)", Kind::Time, true}, {"time", Kind::Time, false},       {"numbers", Kind::Numbers, false},
+        {"digger data", Kind::DiggerData, false}, {"digger count", Kind::DiggerCount, false},
+        {"semaphore", Kind::Semaphore, false},
+    };
+
+    TLinkThread link;
+    std::vector<Tally> tally(faults.size());
+    int sent = 0;
+    int reportsBefore = 0;
+    size_t current = 0;
+    QElapsedTimer sendTime, sinceTick, all;
+    qint64 longestStall = 0;
+    double rssAt100 = 0;
+    const double rssStart = residentMb();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, &app, [&] { longestStall = qMax(longestStall, sinceTick.restart()); });
+    QObject::connect(&link, &TLinkThread::log, &app, [&](int code) {
+        ++tally[current].logged;
+        ++tally[current].codes[code];
+    });
+    QObject::connect(&link, &TLinkThread::showError, &app, [&](const QString& m) {
+        ++tally[current].shown;
+        ++tally[current].messages[m];
+    });
+
+    std::function<void()> next;
+    QObject::connect(&link, &TLinkThread::finished, &app, [&](const QByteArray&, const QString& error) {
+        Tally& t = tally[current];
+        t.longestMs = qMax(t.longestMs, sendTime.elapsed());
+        if (error.isEmpty() && t.logged + t.shown + t.failed == reportsBefore)
+            ++t.clean;
+        if (!error.isEmpty()) {
+            ++t.failed;
+            ++t.messages[error];
+        }
+        if (++sent == 100)
+            rssAt100 = residentMb();
+        if (sent == total) {
+            std::printf("Fault soak: %d sends of %zu kinds to %zu virtual boards, %.1f s\n\n", total, kinds.size(),
+                        faults.size(), all.elapsed() / 1000.0);
+            std::printf("| board | sends | ended clean | board-log codes | messages shown | job errors | longest send |\n");
+            std::printf("|---|---|---|---|---|---|---|\n");
+            for (size_t i = 0; i < faults.size(); ++i) {
+                const Tally& x = tally[i];
+                QStringList codes;
+                for (const auto& [c, n] : x.codes)
+                    codes << QStringLiteral("%1 x%2").arg(c).arg(n);
+                std::printf("| %s | %d | %d | %s | %d | %d | %.1f s |\n", faults[i].name, x.sends, x.clean,
+                            codes.isEmpty() ? "none" : qPrintable(codes.join(u", ")), x.shown, x.failed,
+                            x.longestMs / 1000.0);
+            }
+            std::printf("\nMessages:\n");
+            for (size_t i = 0; i < faults.size(); ++i)
+                for (const auto& [m, n] : tally[i].messages)
+                    std::printf("  %s: \"%s\" x%d\n", faults[i].name, qPrintable(m), n);
+            std::printf("\nlongest GUI event-loop stall: %lld ms (goal: under 20 ms)\n",
+                        static_cast<long long>(longestStall));
+            std::printf("resident memory: %.1f MB at start, %.1f MB after 100 sends, %.1f MB after %d\n", rssStart,
+                        rssAt100, residentMb(), total);
+            app.quit();
+            return;
+        }
+        next();
+    });
+
+    next = [&] {
+        // Boards and kinds walk at different strides so every pair meets.
+        current = size_t(sent) % faults.size();
+        const Send& k = kinds[size_t(sent / int(faults.size())) % kinds.size()];
+        SendOps::TSendContext c;
+        c.board.Interfase = 1;
+        c.board.ipa = QStringLiteral("127.0.8.%1").arg(current + 2);
+        c.board.ippuerto = 10001;
+        c.board.RljAlfa = k.alfa;
+        c.board.NumCampos = 2;
+        c.board.CDig[1] = QStringLiteral("4");
+        c.board.CDig[2] = QStringLiteral("4");
+        c.in.numCells = {QString::number(sent % 10000), QStringLiteral("42")};
+        c.in.light = sent % 3;
+        ++tally[current].sends;
+        reportsBefore = tally[current].logged + tally[current].shown + tally[current].failed;
+        sendTime.start();
+        link.Send([c, kind = k.kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); });
+    };
+
+    all.start();
+    sinceTick.start();
+    ticker.start(1);
+    QTimer::singleShot(0, &app, next);
+    return QCoreApplication::exec();
+}
