@@ -2,8 +2,7 @@
 // on loopback, get every quick kind of send from `quorvel send`; the virtual boards' journal must
 // hold, in order and byte for byte, the frames `quorvel frame` prints for the same inputs, and
 // the board must have decoded each of them (no unparsed bytes).
-#include "SimHost.h"
-#include "SimRunner.h"
+#include "DemoBoards.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,28 +32,8 @@ class TestCliEndToEnd : public QObject {
 private slots:
     void initTestCase() {
         QString error;
-        const QList<SimBoardSpec> demo = SimHost::WriteDemo(m_dir.path(), &error);
-        QVERIFY2(!demo.isEmpty(), qPrintable(error));
-        // The demo's fixed addresses and port may be in use by a running demo: move every board
-        // to an address of this test and a free port, in the board file too.
-        int n = 2;
-        for (SimBoardSpec s : demo) {
-            const QString oldIp = s.address.toString();
-            s.address = QHostAddress(u"127.0.10.%1"_s.arg(n++));
-            s.port = 0;
-            s.udpPort = 0;
-            VirtualBoard* b = m_sim.add(s);
-            QVERIFY2(b, qPrintable(m_sim.error));
-            m_boards.insert(s.name, b);
-            QFile f(m_dir.filePath(s.name + u".qvb"_s));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QByteArray text = f.readAll();
-            f.close();
-            text.replace("ipa=" + oldIp.toLatin1() + "\r\nippuerto=10001",
-                         "ipa=" + s.address.toString().toLatin1() + "\r\nippuerto=" + QByteArray::number(b->spec().port));
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text);
-        }
+        m_boards = StartDemoBoards(m_sim, m_dir.path(), u"127.0.10"_s, &error);
+        QVERIFY2(!m_boards.isEmpty(), qPrintable(error));
         auto write = [&](const char* name, const QByteArray& body) {
             QFile f(m_dir.filePath(QString::fromLatin1(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));

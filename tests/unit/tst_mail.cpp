@@ -58,10 +58,11 @@ private slots:
         refusing.start(QString::fromLatin1(kPython),
                        {u"-c"_s, u"import socket\ns=socket.socket();s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
                                  "s.bind(('127.0.0.1',53026));s.listen(4)\nwhile True:\n c,_=s.accept();f=c.makefile('rwb',0)\n"
-                                 " f.write(b'220 hola\\r\\n')\n while True:\n  l=f.readline()\n  if not l: break\n"
-                                 "  if l.startswith(b'EHLO'): f.write(b'250 ok\\r\\n')\n"
-                                 "  elif l.startswith(b'MAIL'): f.write(b'550 no\\r\\n')\n  else: f.write(b'250 ok\\r\\n')\n"
-                                 " c.close()\n"_s});
+                                 // The port probe resets its connection: that must not end the server.
+                                 " try:\n  f.write(b'220 hola\\r\\n')\n  while True:\n   l=f.readline()\n   if not l: break\n"
+                                 "   if l.startswith(b'EHLO'): f.write(b'250 ok\\r\\n')\n"
+                                 "   elif l.startswith(b'MAIL'): f.write(b'550 no\\r\\n')\n   else: f.write(b'250 ok\\r\\n')\n"
+                                 " except OSError: pass\n c.close()\n"_s});
         QVERIFY(waitForPort(53026));
         TMailSettings s = m_settings;
         s.smtpPort = 53026;
