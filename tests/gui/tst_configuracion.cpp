@@ -1,6 +1,7 @@
 #include "CHILDWIN.h"
 #include "ConfigLimitesNumericos.h"
 #include "Configuracion.h"
+#include "DateTimeText.h"
 #include "ErrorDisplay.h"
 #include "IniFile.h"
 #include "MAIN.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QTabBar>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -290,6 +292,162 @@ private slots:
         warned.clear();
         l.btnAceptarClick();
         QCOMPARE(warned.size(), 1);
+    }
+
+    // A single counter: the note at zero, the hours and record rules, the store.
+    void singleCounter() {
+        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig.Elem = elCont, CurrentBoardConfig.MultiDSA = 1, CurrentBoardConfig.ProgHr = true;
+        CurrentBoardConfig.Valor = 0, CurrentBoardConfig.Ant = 12, CurrentBoardConfig.ContTxt = u"Dias"_s;
+        TfConfiguracion d;
+        d.show();
+        QVERIFY(d.tcContDSA->isHidden()); // no tabs for one counter
+        QVERIFY(!d.mContadorCero->isHidden());
+        d.seDiasSinAccidentes->setValue(1);
+        QVERIFY(d.mContadorCero->isHidden());
+        QVERIFY(d.seRecordAnt->isHidden()); // HayAnt off
+        d.chbTieneRecordAnt->setChecked(true);
+        QVERIFY(!d.seRecordAnt->isHidden());
+        QVERIFY(d.tpkHrsMin->isHidden() && !d.chbProgramaHora->isHidden());
+        d.chbHrsMin->setChecked(true);
+        QVERIFY(!d.tpkHrsMin->isHidden() && d.chbProgramaHora->isHidden());
+        d.tpkHrsMin->setTime(QTime(5, 40));
+        d.edtContTxt->setText(u"Sin accidentes"_s);
+        QVERIFY(d.TryStore());
+        const TBoardConfig& c = CurrentBoardConfig;
+        QCOMPARE(c.Valor, 1);
+        QCOMPARE(c.Ant, 12);
+        QVERIFY(c.HayAnt && c.ContHrsMin && c.ProgHr); // ProgHr keeps its value while hidden
+        QCOMPARE(DateTimeText::timePart(c.HrsMin), QTime(5, 40));
+        QCOMPARE(c.ContTxt, u"Sin accidentes"_s);
+    }
+
+    // Three counters: tabs captioned with the texts as opened; switching stores what was typed.
+    void counterTabs() {
+        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig.Elem = elCont, CurrentBoardConfig.MultiDSA = 3;
+        for (int k = 1; k <= 3; ++k)
+            CurrentBoardConfig.DSA[k] = tDSA{10 * k, k == 2, 100 + k, false, 0, u"Linea %1"_s.arg(k)};
+        TfConfiguracion d;
+        d.show();
+        QCOMPARE(d.tcContDSA->count(), 3);
+        QCOMPARE(d.tcContDSA->tabText(2), u"Linea 3"_s);
+        QCOMPARE(d.ContadorActual, 1);
+        QCOMPARE(d.seDiasSinAccidentes->value(), 10);
+        d.seDiasSinAccidentes->setValue(77);
+        d.edtContTxt->setText(u"Ensamble"_s);
+        d.tcContDSA->setCurrentIndex(1);
+        QCOMPARE(d.ContadorActual, 2);
+        QCOMPARE(d.seDiasSinAccidentes->value(), 20);
+        QVERIFY(!d.seRecordAnt->isHidden());
+        QCOMPARE(d.seRecordAnt->value(), 102);
+        QCOMPARE(CurrentBoardConfig.DSA[1].Txt, u"Ensamble"_s);
+        QCOMPARE(d.tcContDSA->tabText(0), u"Linea 1"_s); // the caption stays until the next opening
+        d.tcContDSA->setCurrentIndex(0);
+        QCOMPARE(d.seDiasSinAccidentes->value(), 77);
+        QCOMPARE(d.edtContTxt->text(), u"Ensamble"_s);
+        d.tcContDSA->setCurrentIndex(2);
+        d.seDiasSinAccidentes->setValue(5);
+        QVERIFY(d.TryStore());
+        QCOMPARE(CurrentBoardConfig.DSA[3].Valor, 5);
+        QCOMPARE(CurrentBoardConfig.DSA[1].Valor, 77);
+        QCOMPARE(d.tcContDSA->count(), 0);
+        d.FormShow(); // opened again: captions from the stored texts
+        QCOMPARE(d.tcContDSA->tabText(0), u"Ensamble"_s);
+    }
+
+    void cronoTimes_data() {
+        QTest::addColumn<int>("progreRegre");
+        QTest::addColumn<QTime>("vde");
+        QTest::addColumn<QTime>("ama");
+        QTest::addColumn<QTime>("rjo");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("regressive in order") << 1 << QTime(2, 0) << QTime(1, 30) << QTime(0, 30) << true;
+        QTest::newRow("regressive, red after amber") << 1 << QTime(2, 0) << QTime(1, 30) << QTime(1, 45) << false;
+        QTest::newRow("regressive, amber equals green") << 1 << QTime(2, 0) << QTime(2, 0) << QTime(0, 30) << false;
+        QTest::newRow("progressive in order") << 0 << QTime(0, 10) << QTime(0, 20) << QTime(0, 30) << true;
+        QTest::newRow("progressive reversed") << 0 << QTime(2, 0) << QTime(1, 30) << QTime(0, 30) << false;
+    }
+    void cronoTimes() {
+        QFETCH(int, progreRegre);
+        QFETCH(QTime, vde);
+        QFETCH(QTime, ama);
+        QFETCH(QTime, rjo);
+        QFETCH(bool, accepted);
+        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig.Elem = elCrono, CurrentBoardConfig.Colores = true;
+        CurrentBoardConfig.ProgreRegre = progreRegre;
+        TfConfiguracion d;
+        d.show();
+        QVERIFY(!d.gbxColores->isHidden() && d.gbxTiempo->isHidden());
+        QCOMPARE(d.chkbxGoNeg->isHidden(), progreRegre == 0);
+        d.dtpVde->setTime(vde);
+        d.dtpAma->setTime(ama);
+        d.dtpRjo->setTime(rjo);
+        QCOMPARE(d.TryStore(), accepted);
+        if (accepted) {
+            QVERIFY(m_errors.isEmpty());
+            QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.TimeRegre), vde); // takes the green time
+            QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.TimeRjo), rjo);
+        } else {
+            QCOMPARE(m_errors, QStringList{u"Hay uno o mas horarios no consistentes"_s});
+            QCOMPARE(CurrentBoardConfig.TimeVde, 0.0); // nothing stored
+        }
+    }
+
+    // Without colours the green time takes the regressive time; no order check.
+    void cronoWithoutColours() {
+        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig.Elem = elCrono, CurrentBoardConfig.ProgreRegre = 1;
+        TfConfiguracion d;
+        d.show();
+        QVERIFY(d.gbxColores->isHidden() && !d.gbxTiempo->isHidden() && d.chkbxGoNeg->isHidden());
+        d.dtpTiempo->setTime(QTime(0, 45));
+        d.dtpRjo->setTime(QTime(1, 0)); // out of order, but not checked
+        d.ccbx_color->setCurrentIndex(2);
+        QVERIFY(d.TryStore());
+        QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.TimeVde), QTime(0, 45));
+        QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.TimeRegre), QTime(0, 45));
+        QCOMPARE(CurrentBoardConfig.CroColor, 2);
+    }
+
+    // The digger page: period conversions, the enabling rule, and the store for every board.
+    void digger_data() {
+        QTest::addColumn<int>("elem");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("minutes");
+        QTest::newRow("digger board, 5 minutes") << int(elDigger) << 300000 << 5 << true;
+        QTest::newRow("digger board, 10 seconds") << int(elDigger) << 10000 << 10 << false;
+        QTest::newRow("text board without the page") << int(elAlfa) << 120000 << 2 << true;
+    }
+    void digger() {
+        QFETCH(int, elem);
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        QFETCH(bool, minutes);
+        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig.Elem = uint8_t(elem);
+        CurrentBoardConfig.NumLineas = 1, CurrentBoardConfig.NumColumnas = 1, CurrentBoardConfig.AnchoCol[1] = 20;
+        CurrentBoardConfig.DiggTmrAuto = stored, CurrentBoardConfig.DiggAuto = true, CurrentBoardConfig.DiggAgrega = true;
+        CurrentBoardConfig.DiggFile = u"datos.txt"_s;
+        CurrentBoardConfig.DiggFechaIni = DateTimeText::fromQDateTime(QDateTime(QDate(2026, 1, 2), QTime(7, 15)));
+        TfConfiguracion d;
+        d.show();
+        QCOMPARE(d.ShownPages().contains(u"Digger"_s), elem == elDigger);
+        QCOMPARE(d.seDiggMinutos->value(), shown);
+        QCOMPARE(d.rbDiggMin->isChecked(), minutes);
+        QVERIFY(d.rbDiggAgrega->isChecked() && d.fneDiggFile->isEnabled());
+        d.cbDiggAuto->setChecked(false);
+        QVERIFY(!d.fneDiggFile->isEnabled() && !d.seDiggMinutos->isEnabled() && !d.dtpDiggFInicio->isEnabled());
+        d.dtpDiggHInicio->setTime(QTime(6, 30, 45));
+        QVERIFY(d.TryStore());
+        const TBoardConfig& c = CurrentBoardConfig;
+        QVERIFY(!c.DiggAuto && c.DiggAgrega);
+        QCOMPARE(c.DiggTmrAuto, stored);
+        QCOMPARE(c.DiggFile, u"datos.txt"_s);
+        QCOMPARE(DateTimeText::timePart(c.DiggHoraIni), QTime(6, 30)); // whole minutes
+        QCOMPARE(DateTimeText::toQDateTime(c.DiggFechaIni), QDateTime(QDate(2026, 1, 2), QTime(7, 15)));
     }
 
     void configureCommand() {

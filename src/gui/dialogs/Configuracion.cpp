@@ -1,6 +1,7 @@
 #include "Configuracion.h"
 
 #include "ConfigLimitesNumericos.h"
+#include "DialogWidgets.h"
 #include "ErrorDisplay.h"
 #include "Frames.h"
 #include "QuorvelError.h"
@@ -30,17 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-template <typename T> T* named(T* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QSpinBox* spin(const char* name, int lo, int hi) {
-    auto* s = named(new QSpinBox, name);
-    s->setRange(lo, hi);
-    return s;
-}
-
 // A spin box whose arrows report their direction after stepping.
 class ArrowSpin : public QSpinBox {
 public:
@@ -343,25 +333,19 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
         cbNumAutoRead = named(new QCheckBox(u"Leer datos automaticamente"_s), "cbNumAutoRead");
         f->addRow(cbNumAutoRead);
         connect(cbNumAutoRead, &QCheckBox::toggled, this, [this] { cbNumAutoReadClick(); });
-        auto* row = new QHBoxLayout;
         seNumMinutos = spin("seNumMinutos", 1, 60);
         rbNumMin = named(new QRadioButton(u"minutos"_s), "rbNumMin");
         rbNumSeg = named(new QRadioButton(u"segundos"_s), "rbNumSeg");
-        row->addWidget(seNumMinutos);
-        row->addWidget(rbNumMin);
-        row->addWidget(rbNumSeg);
         lLeerCada = new QLabel(u"Leer cada "_s);
-        f->addRow(lLeerCada, row);
+        addRow(f, lLeerCada, {seNumMinutos, rbNumMin, rbNumSeg});
         dtpHoraInicio = named(new QTimeEdit, "dtpHoraInicio");
         dtpHoraInicio->setDisplayFormat(u"HH:mm:ss"_s);
         dtpFechaInicio = named(new QDateEdit, "dtpFechaInicio");
         dtpFechaInicio->setDisplayFormat(u"dd/MM/yyyy"_s);
-        auto* when = new QHBoxLayout;
-        when->addWidget(dtpHoraInicio);
-        when->addWidget(dtpFechaInicio);
         lAPartirDe = new QLabel(u"A partir de"_s);
-        f->addRow(lAPartirDe, when);
+        addRow(f, lAPartirDe, {dtpHoraInicio, dtpFechaInicio});
     }
+    buildCounterPages();
     resize(620, 560);
 }
 
@@ -433,6 +417,7 @@ void TfConfiguracion::FormShow() {
         seTextoAddr->setValue(c.LedAddr);
     seNumIniAdr->setValue(c.has(elNum) ? c.NumIniAdr : seNumIniAdr->value());
     BuildAddressList();
+    loadCounterPages(c);
     m_loading = false;
 }
 
@@ -445,13 +430,7 @@ void TfConfiguracion::loadNumeric(const TBoardConfig& c) {
     cbNumAutoReadClick();
     dtpHoraInicio->setTime(DateTimeText::timePart(c.NumHoraIni));
     dtpFechaInicio->setDate(DateTimeText::datePart(c.NumFechaIni));
-    if (c.NumTmrAutoRd < 60000) {
-        seNumMinutos->setValue(c.NumTmrAutoRd / 1000);
-        rbNumSeg->setChecked(true);
-    } else {
-        seNumMinutos->setValue(c.NumTmrAutoRd / 60000);
-        rbNumMin->setChecked(true);
-    }
+    setPeriod(seNumMinutos, rbNumMin, rbNumSeg, c.NumTmrAutoRd);
     const int campos = qBound(0, c.NumCampos, kMaxCampos);
     seRen->setRange(1, qMax(1, campos));
     seCol->setRange(1, qMax(1, campos));
@@ -653,7 +632,14 @@ void TfConfiguracion::closeEvent(QCloseEvent* e) {
 }
 
 bool TfConfiguracion::TryStore() {
-    // The checks of goal/actual cycles and of crono-timer colour times belong to those pages.
+    // Every failing check shows its message; the checks after it still run.
+    bool ok = true;
+    if (CurrentBoardConfig.has(elCrono) && chkbxColores->isChecked() && !CronoTimesConsistent()) {
+        ErrorDisplay::Show(this, u"Hay uno o mas horarios no consistentes"_s);
+        ok = false;
+    }
+    if (!ok)
+        return false;
     TBoardConfig next = CurrentBoardConfig;
     try {
         storeInto(next); // every text is converted here, before the record changes
@@ -662,6 +648,12 @@ bool TfConfiguracion::TryStore() {
         return false;
     }
     CurrentBoardConfig = next;
+    // The counter tabs are rebuilt at the next opening.
+    m_loading = true;
+    while (tcContDSA->count() > 0)
+        tcContDSA->removeTab(0);
+    ContadorActual = 0;
+    m_loading = false;
     return true;
 }
 
@@ -717,13 +709,14 @@ void TfConfiguracion::storeInto(TBoardConfig& c) {
                 c.NomCol[k] = cell(sgNomCol, k - 1, 1);
         }
     }
+    storeCounterPages(c);
     if (c.has(elCont) && c.MultiDSA == 1)
         for (int r = 0; r < vleNumAdr->rowCount(); ++r)
             if (cell(vleNumAdr, r, 0) == "Contador"_L1)
                 c.ContAddr = ToInt(cell(vleNumAdr, r, 1));
     // In every case: the numeric automatic reading.
     c.NumAutoRead = cbNumAutoRead->isChecked() ? 1 : 0;
-    c.NumTmrAutoRd = seNumMinutos->value() * (rbNumMin->isChecked() ? 60000 : 1000);
+    c.NumTmrAutoRd = periodMs(seNumMinutos, rbNumMin);
     const QTime t = dtpHoraInicio->time();
     c.NumHoraIni = DateTimeText::fromTime(QTime(t.hour(), t.minute()));
     c.NumFechaIni = DateTimeText::fromDate(dtpFechaInicio->date());
@@ -750,5 +743,6 @@ void TfConfiguracion::storeInto(TBoardConfig& c) {
                 c.RljAddr = ToInt(cell(vleNumAdr, r, 1));
     if (c.ElemEL & elLed)
         c.LedAddr = seTextoAddr->value();
+    storeDigger(c); // in every case
     c.AutoSyncInterval = 3600000;
 }

@@ -8,12 +8,14 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTabBar;
 class QTabWidget;
 class QTableWidget;
 class QTimeEdit;
@@ -40,6 +42,17 @@ public:
     void cbNumAutoReadClick();
     void bbEditarLimiteClick();
     void BuildAddressList();
+    // Contador, Timer, Digger
+    void seDiasSinAccidentesChange();
+    void chbHrsMinClick();
+    void chbProgramaHoraClick();
+    void chbTieneRecordAntClick();
+    void tcContDSAChange();
+    void GuardaContador(TBoardConfig& c);
+    void chkbxColoresClick();
+    void rgProgreRegreClick();
+    void cbDiggAutoClick();
+    bool CronoTimesConsistent() const;
 
     // Shown tab captions, in order.
     QStringList ShownPages() const;
@@ -90,6 +103,28 @@ public:
     QDateEdit* dtpFechaInicio;
     QLabel *lLeerCada, *lAPartirDe;
     TfConfigLimitesNum* fConfigLimitesNum;
+    // Contador
+    QTabBar* tcContDSA;
+    int ContadorActual = 0; // the counter shown on a multi-counter board, from 1; 0 while none
+    QSpinBox *seDiasSinAccidentes, *seRecordAnt;
+    QCheckBox *chbHrsMin, *chbTieneRecordAnt, *chbProgramaHora;
+    QTimeEdit* tpkHrsMin;
+    QLineEdit* edtContTxt;
+    QLabel *lRecordAnt, *mContadorCero, *lContReloj;
+    // Timer
+    QButtonGroup* rgProgreRegre;
+    QCheckBox *chkbxColores, *chkbxGoNeg;
+    QGroupBox *gbxColores, *gbxTiempo;
+    QTimeEdit *dtpVde, *dtpAma, *dtpRjo, *dtpTiempo;
+    QComboBox* ccbx_color;
+    // Digger
+    QCheckBox *cbDiggAuto, *cbDiggEstampa;
+    QLineEdit* fneDiggFile;
+    QSpinBox* seDiggMinutos;
+    QRadioButton *rbDiggMin, *rbDiggSeg, *rbDiggSobrescribe, *rbDiggAgrega;
+    QTimeEdit* dtpDiggHInicio;
+    QDateTimeEdit* dtpDiggFInicio;
+    QLabel *lDiggFile, *lDiggCada, *lDiggAPartir;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -97,6 +132,10 @@ protected:
 
 private:
     void loadNumeric(const TBoardConfig& c);
+    void buildCounterPages();
+    void loadCounterPages(const TBoardConfig& c);
+    void storeCounterPages(TBoardConfig& c);
+    void storeDigger(TBoardConfig& c);
     void storeInto(TBoardConfig& c); // throws QuorvelError for a text that does not convert
     void refreshLimitRow(int k);
     void setDigitsCell(int row, const QString& digits);

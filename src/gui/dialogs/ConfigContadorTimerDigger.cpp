@@ -1,0 +1,326 @@
+// The "Contador", "Timer" and "Digger" pages of the board configuration.
+#include "Configuracion.h"
+#include "DateTimeText.h"
+#include "DialogWidgets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QTimeEdit* timePicker(const char* name) {
+    auto* t = named(new QTimeEdit, name);
+    t->setDisplayFormat(u"HH:mm"_s);
+    return t;
+}
+QTime minutes(const QTime& t) { return QTime(t.hour(), t.minute()); }
+} // namespace
+
+void TfConfiguracion::buildCounterPages() {
+    // ---- Contador ----
+    {
+        auto* v = new QVBoxLayout(tsContador);
+        tcContDSA = named(new QTabBar, "tcContDSA");
+        v->addWidget(tcContDSA);
+        connect(tcContDSA, &QTabBar::currentChanged, this, [this] {
+            if (!m_loading)
+                tcContDSAChange();
+        });
+        auto* g = new QGroupBox(u"Dias Horas y Minutos sin Accidentes "_s);
+        auto* f = new QFormLayout(g);
+        seDiasSinAccidentes = spin("seDiasSinAccidentes", 0, 9999);
+        f->addRow(u"Dias"_s, seDiasSinAccidentes);
+        connect(seDiasSinAccidentes, &QSpinBox::valueChanged, this, [this] { seDiasSinAccidentesChange(); });
+        chbHrsMin = named(new QCheckBox(u"Horas y Minutos"_s), "chbHrsMin");
+        tpkHrsMin = timePicker("tpkHrsMin");
+        auto* hm = new QHBoxLayout;
+        hm->addWidget(chbHrsMin);
+        hm->addWidget(tpkHrsMin);
+        f->addRow(hm);
+        connect(chbHrsMin, &QCheckBox::toggled, this, [this] { chbHrsMinClick(); });
+        v->addWidget(g);
+        chbTieneRecordAnt = named(new QCheckBox(u"Enviar campo Record anterior (si el tablero cuenta con el)"_s),
+                                  "chbTieneRecordAnt");
+        v->addWidget(chbTieneRecordAnt);
+        connect(chbTieneRecordAnt, &QCheckBox::toggled, this, [this] { chbTieneRecordAntClick(); });
+        auto* rec = new QFormLayout;
+        seRecordAnt = spin("seRecordAnt", 0, 9999);
+        lRecordAnt = new QLabel(u"Record anterior"_s);
+        rec->addRow(lRecordAnt, seRecordAnt);
+        edtContTxt = named(new QLineEdit, "edtContTxt");
+        rec->addRow(u"Texto a mostrar"_s, edtContTxt);
+        v->addLayout(rec);
+        chbProgramaHora = named(new QCheckBox(u"Programa Hora y Fecha Actual"_s), "chbProgramaHora");
+        v->addWidget(chbProgramaHora);
+        connect(chbProgramaHora, &QCheckBox::clicked, this, [this] { chbProgramaHoraClick(); });
+        lContReloj = named(new QLabel, "lContReloj");
+        v->addWidget(lContReloj);
+        auto* tick = new QTimer(this);
+        connect(tick, &QTimer::timeout, this, [this] {
+            if (lContReloj->isVisible())
+                lContReloj->setText(QLocale().toString(QDateTime::currentDateTime(), u"dd/MMM/yyyy  HH:mm:ss"_s));
+        });
+        tick->start(1000);
+        mContadorCero = named(new QLabel(u"Advertencia:\nEl contador\nesta en cero"_s), "mContadorCero");
+        mContadorCero->setStyleSheet(u"color: red; font-weight: bold"_s);
+        v->addWidget(mContadorCero);
+        v->addStretch();
+    }
+    // ---- Timer ----
+    {
+        auto* v = new QVBoxLayout(tsTimer);
+        auto* tipo = named(new QGroupBox(u"Tipo de Conteo"_s), "rgProgreRegre");
+        auto* tl = new QHBoxLayout(tipo);
+        rgProgreRegre = new QButtonGroup(this);
+        int i = 0;
+        for (const QString& t : {u"Progresivo"_s, u"Regresivo"_s}) {
+            auto* rb = new QRadioButton(t);
+            rgProgreRegre->addButton(rb, i++);
+            tl->addWidget(rb);
+        }
+        connect(rgProgreRegre, &QButtonGroup::idClicked, this, [this] { rgProgreRegreClick(); });
+        v->addWidget(tipo);
+        chkbxColores = named(new QCheckBox(u"Cambia de color"_s), "chkbxColores");
+        connect(chkbxColores, &QCheckBox::toggled, this, [this] { chkbxColoresClick(); });
+        v->addWidget(chkbxColores);
+        chkbxGoNeg = named(new QCheckBox(u"No se detiene al llegar a cero"_s), "chkbxGoNeg");
+        v->addWidget(chkbxGoNeg);
+        gbxColores = named(new QGroupBox(u"Colores"_s), "gbxColores");
+        auto* fc = new QFormLayout(gbxColores);
+        dtpVde = timePicker("dtpVde");
+        dtpAma = timePicker("dtpAma");
+        dtpRjo = timePicker("dtpRjo");
+        fc->addRow(u"Tiempo de inicio en color verde"_s, dtpVde);
+        fc->addRow(u"Tiempo de cambio a color ámbar"_s, dtpAma);
+        fc->addRow(u"Tiempo de cambio a color rojo"_s, dtpRjo);
+        v->addWidget(gbxColores);
+        gbxTiempo = named(new QGroupBox(u"Tiempo"_s), "gbxTiempo");
+        auto* ft = new QFormLayout(gbxTiempo);
+        dtpTiempo = timePicker("dtpTiempo");
+        ft->addRow(u"Tiempo de conteo regresivo"_s, dtpTiempo);
+        ccbx_color = named(new QComboBox, "ccbx_color");
+        ccbx_color->addItems({u"Rojo"_s, u"Ambar"_s, u"Verde"_s});
+        ft->addRow(ccbx_color);
+        v->addWidget(gbxTiempo);
+        v->addStretch();
+    }
+    // ---- Digger ----
+    {
+        auto* v = new QVBoxLayout(tsDigger);
+        cbDiggAuto = named(new QCheckBox(u"Solicitar informacion al Varadex"_s), "cbDiggAuto");
+        connect(cbDiggAuto, &QCheckBox::toggled, this, [this] { cbDiggAutoClick(); });
+        v->addWidget(cbDiggAuto);
+        auto* f = new QFormLayout;
+        lDiggFile = new QLabel(u"Archivo donde se escriben los datos recibidos del Varadex"_s);
+        fneDiggFile = named(new QLineEdit, "fneDiggFile");
+        f->addRow(lDiggFile);
+        f->addRow(fneDiggFile);
+        seDiggMinutos = spin("seDiggMinutos", 1, 60);
+        rbDiggMin = named(new QRadioButton(u"minutos"_s), "rbDiggMin");
+        rbDiggSeg = named(new QRadioButton(u"segundos"_s), "rbDiggSeg");
+        lDiggCada = new QLabel(u"Solicitar cada"_s);
+        addRow(f, lDiggCada, {seDiggMinutos, rbDiggMin, rbDiggSeg});
+        dtpDiggHInicio = named(new QTimeEdit, "dtpDiggHInicio");
+        dtpDiggHInicio->setDisplayFormat(u"HH:mm:ss"_s);
+        dtpDiggFInicio = named(new QDateTimeEdit, "dtpDiggFInicio");
+        dtpDiggFInicio->setDisplayFormat(u"dd/MM/yyyy"_s);
+        lDiggAPartir = new QLabel(u"A partir de"_s);
+        addRow(f, lDiggAPartir, {dtpDiggHInicio, dtpDiggFInicio});
+        v->addLayout(f);
+        auto* modo = named(new QGroupBox(u"Forma de escribir los datos "_s), "rgDiggEscribeMode");
+        auto* ml = new QVBoxLayout(modo);
+        rbDiggSobrescribe = named(new QRadioButton(u"Sobrescribe datos"_s), "rbDiggSobrescribe");
+        rbDiggAgrega = named(new QRadioButton(u"Agrega datos"_s), "rbDiggAgrega");
+        ml->addWidget(rbDiggSobrescribe);
+        ml->addWidget(rbDiggAgrega);
+        v->addWidget(modo);
+        cbDiggEstampa = named(new QCheckBox(u"Estampa la informacion con Hora y Fecha"_s), "cbDiggEstampa");
+        v->addWidget(cbDiggEstampa);
+        v->addStretch();
+    }
+}
+
+// ---- Load -----------------------------------------------------------------------------------
+
+void TfConfiguracion::loadCounterPages(const TBoardConfig& c) {
+    using DateTimeText::timePart;
+    if (c.has(elCont)) {
+        while (tcContDSA->count() > 0)
+            tcContDSA->removeTab(0);
+        if (c.MultiDSA <= 1) {
+            ContadorActual = 0;
+            chbHrsMin->setChecked(c.ContHrsMin);
+            chbHrsMinClick();
+            tpkHrsMin->setTime(timePart(c.HrsMin));
+            chbTieneRecordAnt->setChecked(c.HayAnt);
+            chbTieneRecordAntClick();
+            chbProgramaHora->setChecked(c.ProgHr);
+            chbHrsMinClick();
+            seDiasSinAccidentes->setValue(c.Valor);
+            seRecordAnt->setValue(c.Ant);
+            edtContTxt->setText(c.ContTxt);
+        } else {
+            ContadorActual = 0;
+            for (int k = 1; k <= qMin(c.MultiDSA, kMaxDSA); ++k)
+                tcContDSA->addTab(c.DSA[k].Txt);
+            tcContDSA->setCurrentIndex(0);
+            tcContDSAChange(); // loads the first counter
+            ContadorActual = 1;
+        }
+        tcContDSA->setVisible(c.MultiDSA > 1);
+        seDiasSinAccidentesChange();
+    }
+    if (c.has(elCrono)) {
+        chkbxColores->setChecked(c.Colores);
+        chkbxColoresClick();
+        chkbxGoNeg->setChecked(c.GoNeg);
+        if (QAbstractButton* b = rgProgreRegre->button(c.ProgreRegre))
+            b->setChecked(true);
+        rgProgreRegreClick();
+        dtpVde->setTime(timePart(c.TimeVde));
+        dtpAma->setTime(timePart(c.TimeAma));
+        dtpRjo->setTime(timePart(c.TimeRjo));
+        dtpTiempo->setTime(timePart(c.TimeRegre));
+        ccbx_color->setCurrentIndex(c.CroColor);
+    }
+    // The digger, in every case.
+    cbDiggAuto->setChecked(c.DiggAuto);
+    setPeriod(seDiggMinutos, rbDiggMin, rbDiggSeg, c.DiggTmrAuto);
+    dtpDiggHInicio->setTime(timePart(c.DiggHoraIni));
+    dtpDiggFInicio->setDateTime(DateTimeText::toQDateTime(c.DiggFechaIni));
+    fneDiggFile->setText(c.DiggFile);
+    cbDiggAutoClick();
+    (c.DiggAgrega ? rbDiggAgrega : rbDiggSobrescribe)->setChecked(true);
+    cbDiggEstampa->setChecked(c.DiggEstampa);
+}
+
+// ---- Rules ----------------------------------------------------------------------------------
+
+void TfConfiguracion::seDiasSinAccidentesChange() { mContadorCero->setVisible(seDiasSinAccidentes->value() == 0); }
+
+void TfConfiguracion::chbHrsMinClick() {
+    tpkHrsMin->setVisible(chbHrsMin->isChecked());
+    chbProgramaHora->setVisible(!chbHrsMin->isChecked());
+}
+
+void TfConfiguracion::chbProgramaHoraClick() {
+    CurrentBoardConfig.ProgHr = chbProgramaHora->isChecked();
+    chbHrsMinClick();
+}
+
+void TfConfiguracion::chbTieneRecordAntClick() {
+    seRecordAnt->setVisible(chbTieneRecordAnt->isChecked());
+    lRecordAnt->setVisible(chbTieneRecordAnt->isChecked());
+}
+
+void TfConfiguracion::tcContDSAChange() {
+    TBoardConfig& c = CurrentBoardConfig;
+    if (ContadorActual != 0)
+        GuardaContador(c);
+    ContadorActual = tcContDSA->currentIndex() + 1;
+    if (ContadorActual < 1 || ContadorActual > kMaxDSA)
+        return;
+    const tDSA& d = c.DSA[ContadorActual];
+    chbHrsMin->setChecked(d.Hashrsmin);
+    chbHrsMinClick();
+    tpkHrsMin->setTime(DateTimeText::timePart(d.Hrsmin));
+    chbTieneRecordAnt->setChecked(d.Hasold);
+    chbTieneRecordAntClick();
+    chbProgramaHora->setChecked(c.ProgHr);
+    chbHrsMinClick();
+    seDiasSinAccidentes->setValue(d.Valor);
+    seRecordAnt->setValue(d.Old);
+    edtContTxt->setText(d.Txt);
+}
+
+void TfConfiguracion::GuardaContador(TBoardConfig& c) {
+    if (ContadorActual < 1 || ContadorActual > kMaxDSA)
+        return;
+    tDSA& d = c.DSA[ContadorActual];
+    d.Valor = seDiasSinAccidentes->value();
+    d.Old = seRecordAnt->value();
+    d.Hasold = chbTieneRecordAnt->isChecked();
+    d.Hashrsmin = chbHrsMin->isChecked();
+    d.Hrsmin = DateTimeText::fromTime(minutes(tpkHrsMin->time()));
+    d.Txt = edtContTxt->text();
+}
+
+void TfConfiguracion::chkbxColoresClick() {
+    const bool on = chkbxColores->isChecked();
+    gbxColores->setVisible(on);
+    gbxTiempo->setVisible(!on);
+    rgProgreRegreClick();
+}
+
+void TfConfiguracion::rgProgreRegreClick() {
+    chkbxGoNeg->setVisible(rgProgreRegre->checkedId() == 1 && chkbxColores->isChecked());
+}
+
+void TfConfiguracion::cbDiggAutoClick() {
+    const bool on = cbDiggAuto->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{fneDiggFile, lDiggFile, lDiggCada, lDiggAPartir, seDiggMinutos,
+                                                     rbDiggMin, rbDiggSeg, dtpDiggHInicio, dtpDiggFInicio})
+        w->setEnabled(on);
+}
+
+bool TfConfiguracion::CronoTimesConsistent() const {
+    const QTime vde = minutes(dtpVde->time()), ama = minutes(dtpAma->time()), rjo = minutes(dtpRjo->time());
+    if (rgProgreRegre->checkedId() == 1) // regressive: red, then amber, then green
+        return rjo < ama && ama < vde && rjo < vde;
+    return vde < ama && ama < rjo && vde < rjo;
+}
+
+// ---- Store ----------------------------------------------------------------------------------
+
+void TfConfiguracion::storeCounterPages(TBoardConfig& c) {
+    if (c.has(elCont)) {
+        c.ProgHr = chbProgramaHora->isChecked();
+        if (c.MultiDSA <= 1) {
+            c.Valor = seDiasSinAccidentes->value();
+            c.Ant = seRecordAnt->value();
+            c.ContHrsMin = chbHrsMin->isChecked();
+            c.HrsMin = DateTimeText::fromTime(minutes(tpkHrsMin->time()));
+            c.HayAnt = chbTieneRecordAnt->isChecked();
+            c.ContTxt = edtContTxt->text();
+        } else {
+            GuardaContador(c);
+        }
+    }
+    if (c.has(elCrono)) {
+        if (chkbxColores->isChecked())
+            dtpTiempo->setTime(dtpVde->time());
+        else
+            dtpVde->setTime(dtpTiempo->time());
+        c.ProgreRegre = qMax(0, rgProgreRegre->checkedId());
+        c.Colores = chkbxColores->isChecked();
+        c.GoNeg = chkbxGoNeg->isChecked();
+        c.TimeVde = DateTimeText::fromTime(minutes(dtpVde->time()));
+        c.TimeAma = DateTimeText::fromTime(minutes(dtpAma->time()));
+        c.TimeRjo = DateTimeText::fromTime(minutes(dtpRjo->time()));
+        c.TimeRegre = DateTimeText::fromTime(minutes(dtpTiempo->time()));
+        c.CroColor = qMax(0, ccbx_color->currentIndex());
+    }
+}
+
+void TfConfiguracion::storeDigger(TBoardConfig& c) {
+    c.DiggAuto = cbDiggAuto->isChecked();
+    c.DiggTmrAuto = periodMs(seDiggMinutos, rbDiggMin);
+    c.DiggHoraIni = DateTimeText::fromTime(minutes(dtpDiggHInicio->time()));
+    c.DiggFechaIni = DateTimeText::fromQDateTime(dtpDiggFInicio->dateTime());
+    c.DiggFile = fneDiggFile->text();
+    c.DiggAgrega = rbDiggAgrega->isChecked();
+    c.DiggEstampa = cbDiggEstampa->isChecked();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Small builders the configuration dialogs share.
+#include <QSpinBox>
+#include <QString>
+
+template <typename T> T* named(T* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+inline QSpinBox* spin(const char* name, int lo, int hi) {
+    auto* s = named(new QSpinBox, name);
+    s->setRange(lo, hi);
+    return s;
+}
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <initializer_list>
+
+// A form row of several widgets side by side.
+inline void addRow(QFormLayout* form, QLabel* label, std::initializer_list<QWidget*> widgets) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    form->addRow(label, row);
+}
+
+// A reading period of 1 to 60 minutes or seconds: shown in seconds below one minute.
+inline void setPeriod(QSpinBox* count, QRadioButton* min, QRadioButton* sec, int ms) {
+    const bool seconds = ms < 60000;
+    count->setValue(seconds ? ms / 1000 : ms / 60000);
+    (seconds ? sec : min)->setChecked(true);
+}
+inline int periodMs(const QSpinBox* count, const QRadioButton* min) {
+    return count->value() * (min->isChecked() ? 60000 : 1000);
+}
