@@ -1,5 +1,6 @@
 // The board window's sends, user data files, timers and LED display editor.
 #include "CHILDWIN.h"
+#include "ConfigContador.h"
 
 #include "DiggerFile.h"
 #include "ErrorDisplay.h"
@@ -400,7 +401,29 @@ void TMDIChild::LedFontStep(bool up) {
     e->setCurrentCharFormat(f);
 }
 
+void TMDIChild::ConfigContadorCycle() {
+    try {
+        CurrentBoardConfig.Nombre = Config.Nombre;
+        ReadBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre, DateTimeText::fromQDateTime(Clock()));
+        StoreBoardConfig();
+        TfConfigContador& d = *TfConfigContador::Instance();
+        if (ShowConfigContador)
+            ShowConfigContador(d);
+        else
+            d.exec();
+        WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre);
+        LoadBoardConfig();
+        BuildView();
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+    }
+}
+
 bool TMDIChild::eventFilter(QObject* o, QEvent* ev) {
+    if (o == pnlCont && ev->type() == QEvent::MouseButtonDblClick) {
+        ConfigContadorCycle();
+        return true;
+    }
     for (int k = 0; k < 4; ++k) {
         if (o != reLedDsply[k])
             continue;

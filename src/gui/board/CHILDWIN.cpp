@@ -425,6 +425,7 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
     contLayout->setSpacing(0);
     pnlCont = new QFrame(pnlContador);
     pnlCont->setObjectName(u"pnlCont"_s);
+    pnlCont->installEventFilter(this); // double click: the counter dialog
     fixHeight(pnlCont, 50);
     auto* contRow = new QHBoxLayout(pnlCont);
     contRow->setContentsMargins(0, 0, 0, 0);

@@ -121,6 +121,10 @@ public:
     QAction* MetActAction = nullptr;
     // "Now" for the timers' start gates; tests move it.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    // The counter dialog cycle (double click on pnlCont): board file -> record, window over it,
+    // the dialog, record -> board file -> window. Errors of the board file are shown.
+    void ConfigContadorCycle();
+    std::function<void(class TfConfigContador&)> ShowConfigContador;
 
     // ---- LED display editor ----
     int FocusedLedRow() const { return m_ledRow; }

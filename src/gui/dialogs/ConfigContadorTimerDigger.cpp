@@ -20,15 +20,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QTimeEdit* timePicker(const char* name) {
-    auto* t = named(new QTimeEdit, name);
-    t->setDisplayFormat(u"HH:mm"_s);
-    return t;
-}
-QTime minutes(const QTime& t) { return QTime(t.hour(), t.minute()); }
-} // namespace
-
 void TfConfiguracion::buildCounterPages() {
     // ---- Contador ----
     {
@@ -254,7 +245,7 @@ void TfConfiguracion::GuardaContador(TBoardConfig& c) {
     d.Old = seRecordAnt->value();
     d.Hasold = chbTieneRecordAnt->isChecked();
     d.Hashrsmin = chbHrsMin->isChecked();
-    d.Hrsmin = DateTimeText::fromTime(minutes(tpkHrsMin->time()));
+    d.Hrsmin = DateTimeText::fromTime(wholeMinutes(tpkHrsMin->time()));
     d.Txt = edtContTxt->text();
 }
 
@@ -277,7 +268,7 @@ void TfConfiguracion::cbDiggAutoClick() {
 }
 
 bool TfConfiguracion::CronoTimesConsistent() const {
-    const QTime vde = minutes(dtpVde->time()), ama = minutes(dtpAma->time()), rjo = minutes(dtpRjo->time());
+    const QTime vde = wholeMinutes(dtpVde->time()), ama = wholeMinutes(dtpAma->time()), rjo = wholeMinutes(dtpRjo->time());
     if (rgProgreRegre->checkedId() == 1) // regressive: red, then amber, then green
         return rjo < ama && ama < vde && rjo < vde;
     return vde < ama && ama < rjo && vde < rjo;
@@ -292,7 +283,7 @@ void TfConfiguracion::storeCounterPages(TBoardConfig& c) {
             c.Valor = seDiasSinAccidentes->value();
             c.Ant = seRecordAnt->value();
             c.ContHrsMin = chbHrsMin->isChecked();
-            c.HrsMin = DateTimeText::fromTime(minutes(tpkHrsMin->time()));
+            c.HrsMin = DateTimeText::fromTime(wholeMinutes(tpkHrsMin->time()));
             c.HayAnt = chbTieneRecordAnt->isChecked();
             c.ContTxt = edtContTxt->text();
         } else {
@@ -307,10 +298,10 @@ void TfConfiguracion::storeCounterPages(TBoardConfig& c) {
         c.ProgreRegre = qMax(0, rgProgreRegre->checkedId());
         c.Colores = chkbxColores->isChecked();
         c.GoNeg = chkbxGoNeg->isChecked();
-        c.TimeVde = DateTimeText::fromTime(minutes(dtpVde->time()));
-        c.TimeAma = DateTimeText::fromTime(minutes(dtpAma->time()));
-        c.TimeRjo = DateTimeText::fromTime(minutes(dtpRjo->time()));
-        c.TimeRegre = DateTimeText::fromTime(minutes(dtpTiempo->time()));
+        c.TimeVde = DateTimeText::fromTime(wholeMinutes(dtpVde->time()));
+        c.TimeAma = DateTimeText::fromTime(wholeMinutes(dtpAma->time()));
+        c.TimeRjo = DateTimeText::fromTime(wholeMinutes(dtpRjo->time()));
+        c.TimeRegre = DateTimeText::fromTime(wholeMinutes(dtpTiempo->time()));
         c.CroColor = qMax(0, ccbx_color->currentIndex());
     }
 }
@@ -318,7 +309,7 @@ void TfConfiguracion::storeCounterPages(TBoardConfig& c) {
 void TfConfiguracion::storeDigger(TBoardConfig& c) {
     c.DiggAuto = cbDiggAuto->isChecked();
     c.DiggTmrAuto = periodMs(seDiggMinutos, rbDiggMin);
-    c.DiggHoraIni = DateTimeText::fromTime(minutes(dtpDiggHInicio->time()));
+    c.DiggHoraIni = DateTimeText::fromTime(wholeMinutes(dtpDiggHInicio->time()));
     c.DiggFechaIni = DateTimeText::fromQDateTime(dtpDiggFInicio->dateTime());
     c.DiggFile = fneDiggFile->text();
     c.DiggAgrega = rbDiggAgrega->isChecked();

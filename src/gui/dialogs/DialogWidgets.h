@@ -37,3 +37,14 @@ inline void setPeriod(QSpinBox* count, QRadioButton* min, QRadioButton* sec, int
 inline int periodMs(const QSpinBox* count, const QRadioButton* min) {
     return count->value() * (min->isChecked() ? 60000 : 1000);
 }
+
+#include <QTimeEdit>
+
+// A time picker of hours and minutes.
+inline QTimeEdit* timePicker(const char* name) {
+    auto* t = named(new QTimeEdit, name);
+    t->setDisplayFormat(QStringLiteral("HH:mm"));
+    return t;
+}
+// A time cut to whole minutes.
+inline QTime wholeMinutes(const QTime& t) { return QTime(t.hour(), t.minute()); }

@@ -1,0 +1,245 @@
+#include "ConfigContador.h"
+
+#include "DateTimeText.h"
+#include "DialogWidgets.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QLabel* redNote(const char* name, const QString& text) {
+    auto* l = named(new QLabel(text), name);
+    l->setStyleSheet(u"color: red"_s);
+    return l;
+}
+} // namespace
+
+TfConfigContador* TfConfigContador::Instance() {
+    static TfConfigContador* d = new TfConfigContador;
+    return d;
+}
+
+TfConfigContador::TfConfigContador(QWidget* parent) : QDialog(parent) {
+    setObjectName(u"fConfigContador"_s);
+    setWindowTitle(u"Configuracion Contador"_s);
+    setModal(true);
+    auto* v = new QVBoxLayout(this);
+
+    auto* gUltimo = new QGroupBox(u"Fecha y Hora del ultimo accidente"_s);
+    auto* fu = new QFormLayout(gUltimo);
+    dpkFechaUltimo = named(new QDateEdit, "dpkFechaUltimo");
+    dpkFechaUltimo->setDisplayFormat(u"dd/MM/yyyy"_s);
+    dpkFechaUltimo->setCalendarPopup(true);
+    tpkHoraUltimo = timePicker("tpkHoraUltimo");
+    fu->addRow(u"Fecha"_s, dpkFechaUltimo);
+    fu->addRow(u"Hora"_s, tpkHoraUltimo);
+    v->addWidget(gUltimo);
+    connect(dpkFechaUltimo, &QDateEdit::dateChanged, this, [this] { dpkFechaUltimoChange(); });
+    connect(tpkHoraUltimo, &QTimeEdit::timeChanged, this, [this] { dpkFechaUltimoChange(); });
+    // The calendar drop-down closing: a date in the future becomes now.
+    connect(dpkFechaUltimo->calendarWidget(), &QCalendarWidget::clicked, this, [this] {
+        QTimer::singleShot(0, this, [this] { dpkFechaUltimoCloseUp(); });
+    });
+
+    auto* gDias = new QGroupBox(u"Dias Horas y Minutos sin Accidentes"_s);
+    auto* fd = new QFormLayout(gDias);
+    seDiasSinAccidentes = spin("seDiasSinAccidentes", 0, 9999);
+    fd->addRow(u"Dias"_s, seDiasSinAccidentes);
+    chbHrsMin = named(new QCheckBox(u"Horas y Minutos"_s), "chbHrsMin");
+    tpkHrsMin = timePicker("tpkHrsMin");
+    addRow(fd, nullptr, {chbHrsMin, tpkHrsMin});
+    lblAdvertencia = redNote("lblAdvertencia", u"Advertencia: El contador esta en CERO"_s);
+    fd->addRow(lblAdvertencia);
+    v->addWidget(gDias);
+    connect(seDiasSinAccidentes, &QSpinBox::valueChanged, this, [this] {
+        if (!m_rulesOff)
+            seDiasSinAccidentesChange();
+    });
+    connect(tpkHrsMin, &QTimeEdit::timeChanged, this, [this] {
+        if (!m_rulesOff)
+            tpkHrsMinChange();
+    });
+    connect(chbHrsMin, &QCheckBox::toggled, this, [this] { chbHrsMinClick(); });
+
+    auto* gRecord = new QGroupBox(u"Record Anterior"_s);
+    auto* fr = new QFormLayout(gRecord);
+    chbTieneRecordAnt = named(new QCheckBox(u"Enviar campo Record anterior (si el tablero cuenta con el)"_s),
+                              "chbTieneRecordAnt");
+    fr->addRow(chbTieneRecordAnt);
+    seRecordAnt = spin("seRecordAnt", 0, 9999);
+    lRecordAnt = new QLabel(u"Record anterior"_s);
+    lRecordDias = new QLabel(u"dias"_s);
+    addRow(fr, lRecordAnt, {seRecordAnt, lRecordDias});
+    v->addWidget(gRecord);
+    connect(chbTieneRecordAnt, &QCheckBox::toggled, this, [this] { chbTieneRecordAntClick(); });
+
+    chbProgramaHora = named(new QCheckBox(u"Programa Hora y Fecha Actual"_s), "chbProgramaHora");
+    v->addWidget(chbProgramaHora);
+    connect(chbProgramaHora, &QCheckBox::toggled, this, [this] { chbProgramaHoraClick(); });
+    mAdvertencia = redNote("mAdvertencia", u"ADVERTENCIA !\nSi selecciona programar la hora y la \n"
+                                           u"fecha actuales el contador reiniciará la \n"
+                                           u"cuenta en cero. Si no desea reiniciar el \n"
+                                           u"contador en cero deshabilite la opcion \n"
+                                           u"Programar Hora y Fecha Actual"_s);
+    v->addWidget(mAdvertencia);
+
+    auto* ft = new QFormLayout;
+    edtDsplyTxt = named(new QLineEdit, "edtDsplyTxt");
+    ft->addRow(u"Texto a mostrar"_s, edtDsplyTxt);
+    v->addLayout(ft);
+
+    pcContSec = named(new QTabWidget, "pcContSec");
+    auto secondary = [this](QWidget*& page, const char* name, const QString& caption, QSpinBox*& value,
+                            const char* valueName, QLineEdit*& text, const char* textName) {
+        page = named(new QWidget, name);
+        auto* f = new QFormLayout(page);
+        value = spin(valueName, 0, 9999);
+        text = named(new QLineEdit, textName);
+        f->addRow(u"Dias sin Accidentes"_s, value);
+        f->addRow(u"Texto a mostrar"_s, text);
+        pcContSec->addTab(page, caption);
+        connect(value, &QSpinBox::valueChanged, this, [this] { seContSecChange(); });
+    };
+    secondary(tsContSec1, "tsContSec1", u"Contador Secundario 1"_s, seCont1, "seCont1", edtCont1Txt, "edtCont1Txt");
+    secondary(tsContSec2, "tsContSec2", u"Contador Secundario 2"_s, seCont2, "seCont2", edtCont2Txt, "edtCont2Txt");
+    v->addWidget(pcContSec);
+    mAdvContSec = redNote("mAdvContSec", u"Advertencia: El contador secundario esta en CERO,\n"
+                                         u"esto pondra en cero tambien al contador principal"_s);
+    v->addWidget(mAdvContSec);
+
+    lReloj = named(new QLabel, "lReloj");
+    v->addWidget(lReloj);
+    auto* tick = new QTimer(this);
+    connect(tick, &QTimer::timeout, this, [this] { lReloj->setText(Now().toString(u"dd/MM/yyyy  HH:mm:ss"_s)); });
+    tick->start(1000);
+
+    btnCerrar = named(new QPushButton(u"Cerrar"_s), "btnCerrar");
+    v->addWidget(btnCerrar, 0, Qt::AlignRight);
+    connect(btnCerrar, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TfConfigContador::showEvent(QShowEvent* e) {
+    FormShow();
+    QDialog::showEvent(e);
+}
+
+void TfConfigContador::closeEvent(QCloseEvent* e) {
+    FormClose(); // "Cerrar" and the close box alike
+    e->accept();
+    done(QDialog::Accepted);
+}
+
+void TfConfigContador::FormShow() {
+    const TBoardConfig& c = CurrentBoardConfig;
+    chbHrsMin->setChecked(c.ContHrsMin);
+    chbHrsMinClick();
+    tpkHrsMin->setTime(DateTimeText::timePart(c.HrsMin));
+    tpkHrsMinChange(); // also when the time did not change
+    chbTieneRecordAnt->setChecked(c.HayAnt);
+    chbTieneRecordAntClick();
+    chbProgramaHora->setChecked(c.ProgHr);
+    chbProgramaHoraClick();
+    const bool sec1 = c.ElemES & esContSec1, sec2 = c.ElemES & esContSec2;
+    seDiasSinAccidentes->setValue(c.Valor);
+    seDiasSinAccidentesChange();
+    seCont1->setValue(c.ValorContSec1);
+    seCont2->setValue(c.ValorContSec2);
+    seContSecChange();
+    seRecordAnt->setValue(c.Ant);
+    edtDsplyTxt->setText(c.ContTxt);
+    edtCont1Txt->setText(c.Cont1Txt);
+    edtCont2Txt->setText(c.Cont2Txt);
+    pcContSec->setVisible(sec1);
+    pcContSec->setTabVisible(1, sec1 && sec2);
+    tsContSec2->setEnabled(sec1 && sec2);
+    if (!sec1)
+        mAdvContSec->setVisible(false);
+    dpkFechaUltimo->setMaximumDate(Now().date().addDays(1));
+    dpkFechaUltimoChange();
+}
+
+void TfConfigContador::FormClose() {
+    TBoardConfig& c = CurrentBoardConfig;
+    c.Valor = seDiasSinAccidentes->value();
+    c.ValorContSec1 = seCont1->value();
+    c.ValorContSec2 = seCont2->value();
+    c.Ant = seRecordAnt->value();
+    c.ContHrsMin = chbHrsMin->isChecked();
+    c.HrsMin = DateTimeText::fromTime(wholeMinutes(tpkHrsMin->time()));
+    c.HayAnt = chbTieneRecordAnt->isChecked();
+    c.ProgHr = chbProgramaHora->isChecked();
+    c.ContTxt = edtDsplyTxt->text();
+    c.Cont1Txt = edtCont1Txt->text();
+    c.Cont2Txt = edtCont2Txt->text();
+}
+
+void TfConfigContador::chbHrsMinClick() {
+    tpkHrsMin->setVisible(chbHrsMin->isChecked());
+    chbProgramaHora->setVisible(!chbHrsMin->isChecked());
+}
+
+void TfConfigContador::chbTieneRecordAntClick() {
+    const bool on = chbTieneRecordAnt->isChecked();
+    seRecordAnt->setVisible(on);
+    lRecordAnt->setVisible(on);
+    lRecordDias->setVisible(on);
+}
+
+void TfConfigContador::chbProgramaHoraClick() {
+    mAdvertencia->setVisible(chbProgramaHora->isChecked());
+    chbHrsMinClick();
+}
+
+void TfConfigContador::seDiasSinAccidentesChange() {
+    const QSignalBlocker block(dpkFechaUltimo); // the picker keeps what it is told, nothing more
+    dpkFechaUltimo->setDate(Now().date().addDays(-seDiasSinAccidentes->value()));
+    lblAdvertencia->setVisible(seDiasSinAccidentes->value() == 0);
+}
+
+void TfConfigContador::seContSecChange() {
+    if (!(CurrentBoardConfig.ElemES & esContSec1))
+        return;
+    mAdvContSec->setVisible(seCont1->value() == 0 || seCont2->value() == 0);
+    seDiasSinAccidentesChange();
+}
+
+void TfConfigContador::tpkHrsMinChange() {
+    const QSignalBlocker block(tpkHoraUltimo);
+    const QTime hm = wholeMinutes(tpkHrsMin->time());
+    const int back = hm.hour() * 60 + hm.minute();
+    tpkHoraUltimo->setTime(wholeMinutes(Now().time()).addSecs(-back * 60));
+}
+
+void TfConfigContador::dpkFechaUltimoChange() {
+    const QDateTime last(dpkFechaUltimo->date(), wholeMinutes(tpkHoraUltimo->time()));
+    const QDateTime now = Now();
+    // A moment after now (the picker allows up to tomorrow) counts as no time at all.
+    const qint64 totalMinutes = qMax<qint64>(0, last.secsTo(now) / 60);
+    const qint64 days = totalMinutes / 1440;
+    const qint64 rest = totalMinutes - days * 1440;
+    m_rulesOff = true;
+    seDiasSinAccidentes->setValue(int(days));
+    lblAdvertencia->setVisible(days == 0);
+    tpkHrsMin->setTime(QTime(int(rest / 60), int(rest % 60)));
+    m_rulesOff = false;
+}
+
+void TfConfigContador::dpkFechaUltimoCloseUp() {
+    const QDateTime now = Now();
+    if (QDateTime(dpkFechaUltimo->date(), tpkHoraUltimo->time()) > now) {
+        const QSignalBlocker block(tpkHoraUltimo);
+        tpkHoraUltimo->setTime(wholeMinutes(now.time()));
+        dpkFechaUltimo->setDate(now.date()); // runs the date-to-count rule
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include "CVuQuorvel.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTimeEdit;
+
+// The quick editor of a day counter, on the single-counter members of CurrentBoardConfig. It
+// keeps two views of one fact: the count since the last accident (days, hours and minutes),
+// which is stored, and the moment of the last accident, which is not. Changing one moves the
+// other. Closing always stores; there is no cancel.
+class TfConfigContador : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfConfigContador(QWidget* parent = nullptr);
+    static TfConfigContador* Instance(); // created once, reused
+
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); }; // tests fix the clock
+
+    void FormShow();
+    void FormClose(); // the store
+    void chbHrsMinClick();
+    void chbTieneRecordAntClick();
+    void chbProgramaHoraClick();
+    void seDiasSinAccidentesChange();
+    void seContSecChange();
+    void tpkHrsMinChange();
+    void dpkFechaUltimoChange();
+    void dpkFechaUltimoCloseUp();
+
+    QDateEdit* dpkFechaUltimo;
+    QTimeEdit *tpkHoraUltimo, *tpkHrsMin;
+    QSpinBox *seDiasSinAccidentes, *seRecordAnt, *seCont1, *seCont2;
+    QCheckBox *chbHrsMin, *chbTieneRecordAnt, *chbProgramaHora;
+    QLabel *lblAdvertencia, *lRecordAnt, *lRecordDias, *mAdvertencia, *mAdvContSec, *lReloj;
+    QLineEdit *edtDsplyTxt, *edtCont1Txt, *edtCont2Txt;
+    QTabWidget* pcContSec;
+    QWidget *tsContSec1, *tsContSec2;
+    QPushButton* btnCerrar;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool m_rulesOff = false; // while the date-to-count rule writes the count
+};

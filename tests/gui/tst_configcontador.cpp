@@ -1,0 +1,224 @@
+// The counter dialog with a fixed clock: the count and the moment of the last accident move
+// each other; the secondary counters, the notes, the store; and the board window's cycle.
+#include "CHILDWIN.h"
+#include "ConfigContador.h"
+#include "DateTimeText.h"
+#include "IOFilesQuorvel.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QDateTime kNow(QDate(2026, 5, 10), QTime(9, 0, 30));
+
+TBoardConfig counterBoard() {
+    TBoardConfig c;
+    c.Elem = elCont, c.MultiDSA = 1;
+    c.Valor = 12, c.Ant = 40, c.HayAnt = true, c.ContHrsMin = true;
+    c.HrsMin = DateTimeText::fromTime(QTime(3, 15));
+    c.ContTxt = u"Dias sin accidentes"_s;
+    return c;
+}
+} // namespace
+
+class TestConfigContador : public QObject {
+    Q_OBJECT
+
+    static void fixedClock(TfConfigContador& d) {
+        d.Now = [] { return kNow; };
+    }
+
+private slots:
+    // Opening derives the moment from the count, then the count from the moment: both agree.
+    void opensWithTheMomentOfTheCount() {
+        CurrentBoardConfig = counterBoard();
+        TfConfigContador d;
+        fixedClock(d);
+        d.show();
+        QCOMPARE(d.dpkFechaUltimo->date(), QDate(2026, 4, 28));
+        QCOMPARE(d.tpkHoraUltimo->time(), QTime(5, 45)); // 09:00 minus 03:15
+        QCOMPARE(d.seDiasSinAccidentes->value(), 12);
+        QCOMPARE(d.tpkHrsMin->time(), QTime(3, 15));
+        QVERIFY(d.lblAdvertencia->isHidden());
+        QCOMPARE(d.dpkFechaUltimo->maximumDate(), QDate(2026, 5, 11));
+    }
+
+    void countAndMoment_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QTime>("hoursMinutes");
+        QTest::newRow("yesterday, same time of day") << QDate(2026, 5, 9) << QTime(9, 0) << 1 << QTime(0, 0);
+        QTest::newRow("yesterday evening") << QDate(2026, 5, 9) << QTime(18, 20) << 0 << QTime(14, 40);
+        QTest::newRow("a month ago, early") << QDate(2026, 4, 10) << QTime(7, 59) << 30 << QTime(1, 1);
+    }
+    void countAndMoment() {
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        QFETCH(int, days);
+        QFETCH(QTime, hoursMinutes);
+        CurrentBoardConfig = counterBoard();
+        TfConfigContador d;
+        fixedClock(d);
+        d.show();
+        d.tpkHoraUltimo->setTime(time);
+        d.dpkFechaUltimo->setDate(date);
+        QCOMPARE(d.seDiasSinAccidentes->value(), days);
+        QCOMPARE(d.tpkHrsMin->time(), hoursMinutes);
+        // Writing the count did not move the moment again.
+        QCOMPARE(d.dpkFechaUltimo->date(), date);
+        QCOMPARE(d.tpkHoraUltimo->time(), time);
+        QCOMPARE(d.lblAdvertencia->isHidden(), days != 0);
+    }
+
+    void countMovesTheMoment() {
+        CurrentBoardConfig = counterBoard();
+        TfConfigContador d;
+        fixedClock(d);
+        d.show();
+        d.seDiasSinAccidentes->setValue(0);
+        QVERIFY(!d.lblAdvertencia->isHidden());
+        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date());
+        d.tpkHrsMin->setTime(QTime(15, 0)); // 09:00 minus 15:00 wraps to 18:00
+        QCOMPARE(d.tpkHoraUltimo->time(), QTime(18, 0));
+        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date()); // the date is not moved by it
+    }
+
+    void futureDateClosedUp() {
+        CurrentBoardConfig = counterBoard();
+        TfConfigContador d;
+        fixedClock(d);
+        d.show();
+        d.dpkFechaUltimo->setDate(QDate(2026, 5, 11));
+        d.dpkFechaUltimoCloseUp();
+        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date());
+        QCOMPARE(d.tpkHoraUltimo->time(), QTime(9, 0));
+        QCOMPARE(d.seDiasSinAccidentes->value(), 0);
+        QCOMPARE(d.tpkHrsMin->time(), QTime(0, 0));
+    }
+
+    void secondaryCounters_data() {
+        QTest::addColumn<int>("elemES");
+        QTest::addColumn<bool>("pages");
+        QTest::addColumn<bool>("second");
+        QTest::newRow("none") << 0 << false << false;
+        QTest::newRow("one") << int(esContSec1) << true << false;
+        QTest::newRow("two") << int(esContSec1 | esContSec2) << true << true;
+    }
+    void secondaryCounters() {
+        QFETCH(int, elemES);
+        QFETCH(bool, pages);
+        QFETCH(bool, second);
+        CurrentBoardConfig = counterBoard();
+        CurrentBoardConfig.ElemES = uint8_t(elemES);
+        CurrentBoardConfig.ValorContSec1 = 3, CurrentBoardConfig.ValorContSec2 = 4;
+        TfConfigContador d;
+        fixedClock(d);
+        d.show();
+        QCOMPARE(!d.pcContSec->isHidden(), pages);
+        QCOMPARE(d.pcContSec->isTabVisible(1), second);
+        QCOMPARE(d.tsContSec2->isEnabled(), second);
+        QVERIFY(d.mAdvContSec->isHidden());
+        d.seCont2->setValue(0); // either counter at zero warns, even the hidden second one
+        QCOMPARE(!d.mAdvContSec->isHidden(), pages);
+        if (pages)
+            QCOMPARE(d.mAdvContSec->text(),
+                     u"Advertencia: El contador secundario esta en CERO,\nesto pondra en cero tambien al contador principal"_s);
+    }
+
+    void notesAndRules() {
+        CurrentBoardConfig = counterBoard();
+        CurrentBoardConfig.ContHrsMin = false, CurrentBoardConfig.HayAnt = false;
+        TfConfigContador d;
+        fixedClock(d);
+        d.show();
+        QVERIFY(d.mAdvertencia->isHidden() && d.seRecordAnt->isHidden());
+        d.chbProgramaHora->setChecked(true);
+        QVERIFY(!d.mAdvertencia->isHidden());
+        QVERIFY(d.mAdvertencia->text().startsWith(u"ADVERTENCIA !"_s));
+        d.chbHrsMin->setChecked(true);
+        QVERIFY(d.chbProgramaHora->isHidden() && d.chbProgramaHora->isChecked());
+        d.chbTieneRecordAnt->setChecked(true);
+        QVERIFY(!d.seRecordAnt->isHidden());
+    }
+
+    // "Cerrar" and the close box store the same.
+    void closeStores_data() {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("Cerrar") << true;
+        QTest::newRow("close box") << false;
+    }
+    void closeStores() {
+        QFETCH(bool, button);
+        CurrentBoardConfig = counterBoard();
+        CurrentBoardConfig.ElemES = esContSec1 | esContSec2;
+        TfConfigContador d;
+        fixedClock(d);
+        d.show();
+        d.seDiasSinAccidentes->setValue(100);
+        d.tpkHrsMin->setTime(QTime(7, 5));
+        d.seRecordAnt->setValue(250);
+        d.seCont1->setValue(8);
+        d.edtDsplyTxt->setText(u"Planta"_s);
+        d.edtCont2Txt->setText(u"Almacen"_s);
+        d.chbProgramaHora->setChecked(true);
+        if (button)
+            d.btnCerrar->click();
+        else
+            d.close();
+        QVERIFY(!d.isVisible());
+        const TBoardConfig& c = CurrentBoardConfig;
+        QCOMPARE(c.Valor, 100);
+        QCOMPARE(DateTimeText::timePart(c.HrsMin), QTime(7, 5));
+        QCOMPARE(c.Ant, 250);
+        QCOMPARE(c.ValorContSec1, 8);
+        QCOMPARE(c.ContTxt, u"Planta"_s);
+        QCOMPARE(c.Cont2Txt, u"Almacen"_s);
+        QVERIFY(c.ProgHr && c.ContHrsMin && c.HayAnt);
+    }
+
+    // The board window: a double click on the counter panel runs the dialog over the board
+    // file and the window's record, writes the file and shows the new count.
+    void boardWindowCycle() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"Contador.qvb"_s);
+        TBoardConfig c = counterBoard();
+        c.Nombre = file;
+        c.Interfase = 1, c.ipa = u"127.0.0.1"_s, c.ippuerto = 10001;
+        WriteBoardFile(c, file);
+        CurrentBoardConfig = c;
+        TMDIChild w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Config.ContTxt = u"Desde la ventana"_s; // the window's copy wins over the file
+        int shown = 0;
+        w.ShowConfigContador = [&](TfConfigContador& d) {
+            ++shown;
+            fixedClock(d);
+            d.FormShow();
+            QCOMPARE(d.edtDsplyTxt->text(), u"Desde la ventana"_s);
+            d.seDiasSinAccidentes->setValue(365);
+            d.FormClose();
+        };
+        QTest::mouseDClick(w.pnlCont, Qt::LeftButton);
+        QCOMPARE(shown, 1);
+        QCOMPARE(w.Config.Valor, 365);
+        TBoardConfig back;
+        ReadBoardFile(back, file, DateTimeText::fromQDateTime(kNow));
+        QCOMPARE(back.Valor, 365);
+        QCOMPARE(back.ContTxt, u"Desde la ventana"_s);
+    }
+};
+
+QTEST_MAIN(TestConfigContador)
+#include "tst_configcontador.moc"
