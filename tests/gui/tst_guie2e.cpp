@@ -103,16 +103,7 @@ private slots:
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
 
         QList<QJsonObject> got;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                got.clear();
-                const QList<QJsonObject> all = m_sim.journal();
-                for (qsizetype i = before; i < all.size(); ++i)
-                    if (all[i][u"board"_s].toString() == board)
-                        got << all[i];
-                return got.size() >= expected.size();
-            }(),
-            5000);
+        QTRY_VERIFY_WITH_TIMEOUT((got = JournalOf(m_sim, board, before)).size() >= expected.size(), 5000);
         QCOMPARE(got.size(), expected.size());
         static const QStringList clockKinds = {u"time"_s, u"zone-time"_s, u"led-board-time"_s, u"led-board-clock"_s};
         for (qsizetype i = 0; i < got.size(); ++i) {

@@ -89,16 +89,7 @@ private slots:
         QVERIFY2(code == 0, qPrintable(out));
 
         QList<QJsonObject> got;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                got.clear();
-                const QList<QJsonObject> all = m_sim.journal();
-                for (qsizetype i = before; i < all.size(); ++i)
-                    if (all[i][u"board"_s].toString() == board)
-                        got << all[i];
-                return got.size() >= expected.size();
-            }(),
-            5000);
+        QTRY_VERIFY_WITH_TIMEOUT((got = JournalOf(m_sim, board, before)).size() >= expected.size(), 5000);
         QStringList hex;
         for (const QJsonObject& e : got) {
             QVERIFY2(e[u"kind"_s].toString() != u"unparsed"_s, qPrintable(e[u"error"_s].toString()));

@@ -41,3 +41,13 @@ inline QMap<QString, VirtualBoard*> StartDemoBoards(SimRunner& runner, const QSt
     }
     return boards;
 }
+
+// The journal entries of one board from entry `from` on.
+inline QList<QJsonObject> JournalOf(SimRunner& runner, const QString& board, qsizetype from) {
+    QList<QJsonObject> out;
+    const QList<QJsonObject> all = runner.journal();
+    for (qsizetype i = from; i < all.size(); ++i)
+        if (all[i][QStringLiteral("board")].toString() == board)
+            out << all[i];
+    return out;
+}
