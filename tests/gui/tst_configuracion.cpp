@@ -294,6 +294,43 @@ private slots:
         QCOMPARE(warned.size(), 1);
     }
 
+    // The clock page: load, the synchronisation rules, and the store that always re-arms it.
+    void clockPage() {
+        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig.Elem = elReloj;
+        CurrentBoardConfig.ModoReloj = 1, CurrentBoardConfig.Tiempohora = 8, CurrentBoardConfig.Tiempofecha = 2;
+        CurrentBoardConfig.Tiempotemp = 3, CurrentBoardConfig.Ajsttemp = -15;
+        CurrentBoardConfig.AutoSync = 0, CurrentBoardConfig.RateAutoSync = 0, CurrentBoardConfig.DiaAutoSync = 12;
+        CurrentBoardConfig.SyncDone = true, CurrentBoardConfig.AutoSyncInterval = 0;
+        TfConfiguracion d;
+        d.show();
+        QCOMPARE(d.seHora->value(), 8);
+        QCOMPARE(d.seAjstTemp->value(), -15);
+        QCOMPARE(d.rgModoReloj->checkedId(), 1);
+        QVERIFY(d.rbCadaMes->isChecked());
+        QCOMPARE(d.seDiaDelMes->value(), 12);
+        QVERIFY(!d.rbCadaMes->isEnabled() && !d.seDiaDelMes->isEnabled() && !d.cbDiasSemana->isEnabled());
+
+        QVERIFY(d.TryStore()); // nothing changed: still re-armed
+        QVERIFY(!CurrentBoardConfig.SyncDone);
+        QCOMPARE(CurrentBoardConfig.AutoSyncInterval, 3600000);
+        QCOMPARE(CurrentBoardConfig.DiaAutoSync, 12);
+
+        d.cbRelojAutoSync->setChecked(true);
+        QVERIFY(d.seDiaDelMes->isEnabled() && !d.cbDiasSemana->isEnabled());
+        d.rbCadaSemana->setChecked(true);
+        QVERIFY(!d.seDiaDelMes->isEnabled() && d.cbDiasSemana->isEnabled());
+        d.cbDiasSemana->setCurrentText(u"Viernes"_s);
+        d.seTemp->setValue(5);
+        QVERIFY(d.TryStore());
+        const TBoardConfig& c = CurrentBoardConfig;
+        QCOMPARE(c.AutoSync, 1);
+        QCOMPARE(c.RateAutoSync, 1);
+        QCOMPARE(c.SemAutoSync, 5);
+        QCOMPARE(c.Tiempotemp, 5);
+        QCOMPARE(c.ModoReloj, 1);
+    }
+
     // A single counter: the note at zero, the hours and record rules, the store.
     void singleCounter() {
         CurrentBoardConfig = TBoardConfig{};

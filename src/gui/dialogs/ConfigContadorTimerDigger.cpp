@@ -1,4 +1,4 @@
-// The "Contador", "Timer" and "Digger" pages of the board configuration.
+// The "Reloj", "Contador", "Timer" and "Digger" pages of the board configuration.
 #include "Configuracion.h"
 #include "DateTimeText.h"
 #include "DialogWidgets.h"
@@ -21,6 +21,41 @@
 using namespace Qt::StringLiterals;
 
 void TfConfiguracion::buildCounterPages() {
+    // ---- Reloj ----
+    {
+        auto* v = new QVBoxLayout(tsReloj);
+        rgModoReloj = new QButtonGroup(this);
+        v->addWidget(radioRow(u"Modo Reloj"_s, "rgModoReloj", rgModoReloj, {u"12 horas AM/PM"_s, u"24 horas Militar"_s}));
+        auto* tiempos = new QGroupBox(u"Tiempos Despliegue Reloj"_s);
+        auto* ft = new QFormLayout(tiempos);
+        seHora = spin("seHora", 1, 9);
+        seFecha = spin("seFecha", 0, 9);
+        seTemp = spin("seTemp", 0, 9);
+        seAjstTemp = spin("seAjstTemp", -80, 80);
+        ft->addRow(u"Hora [segundos]"_s, seHora);
+        ft->addRow(u"Fecha [segundos]"_s, seFecha);
+        ft->addRow(u"Temp. [segundos]"_s, seTemp);
+        ft->addRow(u"Ajuste de Temp."_s, seAjstTemp);
+        v->addWidget(tiempos);
+        auto* sync = new QGroupBox(u"Sincronizacion"_s);
+        auto* fs = new QFormLayout(sync);
+        cbRelojAutoSync = named(new QCheckBox(u"Sincronizar reloj automaticamente"_s), "cbRelojAutoSync");
+        fs->addRow(cbRelojAutoSync);
+        rbCadaMes = named(new QRadioButton(u"Cada mes, los dias"_s), "rbCadaMes");
+        seDiaDelMes = spin("seDiaDelMes", 1, 28);
+        lDeCadaMes = new QLabel(u"de cada mes"_s);
+        addRow(fs, nullptr, {rbCadaMes, seDiaDelMes, lDeCadaMes});
+        rbCadaSemana = named(new QRadioButton(u"Cada semana, los dias"_s), "rbCadaSemana");
+        cbDiasSemana = named(new QComboBox, "cbDiasSemana");
+        cbDiasSemana->addItems({u"Domingo"_s, u"Lunes"_s, u"Martes"_s, u"Miercoles"_s, u"Jueves"_s, u"Viernes"_s,
+                                u"Sabado"_s});
+        lDeCadaSemana = new QLabel(u"de cada semana"_s);
+        addRow(fs, nullptr, {rbCadaSemana, cbDiasSemana, lDeCadaSemana});
+        v->addWidget(sync);
+        v->addStretch();
+        connect(cbRelojAutoSync, &QCheckBox::toggled, this, [this] { cbRelojAutoSyncClick(); });
+        connect(rbCadaMes, &QRadioButton::toggled, this, [this] { cbRelojAutoSyncClick(); });
+    }
     // ---- Contador ----
     {
         auto* v = new QVBoxLayout(tsContador);
@@ -73,15 +108,8 @@ void TfConfiguracion::buildCounterPages() {
     // ---- Timer ----
     {
         auto* v = new QVBoxLayout(tsTimer);
-        auto* tipo = named(new QGroupBox(u"Tipo de Conteo"_s), "rgProgreRegre");
-        auto* tl = new QHBoxLayout(tipo);
         rgProgreRegre = new QButtonGroup(this);
-        int i = 0;
-        for (const QString& t : {u"Progresivo"_s, u"Regresivo"_s}) {
-            auto* rb = new QRadioButton(t);
-            rgProgreRegre->addButton(rb, i++);
-            tl->addWidget(rb);
-        }
+        auto* tipo = radioRow(u"Tipo de Conteo"_s, "rgProgreRegre", rgProgreRegre, {u"Progresivo"_s, u"Regresivo"_s});
         connect(rgProgreRegre, &QButtonGroup::idClicked, this, [this] { rgProgreRegreClick(); });
         v->addWidget(tipo);
         chkbxColores = named(new QCheckBox(u"Cambia de color"_s), "chkbxColores");
@@ -148,6 +176,23 @@ void TfConfiguracion::buildCounterPages() {
 
 void TfConfiguracion::loadCounterPages(const TBoardConfig& c) {
     using DateTimeText::timePart;
+    if (c.has(elReloj)) {
+        seHora->setValue(c.Tiempohora);
+        seFecha->setValue(c.Tiempofecha);
+        seTemp->setValue(c.Tiempotemp);
+        seAjstTemp->setValue(c.Ajsttemp);
+        if (QAbstractButton* b = rgModoReloj->button(c.ModoReloj))
+            b->setChecked(true);
+        cbRelojAutoSync->setChecked(c.AutoSync == 1);
+        if (c.RateAutoSync == 1) {
+            rbCadaSemana->setChecked(true);
+            cbDiasSemana->setCurrentIndex(c.SemAutoSync);
+        } else {
+            rbCadaMes->setChecked(true);
+            seDiaDelMes->setValue(c.DiaAutoSync);
+        }
+        cbRelojAutoSyncClick();
+    }
     if (c.has(elCont)) {
         while (tcContDSA->count() > 0)
             tcContDSA->removeTab(0);
@@ -267,6 +312,14 @@ void TfConfiguracion::cbDiggAutoClick() {
         w->setEnabled(on);
 }
 
+void TfConfiguracion::cbRelojAutoSyncClick() {
+    const bool on = cbRelojAutoSync->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{lDeCadaMes, lDeCadaSemana, rbCadaMes, rbCadaSemana})
+        w->setEnabled(on);
+    seDiaDelMes->setEnabled(on && rbCadaMes->isChecked());
+    cbDiasSemana->setEnabled(on && rbCadaSemana->isChecked());
+}
+
 bool TfConfiguracion::CronoTimesConsistent() const {
     const QTime vde = wholeMinutes(dtpVde->time()), ama = wholeMinutes(dtpAma->time()), rjo = wholeMinutes(dtpRjo->time());
     if (rgProgreRegre->checkedId() == 1) // regressive: red, then amber, then green
@@ -277,6 +330,22 @@ bool TfConfiguracion::CronoTimesConsistent() const {
 // ---- Store ----------------------------------------------------------------------------------
 
 void TfConfiguracion::storeCounterPages(TBoardConfig& c) {
+    if (c.has(elReloj)) {
+        c.ModoReloj = qMax(0, rgModoReloj->checkedId());
+        c.Tiempohora = seHora->value();
+        c.Tiempofecha = seFecha->value();
+        c.Tiempotemp = seTemp->value();
+        c.Ajsttemp = seAjstTemp->value();
+        c.AutoSync = cbRelojAutoSync->isChecked() ? 1 : 0;
+        c.SyncDone = false; // accepting the dialog always re-arms the synchronisation
+        if (rbCadaMes->isChecked()) {
+            c.RateAutoSync = 0;
+            c.DiaAutoSync = seDiaDelMes->value();
+        } else if (rbCadaSemana->isChecked()) {
+            c.RateAutoSync = 1;
+            c.SemAutoSync = cbDiasSemana->currentIndex();
+        }
+    }
     if (c.has(elCont)) {
         c.ProgHr = chbProgramaHora->isChecked();
         if (c.MultiDSA <= 1) {

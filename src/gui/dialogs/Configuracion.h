@@ -53,6 +53,8 @@ public:
     void rgProgreRegreClick();
     void cbDiggAutoClick();
     bool CronoTimesConsistent() const;
+    // Reloj
+    void cbRelojAutoSyncClick(); // also the radio rule
 
     // Shown tab captions, in order.
     QStringList ShownPages() const;
@@ -103,6 +105,13 @@ public:
     QDateEdit* dtpFechaInicio;
     QLabel *lLeerCada, *lAPartirDe;
     TfConfigLimitesNum* fConfigLimitesNum;
+    // Reloj
+    QButtonGroup* rgModoReloj;
+    QSpinBox *seHora, *seFecha, *seTemp, *seAjstTemp, *seDiaDelMes;
+    QCheckBox* cbRelojAutoSync;
+    QRadioButton *rbCadaMes, *rbCadaSemana;
+    QComboBox* cbDiasSemana;
+    QLabel *lDeCadaMes, *lDeCadaSemana;
     // Contador
     QTabBar* tcContDSA;
     int ContadorActual = 0; // the counter shown on a multi-counter board, from 1; 0 while none

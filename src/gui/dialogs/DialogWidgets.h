@@ -48,3 +48,19 @@ inline QTimeEdit* timePicker(const char* name) {
 }
 // A time cut to whole minutes.
 inline QTime wholeMinutes(const QTime& t) { return QTime(t.hour(), t.minute()); }
+
+#include <QButtonGroup>
+#include <QGroupBox>
+
+// A captioned group of radio buttons side by side, numbered from 0 in the button group.
+inline QGroupBox* radioRow(const QString& caption, const char* name, QButtonGroup* group, const QStringList& items) {
+    auto* box = named(new QGroupBox(caption), name);
+    auto* row = new QHBoxLayout(box);
+    int i = 0;
+    for (const QString& t : items) {
+        auto* rb = new QRadioButton(t);
+        group->addButton(rb, i++);
+        row->addWidget(rb);
+    }
+    return box;
+}
