@@ -1,6 +1,7 @@
 // Virtual boards over loopback: the answers and every fault setting, met by the program's
 // real link, and the network module's UDP exchanges.
 #include "Frames.h"
+#include "PtyPair.h"
 #include "QuorvelError.h"
 #include "SimHost.h"
 #include "SimRunner.h"
@@ -194,13 +195,11 @@ private slots:
     // A board on a serial line: the program writes on one end of a pty pair, the board reads
     // the other.
     void serialBoard() {
-        if (QStandardPaths::findExecutable(u"socat"_s).isEmpty())
+        if (!PtyPair::available())
             QSKIP("socat is not installed");
-        QTemporaryDir dir;
-        const QString a = dir.filePath(u"a"_s), bEnd = dir.filePath(u"b"_s);
-        QProcess socat;
-        socat.start(u"socat"_s, {u"pty,raw,echo=0,link="_s + a, u"pty,raw,echo=0,link="_s + bEnd});
-        QTRY_VERIFY(QFileInfo::exists(a) && QFileInfo::exists(bEnd));
+        PtyPair pty;
+        QVERIFY(pty.start());
+        const QString a = pty.a, bEnd = pty.b;
         SimRunner sim;
         SimBoardSpec s;
         s.name = u"Serial"_s;
@@ -220,8 +219,6 @@ private slots:
         QTRY_COMPARE(sim.state(b)[u"counters"_s][u"3"_s][u"value"_s].toInt(), 27);
         QCOMPARE(sim.journal().last()[u"via"_s].toString(), u"serial"_s);
         link.CloseSerial();
-        socat.kill();
-        socat.waitForFinished();
     }
 
     void wlan() {

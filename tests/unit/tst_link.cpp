@@ -1,3 +1,4 @@
+#include "PtyPair.h"
 #include "QuorvelError.h"
 #include "SendOps.h"
 #include "dLedCom.h"
@@ -89,13 +90,11 @@ private slots:
     }
 
     void serialOverPty() {
-        if (QStandardPaths::findExecutable(u"socat"_s).isEmpty())
+        if (!PtyPair::available())
             QSKIP("socat is not installed");
-        QTemporaryDir dir;
-        const QString a = dir.filePath(u"a"_s), b = dir.filePath(u"b"_s);
-        QProcess socat;
-        socat.start(u"socat"_s, {u"pty,raw,echo=0,link="_s + a, u"pty,raw,echo=0,link="_s + b});
-        QTRY_VERIFY(QFileInfo::exists(a) && QFileInfo::exists(b));
+        PtyPair pty;
+        QVERIFY(pty.start());
+        const QString a = pty.a, b = pty.b;
 
         QSerialPort board(QFileInfo(b).canonicalFilePath());
         QVERIFY(board.open(QIODevice::ReadOnly));
@@ -120,25 +119,21 @@ private slots:
         QVERIFY(!link.spSerPort->isOpen());
 
         link.SetSerialPort(4); // /dev/ttyS3 on a machine without it, or a mapped path that is gone
-        devices[3] = dir.filePath(u"missing"_s);
+        devices[3] = pty.dir.filePath(u"missing"_s);
         link.SetSerialDevices(devices);
         link.SetSerialPort(4);
         QVERIFY(!link.OpenSerial());
         link.CloseSerial(); // callers close also after a failed open
-        socat.kill();
-        socat.waitForFinished();
     }
 
     // A send operation over the real serial link: the port is opened and closed around each
     // line, and the board end receives the frames exactly as built.
     void textsOverPty() {
-        if (QStandardPaths::findExecutable(u"socat"_s).isEmpty())
+        if (!PtyPair::available())
             QSKIP("socat is not installed");
-        QTemporaryDir dir;
-        const QString a = dir.filePath(u"a"_s), b = dir.filePath(u"b"_s);
-        QProcess socat;
-        socat.start(u"socat"_s, {u"pty,raw,echo=0,link="_s + a, u"pty,raw,echo=0,link="_s + b});
-        QTRY_VERIFY(QFileInfo::exists(a) && QFileInfo::exists(b));
+        PtyPair pty;
+        QVERIFY(pty.start());
+        const QString a = pty.a, b = pty.b;
         QSerialPort board(QFileInfo(b).canonicalFilePath());
         QVERIFY(board.open(QIODevice::ReadOnly));
 
@@ -177,8 +172,6 @@ private slots:
 
         QCOMPARE(got, expected);
         ::close(keep);
-        socat.kill();
-        socat.waitForFinished();
     }
 };
 
