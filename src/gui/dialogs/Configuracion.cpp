@@ -1,5 +1,6 @@
 #include "Configuracion.h"
 
+#include "AlarmTone.h"
 #include "ConfigLimitesNumericos.h"
 #include "DialogWidgets.h"
 #include "ErrorDisplay.h"
@@ -42,26 +43,6 @@ public:
     }
 };
 
-QTableWidget* table(const char* name, const QStringList& headers) {
-    auto* t = named(new QTableWidget(0, static_cast<int>(headers.size())), name);
-    t->setHorizontalHeaderLabels(headers);
-    t->verticalHeader()->hide();
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
-}
-
-void setCell(QTableWidget* t, int row, int col, const QString& text, bool editable = true) {
-    auto* item = new QTableWidgetItem(text);
-    if (!editable)
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    t->setItem(row, col, item);
-}
-
-QString cell(const QTableWidget* t, int row, int col) {
-    const QTableWidgetItem* i = t->item(row, col);
-    return i ? i->text() : QString();
-}
-
 QString limitsText(const TBoardConfig& c, int k) {
     auto g = [](double v) { return QString::number(v, 'g', 15); };
     return g(c.LimSR[k]) + u", "_s + g(c.LimSA[k]) + u", "_s + g(c.LimIA[k]) + u", "_s + g(c.LimIR[k]);
@@ -85,6 +66,10 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
     setModal(true);
     Inform = [this](const QString& m) { QMessageBox::information(this, windowTitle(), m); };
     ShowLimites = [](TfConfigLimitesNum& d) { return d.exec() == QDialog::Accepted; };
+    Warn = [this](const QString& m) { QMessageBox::warning(this, windowTitle(), m); };
+    Confirm = [this](const QString& m) {
+        return QMessageBox::warning(this, windowTitle(), m, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
     fConfigLimitesNum = new TfConfigLimitesNum(this);
     auto* l = new QVBoxLayout(this);
     pcConfiguracion = named(new QTabWidget(this), "pcConfiguracion");
@@ -346,7 +331,9 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
         addRow(f, lAPartirDe, {dtpHoraInicio, dtpFechaInicio});
     }
     buildCounterPages();
-    resize(620, 560);
+    buildClockPages();
+    buildMetaActualPages();
+    resize(660, 600);
 }
 
 // ---- Load -----------------------------------------------------------------------------------
@@ -411,6 +398,8 @@ void TfConfiguracion::FormShow() {
     }
     if (c.has(elNum))
         loadNumeric(c);
+    if (c.has(elMetAct))
+        loadMetaActual(c);
     if (QAbstractButton* b = rgModoDisp->button(c.ModoDisplay))
         b->setChecked(true);
     if (c.ElemEL & elLed)
@@ -418,6 +407,7 @@ void TfConfiguracion::FormShow() {
     seNumIniAdr->setValue(c.has(elNum) ? c.NumIniAdr : seNumIniAdr->value());
     BuildAddressList();
     loadCounterPages(c);
+    loadClockPages(c);
     m_loading = false;
 }
 
@@ -634,6 +624,8 @@ void TfConfiguracion::closeEvent(QCloseEvent* e) {
 bool TfConfiguracion::TryStore() {
     // Every failing check shows its message; the checks after it still run.
     bool ok = true;
+    if (CurrentBoardConfig.has(elMetAct) && !checkCycles())
+        ok = false;
     if (CurrentBoardConfig.has(elCrono) && chkbxColores->isChecked() && !CronoTimesConsistent()) {
         ErrorDisplay::Show(this, u"Hay uno o mas horarios no consistentes"_s);
         ok = false;
@@ -648,13 +640,24 @@ bool TfConfiguracion::TryStore() {
         return false;
     }
     CurrentBoardConfig = next;
-    // The counter tabs are rebuilt at the next opening.
+    clearLists();
+    return true;
+}
+
+void TfConfiguracion::clearLists() {
     m_loading = true;
     while (tcContDSA->count() > 0)
         tcContDSA->removeTab(0);
     ContadorActual = 0;
+    while (tcMetaActual->count() > 0)
+        tcMetaActual->removeTab(0);
+    MetaSetActual = 0;
+    for (QTableWidget* t : {vleMACampos, vleMetas, vleMACiclos, vleAlarmas, vleZonaHoraria, vleRljAdr})
+        t->setRowCount(0);
+    m_alarmEntry.clear();
+    ZonasHorarias.clear();
+    Tone->Stop();
     m_loading = false;
-    return true;
 }
 
 void TfConfiguracion::storeInto(TBoardConfig& c) {
@@ -709,6 +712,8 @@ void TfConfiguracion::storeInto(TBoardConfig& c) {
                 c.NomCol[k] = cell(sgNomCol, k - 1, 1);
         }
     }
+    if (c.has(elMetAct))
+        storeMetaActual(c);
     storeCounterPages(c);
     if (c.has(elCont) && c.MultiDSA == 1)
         for (int r = 0; r < vleNumAdr->rowCount(); ++r)
@@ -741,6 +746,8 @@ void TfConfiguracion::storeInto(TBoardConfig& c) {
         for (int r = 0; r < vleNumAdr->rowCount(); ++r)
             if (cell(vleNumAdr, r, 0) == "Reloj"_L1)
                 c.RljAddr = ToInt(cell(vleNumAdr, r, 1));
+    if (c.has(elReloj))
+        storeClockPages(c);
     if (c.ElemEL & elLed)
         c.LedAddr = seTextoAddr->value();
     storeDigger(c); // in every case

@@ -1,6 +1,7 @@
 #pragma once
 #include "CVuQuorvel.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <functional>
 
@@ -19,7 +20,9 @@ class QTabBar;
 class QTabWidget;
 class QTableWidget;
 class QTimeEdit;
+class QToolButton;
 class QTreeWidget;
+class AlarmTone;
 class TfConfigLimitesNum;
 
 // The configuration of one board, on CurrentBoardConfig. There is no cancel: closing runs the
@@ -55,6 +58,31 @@ public:
     bool CronoTimesConsistent() const;
     // Reloj
     void cbRelojAutoSyncClick(); // also the radio rule
+    // Meta-Actual
+    void tcMetaActualChange();
+    void rgMetaShowClick();
+    void rgMetaModeClick();
+    void cbMAAutoReadClick();
+    void MuestraCiclos();
+    void GuardaCiclos(TBoardConfig& c); // throws QuorvelError for a goal that does not convert
+    void GuardaMetaSet();
+    void btnCicloNvoClick();
+    void btnCicloModifClick();
+    void btnCicloActualizarClick();
+    void btnCicloElimClick();
+    void sbtnCicloSubeClick();
+    void sbtnCicloBajaClick();
+    void vleMACiclosSelectCell();
+    // Reloj-Alarmas, Reloj Multiregion
+    void tbAlrmNvaClick();
+    void tbAlrmModifClick();
+    void btnAlrmActualizaClick();
+    void tbAlrmBorraClick();
+    void sbPlayAlrmClick();
+    void sbStopAlrmClick();
+    QString AlarmDaysText() const; // the ticked days of the editor, "Lu,Ma"
+    void SetAlarmDays(uint8_t dias);
+    void seRljIniAdrChange();
 
     // Shown tab captions, in order.
     QStringList ShownPages() const;
@@ -62,6 +90,9 @@ public:
     // Messages; tests answer instead.
     std::function<void(const QString&)> Inform;
     std::function<bool(TfConfigLimitesNum&)> ShowLimites;
+    std::function<void(const QString&)> Warn;
+    std::function<bool(const QString&)> Confirm; // Yes or No
+    std::function<QDateTime()> Now;
 
     QTabWidget* pcConfiguracion;
     QWidget *tsComunicacion, *tsArchivos, *tsReloj, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros, *tsLimitesNum,
@@ -112,6 +143,44 @@ public:
     QRadioButton *rbCadaMes, *rbCadaSemana;
     QComboBox* cbDiasSemana;
     QLabel *lDeCadaMes, *lDeCadaSemana;
+    // Reloj-Alarmas
+    QTableWidget* vleAlarmas;
+    QToolButton *tbAlrmNva, *tbAlrmModif, *tbAlrmBorra;
+    QGroupBox* gbAlarmas;
+    QLineEdit* edtAlrmNombre;
+    QTimeEdit* tmedtAlrmHora;
+    QToolButton* cbAlrmDias; // a check list of the days
+    QSpinBox *seAlrmSeg, *seAlrmMode;
+    QToolButton *sbPlayAlrm, *sbStopAlrm;
+    QPushButton* btnAlrmActualiza;
+    QButtonGroup* rgTipoOutput;
+    AlarmTone* Tone;
+    // Reloj Multiregion
+    QTableWidget* vleZonaHoraria;
+    QStringList ZonasHorarias;
+    // Reloj Alfa
+    QButtonGroup *rgFormatoFecha, *rgFormatoHora;
+    // Meta-Actual
+    int MetaSetActual = 0; // the goal set the page shows on a board with several, from 1; 0 while none
+    QTabBar* tcMetaActual;
+    QTableWidget *vleMACampos, *vleMetas, *vleMACiclos;
+    QButtonGroup *rgMetaShow, *rgMetaMode;
+    QGroupBox *gbMetaMode, *gbIndicador, *gbIncActual, *gbMACiclo;
+    QSpinBox *seAmbar, *seVerde, *seIncAct;
+    QCheckBox* cbxActualPorSenal;
+    QWidget* Panel3;
+    QPushButton *btnCicloNvo, *btnCicloModif, *btnCicloElim, *btnCicloActualizar;
+    QToolButton *sbtnCicloSube, *sbtnCicloBaja;
+    QTimeEdit *tmedtCicloInicio, *tmedtCicloFin;
+    QCheckBox *chbxIniciaTurno, *chbxFinTurno;
+    // Meta-Actual Archivo
+    QCheckBox* cbMAAutoRead;
+    QLineEdit* fneMAFile;
+    QSpinBox* seMAMinutos;
+    QRadioButton *rbMAMin, *rbMASeg;
+    QTimeEdit* dtpMAHora;
+    QDateEdit* dtpMAFecha;
+    QLabel *lMAFile, *lMALeerCada, *lMAAPartir;
     // Contador
     QTabBar* tcContDSA;
     int ContadorActual = 0; // the counter shown on a multi-counter board, from 1; 0 while none
@@ -145,6 +214,21 @@ private:
     void loadCounterPages(const TBoardConfig& c);
     void storeCounterPages(TBoardConfig& c);
     void storeDigger(TBoardConfig& c);
+    void buildMetaActualPages();
+    void loadMetaActual(const TBoardConfig& c);
+    void storeMetaActual(TBoardConfig& c);
+    bool checkCycles(); // the close checks of the cycle list; false when one failed
+    void addFieldRows(const TBoardConfig& c);
+    void storeFieldRows(TBoardConfig& c);
+    void setGoalList(bool hourly);
+    void setCycleEditing(bool on);
+    void buildClockPages();
+    void loadClockPages(const TBoardConfig& c);
+    void storeClockPages(TBoardConfig& c);
+    void setAlarmEditing(bool on);
+    void BuildRegionAddressList();
+    void clearLists(); // after a store: the next opening rebuilds them
+    QList<int> m_alarmEntry; // the alarm entry each row of the alarm list stands for
     void storeInto(TBoardConfig& c); // throws QuorvelError for a text that does not convert
     void refreshLimitRow(int k);
     void setDigitsCell(int row, const QString& digits);

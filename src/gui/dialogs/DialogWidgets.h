@@ -64,3 +64,25 @@ inline QGroupBox* radioRow(const QString& caption, const char* name, QButtonGrou
     }
     return box;
 }
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+// A list of rows under captioned columns, the last one stretched.
+inline QTableWidget* table(const char* name, const QStringList& headers) {
+    auto* t = named(new QTableWidget(0, static_cast<int>(headers.size())), name);
+    t->setHorizontalHeaderLabels(headers);
+    t->verticalHeader()->hide();
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+inline void setCell(QTableWidget* t, int row, int col, const QString& text, bool editable = true) {
+    auto* item = new QTableWidgetItem(text);
+    if (!editable)
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    t->setItem(row, col, item);
+}
+inline QString cell(const QTableWidget* t, int row, int col) {
+    const QTableWidgetItem* i = t->item(row, col);
+    return i ? i->text() : QString();
+}

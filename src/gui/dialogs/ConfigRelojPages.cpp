@@ -1,0 +1,369 @@
+// The "Reloj-Alarmas", "Reloj Multiregion" and "Reloj Alfa" pages of the board configuration.
+#include "AlarmTone.h"
+#include "ClockLists.h"
+#include "Configuracion.h"
+#include "DateTimeText.h"
+#include "DialogWidgets.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const char* const kDayNames[7] = {"Lu", "Ma", "Mi", "Ju", "Vi", "Sa", "Do"};
+
+void setRow(QTableWidget* t, int row, const QString& key, const QString& value) {
+    setCell(t, row, 0, key, false);
+    setCell(t, row, 1, value, false);
+}
+
+bool newStyle(const TBoardConfig& c) { return c.ElemER & erAlarmasNw; }
+bool hasAlarms(const TBoardConfig& c) { return c.has(elReloj) && (c.ElemER & (erAlarmas | erAlarmasNw)); }
+bool multiRegion(const TBoardConfig& c) { return c.has(elReloj) && (c.ElemER & erMulti); }
+
+QToolButton* toolButton(const char* name, QStyle::StandardPixmap icon, const QString& hint, QWidget* style) {
+    auto* b = named(new QToolButton, name);
+    b->setIcon(style->style()->standardIcon(icon));
+    b->setToolTip(hint);
+    return b;
+}
+} // namespace
+
+void TfConfiguracion::buildClockPages() {
+    // ---- Reloj-Alarmas ----
+    {
+        auto* v = new QVBoxLayout(tsAlarmas);
+        auto* tools = new QHBoxLayout;
+        tbAlrmNva = toolButton("tbAlrmNva", QStyle::SP_FileDialogNewFolder, u"Nueva Alarma"_s, this);
+        tbAlrmModif = toolButton("tbAlrmModif", QStyle::SP_FileDialogDetailedView, u"Modificar Alarma"_s, this);
+        tbAlrmBorra = toolButton("tbAlrmBorra", QStyle::SP_TrashIcon, u"Eliminar Alarma"_s, this);
+        for (QToolButton* b : {tbAlrmNva, tbAlrmModif, tbAlrmBorra})
+            tools->addWidget(b);
+        tools->addStretch();
+        v->addLayout(tools);
+        vleAlarmas = table("vleAlarmas", {u"Nombre de la Alarma"_s, u"Hora / Dias / Duracion / Tipo"_s});
+        vleAlarmas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        vleAlarmas->setSelectionBehavior(QAbstractItemView::SelectRows);
+        vleAlarmas->setSelectionMode(QAbstractItemView::SingleSelection);
+        vleAlarmas->setColumnWidth(0, 180);
+        v->addWidget(vleAlarmas);
+        gbAlarmas = named(new QGroupBox(u"Datos de la Alarma"_s), "gbAlarmas");
+        auto* f = new QFormLayout(gbAlarmas);
+        edtAlrmNombre = named(new QLineEdit, "edtAlrmNombre");
+        edtAlrmNombre->setMaxLength(20);
+        f->addRow(u"Nombre"_s, edtAlrmNombre);
+        tmedtAlrmHora = timePicker("tmedtAlrmHora");
+        f->addRow(u"Hora"_s, tmedtAlrmHora);
+        cbAlrmDias = named(new QToolButton, "cbAlrmDias");
+        cbAlrmDias->setPopupMode(QToolButton::InstantPopup);
+        cbAlrmDias->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        cbAlrmDias->setMinimumWidth(160);
+        auto* days = new QMenu(cbAlrmDias);
+        for (const char* d : kDayNames) {
+            QAction* a = days->addAction(QString::fromLatin1(d));
+            a->setCheckable(true);
+            connect(a, &QAction::toggled, this, [this] { cbAlrmDias->setText(AlarmDaysText()); });
+        }
+        cbAlrmDias->setMenu(days);
+        f->addRow(u"Dias"_s, cbAlrmDias);
+        seAlrmSeg = spin("seAlrmSeg", 1, 59);
+        f->addRow(u"Duracion"_s, seAlrmSeg);
+        seAlrmMode = spin("seAlrmMode", 1, 5);
+        sbPlayAlrm = named(new QToolButton, "sbPlayAlrm");
+        sbPlayAlrm->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        sbStopAlrm = named(new QToolButton, "sbStopAlrm");
+        sbStopAlrm->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+        auto* tone = new QButtonGroup(this);
+        for (QToolButton* b : {sbPlayAlrm, sbStopAlrm}) {
+            b->setCheckable(true);
+            tone->addButton(b);
+        }
+        sbStopAlrm->setChecked(true);
+        addRow(f, new QLabel(u"Tipo"_s), {seAlrmMode, sbPlayAlrm, sbStopAlrm});
+        btnAlrmActualiza = named(new QPushButton(u"Actualiza"_s), "btnAlrmActualiza");
+        f->addRow(btnAlrmActualiza);
+        v->addWidget(gbAlarmas);
+        rgTipoOutput = new QButtonGroup(this);
+        v->addWidget(radioRow(u"Mi reloj tiene la salida de alarma "_s, "rgTipoOutput", rgTipoOutput,
+                              {u"Buzzer interno"_s, u"Campana externa"_s}));
+        Tone = new AlarmTone(this);
+        connect(tbAlrmNva, &QToolButton::clicked, this, &TfConfiguracion::tbAlrmNvaClick);
+        connect(tbAlrmModif, &QToolButton::clicked, this, &TfConfiguracion::tbAlrmModifClick);
+        connect(tbAlrmBorra, &QToolButton::clicked, this, &TfConfiguracion::tbAlrmBorraClick);
+        connect(btnAlrmActualiza, &QPushButton::clicked, this, &TfConfiguracion::btnAlrmActualizaClick);
+        connect(sbPlayAlrm, &QToolButton::clicked, this, &TfConfiguracion::sbPlayAlrmClick);
+        connect(sbStopAlrm, &QToolButton::clicked, this, &TfConfiguracion::sbStopAlrmClick);
+    }
+    // ---- Reloj Multiregion ----
+    {
+        auto* v = new QVBoxLayout(tsRljMultiReg);
+        vleZonaHoraria = table("vleZonaHoraria", {u"Nombre"_s, u"Zona Horaria"_s});
+        vleZonaHoraria->setColumnWidth(0, 160);
+        v->addWidget(vleZonaHoraria);
+        connect(seRljIniAdr, &QSpinBox::valueChanged, this, [this] {
+            if (!m_loading)
+                seRljIniAdrChange();
+        });
+    }
+    // ---- Reloj Alfa ----
+    {
+        auto* v = new QVBoxLayout(tsRelojAlfa);
+        rgFormatoFecha = new QButtonGroup(this);
+        rgFormatoHora = new QButtonGroup(this);
+        auto column = [this](const QString& caption, const char* name, QButtonGroup* group, const QStringList& items) {
+            auto* box = named(new QGroupBox(caption), name);
+            auto* l = new QVBoxLayout(box);
+            int i = 0;
+            for (const QString& t : items) {
+                auto* rb = new QRadioButton(t);
+                group->addButton(rb, i++);
+                l->addWidget(rb);
+            }
+            group->button(0)->setChecked(true);
+            return box;
+        };
+        auto* h = new QHBoxLayout;
+        h->addWidget(column(u"Formato Fecha"_s, "rgFormatoFecha", rgFormatoFecha,
+                            {u"Ninguno"_s, u"VIE 05 MAR 2019"_s, u"05 MAR 2019"_s, u"05/03/2019"_s, u"05-03-2019"_s,
+                             u"05/03/19"_s, u"05-03-19"_s}));
+        h->addWidget(column(u"Formato Hora"_s, "rgFormatoHora", rgFormatoHora,
+                            {u"Ninguno"_s, u"15:00"_s, u"15:00:50"_s, u"03:00 PM"_s, u"03:00:50 PM"_s}));
+        v->addLayout(h);
+        v->addStretch();
+    }
+}
+
+// ---- Load -----------------------------------------------------------------------------------
+
+void TfConfiguracion::loadClockPages(const TBoardConfig& c) {
+    if (hasAlarms(c)) {
+        setAlarmEditing(false);
+        vleAlarmas->setRowCount(0);
+        m_alarmEntry.clear();
+        for (int i = 1; i <= kMaxAlarmas; ++i) {
+            if (c.Alarma[i].isEmpty())
+                continue;
+            const int r = vleAlarmas->rowCount();
+            vleAlarmas->setRowCount(r + 1);
+            setRow(vleAlarmas, r, c.Alarma[i].Nom, AlarmaATexto(c.Alarma[i], newStyle(c)));
+            m_alarmEntry << i;
+        }
+        seAlrmSeg->setValue(c.Tiempo);
+        if (newStyle(c)) {
+            sbStopAlrmClick();
+        } else {
+            seAlrmMode->setValue(c.Mode);
+        }
+        // The alarm output is the clock's Mode in both styles.
+        if (QAbstractButton* b = rgTipoOutput->button(c.Mode))
+            b->setChecked(true);
+    }
+    if (multiRegion(c)) {
+        ZonasHorarias = ListaZonasHorarias();
+        const int n = qBound(0, c.MultiNumero, kMaxZonas);
+        vleZonaHoraria->setRowCount(n);
+        for (int k = 1; k <= n; ++k) {
+            vleZonaHoraria->setItem(k - 1, 0, new QTableWidgetItem(c.Zona[k].N));
+            auto* zone = new QComboBox;
+            zone->addItems(ZonasHorarias);
+            if (!c.Zona[k].R.isEmpty() && zone->findText(c.Zona[k].R) < 0)
+                zone->insertItem(0, c.Zona[k].R); // a name this system does not list is kept
+            zone->setCurrentIndex(c.Zona[k].R.isEmpty() ? -1 : zone->findText(c.Zona[k].R));
+            vleZonaHoraria->setCellWidget(k - 1, 1, zone);
+        }
+        seRljIniAdr->setValue(c.RljAddr);
+        BuildRegionAddressList();
+    }
+    if (c.has(elReloj) && c.RljAlfa)
+        seRljIniAdr->setValue(c.RljAddr);
+}
+
+void TfConfiguracion::BuildRegionAddressList() {
+    const TBoardConfig& c = CurrentBoardConfig;
+    const int n = qBound(0, c.MultiNumero, kMaxZonas);
+    vleRljAdr->setRowCount(n);
+    for (int k = 1; k <= n; ++k)
+        setRow(vleRljAdr, k - 1, c.Zona[k].N, QString::number(c.RljAddr + k - 1));
+}
+
+void TfConfiguracion::seRljIniAdrChange() {
+    if (!multiRegion(CurrentBoardConfig) || vleRljAdr->rowCount() == 0)
+        return;
+    CurrentBoardConfig.RljAddr = seRljIniAdr->value();
+    BuildRegionAddressList();
+}
+
+// ---- The alarm editor -----------------------------------------------------------------------
+
+QString TfConfiguracion::AlarmDaysText() const {
+    QStringList on;
+    for (QAction* a : cbAlrmDias->menu()->actions())
+        if (a->isChecked())
+            on << a->text();
+    return on.join(u',');
+}
+
+void TfConfiguracion::SetAlarmDays(uint8_t dias) {
+    const QString text = DiasATexto(dias);
+    for (QAction* a : cbAlrmDias->menu()->actions())
+        a->setChecked(text.contains(a->text()));
+    cbAlrmDias->setText(AlarmDaysText());
+}
+
+void TfConfiguracion::setAlarmEditing(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{vleAlarmas, tbAlrmNva, tbAlrmModif, tbAlrmBorra, bAceptar})
+        w->setEnabled(!on);
+    gbAlarmas->setVisible(on);
+}
+
+void TfConfiguracion::tbAlrmNvaClick() {
+    TBoardConfig& c = CurrentBoardConfig;
+    const int rows = vleAlarmas->rowCount();
+    if (rows >= kMaxAlarmas) {
+        Inform(u"Ha llegado al maximo de alarmas"_s);
+        return;
+    }
+    // The entry after the listed ones; a table with a gap takes its first free entry.
+    int entry = rows + 1;
+    if (m_alarmEntry.contains(entry) || !c.Alarma[entry].isEmpty())
+        for (entry = 1; entry <= kMaxAlarmas && (m_alarmEntry.contains(entry) || !c.Alarma[entry].isEmpty()); ++entry) {
+        }
+    if (entry > kMaxAlarmas)
+        entry = rows + 1; // every entry holds something the list does not show: the next one is reused
+    tAlarma& a = c.Alarma[entry];
+    a.Nom = u"Alarma %1"_s.arg(rows + 1);
+    a.Alrm = DateTimeText::fromQDateTime(Now ? Now() : QDateTime::currentDateTime());
+    a.Dias = 0x1F;
+    a.Tiempo = 20;
+    a.Mode = 1;
+    vleAlarmas->setRowCount(rows + 1);
+    setRow(vleAlarmas, rows, a.Nom, AlarmaATexto(a, true));
+    m_alarmEntry << entry;
+    vleAlarmas->setCurrentCell(rows, 0);
+}
+
+void TfConfiguracion::tbAlrmModifClick() {
+    const int r = vleAlarmas->currentRow();
+    if (r < 0 || r >= m_alarmEntry.size())
+        return;
+    const tAlarma& a = CurrentBoardConfig.Alarma[m_alarmEntry[r]];
+    setAlarmEditing(true);
+    if (newStyle(CurrentBoardConfig)) {
+        edtAlrmNombre->setText(a.Nom);
+        tmedtAlrmHora->setTime(wholeMinutes(DateTimeText::timePart(a.Alrm)));
+        SetAlarmDays(a.Dias);
+    } else {
+        // In this style the rows hold the edits until the dialog closes.
+        const QString value = cell(vleAlarmas, r, 1);
+        edtAlrmNombre->setText(cell(vleAlarmas, r, 0));
+        tmedtAlrmHora->setTime(QTime::fromString(value.left(5), u"HH:mm"_s));
+        SetAlarmDays(TextoADias(value.mid(5)));
+    }
+    seAlrmSeg->setValue(a.Tiempo);
+    seAlrmMode->setValue(a.Mode);
+}
+
+void TfConfiguracion::btnAlrmActualizaClick() {
+    const int r = vleAlarmas->currentRow();
+    if (r >= 0 && r < m_alarmEntry.size()) {
+        const QString time = tmedtAlrmHora->time().toString(u"HH:mm"_s);
+        if (newStyle(CurrentBoardConfig)) {
+            tAlarma& a = CurrentBoardConfig.Alarma[m_alarmEntry[r]];
+            a.Nom = edtAlrmNombre->text();
+            a.Alrm = DateTimeText::fromTime(wholeMinutes(tmedtAlrmHora->time()));
+            a.Dias = TextoADias(AlarmDaysText());
+            a.Tiempo = seAlrmSeg->value();
+            a.Mode = seAlrmMode->value();
+            setRow(vleAlarmas, r, a.Nom, AlarmaATexto(a, true));
+        } else {
+            setRow(vleAlarmas, r, edtAlrmNombre->text(), time + u' ' + AlarmDaysText());
+        }
+    }
+    setAlarmEditing(false);
+}
+
+void TfConfiguracion::tbAlrmBorraClick() {
+    const int r = vleAlarmas->currentRow();
+    if (vleAlarmas->rowCount() == 0 || r < 0 || r >= m_alarmEntry.size())
+        return;
+    TBoardConfig& c = CurrentBoardConfig;
+    if (newStyle(c)) {
+        // The table closes up: the later alarms move one entry up and the last one is cleared.
+        const int n = m_alarmEntry[r];
+        int last = n;
+        for (int i = n; i <= kMaxAlarmas; ++i)
+            if (!c.Alarma[i].isEmpty())
+                last = i;
+        for (int i = n; i < last; ++i)
+            c.Alarma[i] = c.Alarma[i + 1];
+        c.Alarma[last].Nom.clear();
+        c.Alarma[last].Alrm = 0;
+        c.Alarma[last].Dias = 0;
+        for (int& e : m_alarmEntry)
+            if (e > n)
+                --e;
+    }
+    vleAlarmas->removeRow(r);
+    m_alarmEntry.removeAt(r);
+}
+
+void TfConfiguracion::sbPlayAlrmClick() {
+    sbPlayAlrm->setChecked(true);
+    btnAlrmActualiza->setEnabled(false);
+    Tone->Play(seAlrmMode->value());
+}
+
+void TfConfiguracion::sbStopAlrmClick() {
+    sbStopAlrm->setChecked(true);
+    Tone->Stop();
+    btnAlrmActualiza->setEnabled(true);
+}
+
+// ---- Store ----------------------------------------------------------------------------------
+
+void TfConfiguracion::storeClockPages(TBoardConfig& c) {
+    if (hasAlarms(c)) {
+        c.Mode = qMax(0, rgTipoOutput->checkedId());
+        if (!newStyle(c)) {
+            c.Tiempo = seAlrmSeg->value();
+            for (int i = 1; i <= kMaxAlarmas; ++i) {
+                c.Alarma[i].Nom.clear();
+                c.Alarma[i].Alrm = 0;
+                c.Alarma[i].Dias = 0;
+            }
+            for (int r = 0; r < qMin(vleAlarmas->rowCount(), kMaxAlarmas); ++r) {
+                const QString key = cell(vleAlarmas, r, 0), value = cell(vleAlarmas, r, 1);
+                if (key.isEmpty() || value.isEmpty())
+                    continue;
+                tAlarma& a = c.Alarma[r + 1];
+                a.Nom = key;
+                a.Alrm = DateTimeText::fromTime(QTime::fromString(value.left(5), u"HH:mm"_s));
+                a.Dias = TextoADias(value.mid(5));
+            }
+        }
+    }
+    if (multiRegion(c)) {
+        for (int k = 1; k <= qMin(qBound(0, c.MultiNumero, kMaxZonas), vleZonaHoraria->rowCount()); ++k) {
+            const QTableWidgetItem* name = vleZonaHoraria->item(k - 1, 0);
+            c.Zona[k].N = name ? name->text() : QString();
+            if (auto* zone = qobject_cast<QComboBox*>(vleZonaHoraria->cellWidget(k - 1, 1)))
+                c.Zona[k].R = zone->currentText();
+        }
+        c.RljAddr = seRljIniAdr->value();
+    }
+}

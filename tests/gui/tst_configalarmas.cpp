@@ -1,0 +1,271 @@
+// The clock pages of the board configuration: the alarm editor in both alarm styles, the
+// multi-region zones and addresses, and the alarm tone test.
+#include "AlarmTone.h"
+#include "ClockLists.h"
+#include "Configuracion.h"
+#include "DateTimeText.h"
+#include "ErrorDisplay.h"
+#include "TableColumn.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+TBoardConfig alarmClock(int elemER, int alarms) {
+    TBoardConfig c;
+    c.Nombre = u"Reloj.qvb"_s;
+    c.Elem = elReloj, c.ElemER = elemER;
+    c.Interfase = 1, c.ipa = u"10.0.0.7"_s, c.ippuerto = 10001, c.iptout = 1000;
+    c.RljAddr = 1, c.Tiempohora = 5, c.Tiempo = 10, c.Mode = 1;
+    for (int i = 1; i <= alarms; ++i) {
+        tAlarma& a = c.Alarma[i];
+        a.Nom = u"Alarma %1"_s.arg(i);
+        a.Alrm = DateTimeText::fromTime(QTime(6 + i, 30));
+        a.Dias = 0x1F, a.Tiempo = 10 + i, a.Mode = i % 5 + 1;
+    }
+    return c;
+}
+
+
+void tickDays(TfConfiguracion& d, const QStringList& days) {
+    for (QAction* a : d.cbAlrmDias->menu()->actions())
+        a->setChecked(days.contains(a->text()));
+}
+} // namespace
+
+class TestConfigAlarmas : public QObject {
+    Q_OBJECT
+    QStringList m_info, m_errors;
+
+    void hook(TfConfiguracion& d) {
+        d.Inform = [this](const QString& m) { m_info << m; };
+        d.Now = [] { return QDateTime(QDate(2026, 12, 13), QTime(7, 45, 12)); };
+    }
+
+private slots:
+    void init() {
+        m_info.clear(), m_errors.clear();
+        ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+    }
+
+    void newAlarmsUpToTheMaximum() {
+        CurrentBoardConfig = alarmClock(erAlarmasNw, 0);
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QCOMPARE(d.vleAlarmas->rowCount(), 0);
+        d.tbAlrmNva->click();
+        QCOMPARE(column(d.vleAlarmas, 0), QStringList{u"Alarma 1"_s});
+        QCOMPARE(column(d.vleAlarmas, 1), QStringList{u"07:45 Lu,Ma,Mi,Ju,Vi D=20 T=1"_s});
+        const tAlarma& a = CurrentBoardConfig.Alarma[1];
+        QCOMPARE(a.Dias, uint8_t(0x1F));
+        QCOMPARE(a.Tiempo, 20);
+        QCOMPARE(a.Mode, 1);
+        for (int i = 2; i <= kMaxAlarmas; ++i)
+            d.tbAlrmNva->click();
+        QCOMPARE(d.vleAlarmas->rowCount(), kMaxAlarmas);
+        QCOMPARE(d.vleAlarmas->item(29, 0)->text(), u"Alarma 30"_s);
+        QVERIFY(m_info.isEmpty());
+        d.tbAlrmNva->click();
+        QCOMPARE(m_info, QStringList{u"Ha llegado al maximo de alarmas"_s});
+        QCOMPARE(d.vleAlarmas->rowCount(), kMaxAlarmas);
+        QVERIFY(d.TryStore());
+        QCOMPARE(CurrentBoardConfig.Alarma[30].Nom, u"Alarma 30"_s);
+    }
+
+    // New-style alarms: the editor writes the entry at once; no day at all is an empty day text.
+    void editNewStyle() {
+        CurrentBoardConfig = alarmClock(erAlarmasNw, 5);
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QCOMPARE(d.vleAlarmas->item(1, 1)->text(), u"08:30 Lu,Ma,Mi,Ju,Vi D=12 T=3"_s);
+        QVERIFY(d.gbAlarmas->isHidden());
+        d.vleAlarmas->setCurrentCell(1, 0);
+        d.tbAlrmModif->click();
+        QVERIFY(!d.gbAlarmas->isHidden());
+        QVERIFY(!d.bAceptar->isEnabled() && !d.vleAlarmas->isEnabled() && !d.tbAlrmNva->isEnabled());
+        QCOMPARE(d.edtAlrmNombre->text(), u"Alarma 2"_s);
+        QCOMPARE(d.tmedtAlrmHora->time(), QTime(8, 30));
+        QCOMPARE(d.AlarmDaysText(), u"Lu,Ma,Mi,Ju,Vi"_s);
+        QCOMPARE(d.cbAlrmDias->text(), u"Lu,Ma,Mi,Ju,Vi"_s);
+        QCOMPARE(d.seAlrmSeg->value(), 12);
+        QCOMPARE(d.seAlrmMode->value(), 3);
+
+        d.edtAlrmNombre->setText(u"Comida"_s);
+        d.tmedtAlrmHora->setTime(QTime(6, 15));
+        tickDays(d, {});
+        d.seAlrmSeg->setValue(30);
+        d.seAlrmMode->setValue(4);
+        d.btnAlrmActualiza->click();
+        QVERIFY(d.gbAlarmas->isHidden() && d.bAceptar->isEnabled() && d.vleAlarmas->isEnabled());
+        QCOMPARE(d.vleAlarmas->item(1, 0)->text(), u"Comida"_s);
+        QCOMPARE(d.vleAlarmas->item(1, 1)->text(), u"06:15  D=30 T=4"_s);
+        QVERIFY(d.TryStore());
+        const tAlarma& a = CurrentBoardConfig.Alarma[2];
+        QCOMPARE(a.Nom, u"Comida"_s);
+        QCOMPARE(DateTimeText::timePart(a.Alrm), QTime(6, 15));
+        QCOMPARE(a.Dias, uint8_t(0));
+        QCOMPARE(a.Tiempo, 30);
+        QCOMPARE(a.Mode, 4);
+        QVERIFY(CurrentBoardConfig.Alarma[3] == alarmClock(erAlarmasNw, 5).Alarma[3]);
+    }
+
+    // Deleting closes the table up: later alarms move one entry up, the last one is cleared.
+    void deleteClosesUp() {
+        const TBoardConfig before = alarmClock(erAlarmasNw, 5);
+        CurrentBoardConfig = before;
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        d.vleAlarmas->setCurrentCell(1, 0);
+        d.tbAlrmBorra->click();
+        QCOMPARE(column(d.vleAlarmas, 0), (QStringList{u"Alarma 1"_s, u"Alarma 3"_s, u"Alarma 4"_s, u"Alarma 5"_s}));
+        const TBoardConfig& c = CurrentBoardConfig;
+        QVERIFY(c.Alarma[1] == before.Alarma[1]);
+        QVERIFY(c.Alarma[2] == before.Alarma[3]);
+        QVERIFY(c.Alarma[3] == before.Alarma[4]);
+        QVERIFY(c.Alarma[4] == before.Alarma[5]);
+        QVERIFY(c.Alarma[5].isEmpty() && c.Alarma[5].Nom.isEmpty());
+        // The row after the deleted one now edits the entry it moved to.
+        d.vleAlarmas->setCurrentCell(1, 0);
+        d.tbAlrmModif->click();
+        QCOMPARE(d.edtAlrmNombre->text(), u"Alarma 3"_s);
+        d.seAlrmMode->setValue(5);
+        d.btnAlrmActualiza->click();
+        QCOMPARE(CurrentBoardConfig.Alarma[2].Mode, 5);
+        // Deleting the last one clears it.
+        d.vleAlarmas->setCurrentCell(3, 0);
+        d.tbAlrmBorra->click();
+        QVERIFY(CurrentBoardConfig.Alarma[4].isEmpty());
+        QCOMPARE(d.vleAlarmas->rowCount(), 3);
+    }
+
+    // Alarms with one duration for all: the rows hold the edits, the close writes them back.
+    void oldStyle() {
+        CurrentBoardConfig = alarmClock(erAlarmas, 3);
+        CurrentBoardConfig.Mode = 0;
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QCOMPARE(column(d.vleAlarmas, 1),
+                 (QStringList{u"07:30 Lu,Ma,Mi,Ju,Vi"_s, u"08:30 Lu,Ma,Mi,Ju,Vi"_s, u"09:30 Lu,Ma,Mi,Ju,Vi"_s}));
+        QCOMPARE(d.seAlrmSeg->value(), 10);
+        QCOMPARE(d.rgTipoOutput->checkedId(), 0);
+        d.vleAlarmas->setCurrentCell(0, 0);
+        d.tbAlrmModif->click();
+        d.edtAlrmNombre->setText(u"Entrada"_s);
+        d.tmedtAlrmHora->setTime(QTime(8, 0));
+        tickDays(d, {u"Sa"_s, u"Do"_s});
+        d.btnAlrmActualiza->click();
+        QCOMPARE(d.vleAlarmas->item(0, 1)->text(), u"08:00 Sa,Do"_s);
+        QCOMPARE(CurrentBoardConfig.Alarma[1].Nom, u"Alarma 1"_s); // not yet
+        // Modifying again shows the row as it now reads.
+        d.tbAlrmModif->click();
+        QCOMPARE(d.edtAlrmNombre->text(), u"Entrada"_s);
+        QCOMPARE(d.AlarmDaysText(), u"Sa,Do"_s);
+        d.btnAlrmActualiza->click();
+        d.vleAlarmas->setCurrentCell(1, 0);
+        d.tbAlrmBorra->click();
+        d.tbAlrmNva->click(); // a new row reads like a new-style one; its days are still found
+        d.seAlrmSeg->setValue(25);
+        d.rgTipoOutput->button(1)->click();
+        QVERIFY(d.TryStore());
+        const TBoardConfig& c = CurrentBoardConfig;
+        QCOMPARE(c.Tiempo, 25);
+        QCOMPARE(c.Mode, 1);
+        QCOMPARE(c.Alarma[1].Nom, u"Entrada"_s);
+        QCOMPARE(DateTimeText::timePart(c.Alarma[1].Alrm), QTime(8, 0));
+        QCOMPARE(c.Alarma[1].Dias, uint8_t(0x60));
+        QCOMPARE(c.Alarma[2].Nom, u"Alarma 3"_s);
+        QCOMPARE(DateTimeText::timePart(c.Alarma[2].Alrm), QTime(9, 30));
+        QCOMPARE(c.Alarma[3].Nom, u"Alarma 3"_s);
+        QCOMPARE(DateTimeText::timePart(c.Alarma[3].Alrm), QTime(7, 45));
+        QCOMPARE(c.Alarma[3].Dias, uint8_t(0x1F));
+        QVERIFY(c.Alarma[4].isEmpty());
+        QCOMPARE(d.vleAlarmas->rowCount(), 0); // rebuilt at the next opening
+    }
+
+    void regions() {
+        CurrentBoardConfig = alarmClock(erMulti, 0);
+        TBoardConfig& c = CurrentBoardConfig;
+        c.RljAddr = 10, c.MultiNumero = 3;
+        c.Zona[1] = {u"Monterrey"_s, u"(UTC-06:00) Monterrey"_s};
+        c.Zona[2] = {u"Madrid"_s, u"(UTC+01:00) Madrid"_s};
+        c.Zona[3] = {u"Planta Sur"_s, u"(UTC-05:00) Bogota, Lima, Quito"_s}; // a name this system does not list
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QVERIFY(d.ShownPages().contains(u"Reloj Multiregion"_s));
+        QCOMPARE(d.ZonasHorarias, ListaZonasHorarias());
+        QCOMPARE(column(d.vleZonaHoraria, 0), (QStringList{u"Monterrey"_s, u"Madrid"_s, u"Planta Sur"_s}));
+        auto zone = [&d](int row) { return qobject_cast<QComboBox*>(d.vleZonaHoraria->cellWidget(row, 1)); };
+        QCOMPARE(zone(0)->currentText(), u"(UTC-06:00) Monterrey"_s);
+        QCOMPARE(zone(0)->count(), d.ZonasHorarias.size());
+        QCOMPARE(zone(2)->currentText(), u"(UTC-05:00) Bogota, Lima, Quito"_s);
+        QCOMPARE(d.seRljIniAdr->value(), 10);
+        QCOMPARE(column(d.vleRljAdr, 1), (QStringList{u"10"_s, u"11"_s, u"12"_s}));
+
+        d.seRljIniAdr->setValue(20);
+        QCOMPARE(column(d.vleRljAdr, 0), (QStringList{u"Monterrey"_s, u"Madrid"_s, u"Planta Sur"_s}));
+        QCOMPARE(column(d.vleRljAdr, 1), (QStringList{u"20"_s, u"21"_s, u"22"_s}));
+        d.vleZonaHoraria->item(1, 0)->setText(u"Tokio"_s);
+        zone(1)->setCurrentText(u"(UTC+09:00) Tokyo"_s);
+        QVERIFY(d.TryStore());
+        QCOMPARE(CurrentBoardConfig.RljAddr, 20);
+        QCOMPARE(CurrentBoardConfig.Zona[2].N, u"Tokio"_s);
+        QCOMPARE(CurrentBoardConfig.Zona[2].R, u"(UTC+09:00) Tokyo"_s);
+        QCOMPARE(CurrentBoardConfig.Zona[3].R, u"(UTC-05:00) Bogota, Lima, Quito"_s);
+        QVERIFY(d.ZonasHorarias.isEmpty() && d.vleRljAdr->rowCount() == 0);
+    }
+
+    // The beep is a 1000 Hz tone: two zero crossings per period.
+    void beepIs1000Hz() {
+        const QByteArray pcm = AlarmTone::Beep(100, 16000);
+        QCOMPARE(pcm.size(), 1600 * 2);
+        const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+        int crossings = 0;
+        for (int i = 1; i < 1600; ++i)
+            crossings += (s[i - 1] < 0) != (s[i] < 0) ? 1 : 0;
+        QVERIFY2(qAbs(crossings - 200) <= 2, qPrintable(QString::number(crossings)));
+    }
+
+    // The tone test repeats its pattern until stopped, and the window keeps working meanwhile.
+    void toneTest() {
+        CurrentBoardConfig = alarmClock(erAlarmasNw, 1);
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QList<int> beeps;
+        d.Tone->BeepStarted = [&beeps](int ms) { beeps << ms; };
+        d.vleAlarmas->setCurrentCell(0, 0);
+        d.tbAlrmModif->click();
+        d.seAlrmMode->setValue(2);
+        d.sbPlayAlrm->click();
+        QVERIFY(d.sbPlayAlrm->isChecked() && !d.sbStopAlrm->isChecked());
+        QVERIFY(!d.btnAlrmActualiza->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(beeps.size() >= 3, 5000); // into the second round
+        QVERIFY(d.Tone->IsPlaying());
+        d.sbStopAlrm->click();
+        QVERIFY(d.sbStopAlrm->isChecked() && !d.sbPlayAlrm->isChecked());
+        QVERIFY(d.btnAlrmActualiza->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!d.Tone->IsPlaying(), 3000); // once the pattern under way is complete
+        QVERIFY(beeps.size() % 2 == 0);
+        QVERIFY(std::all_of(beeps.begin(), beeps.end(), [](int ms) { return ms == 500; }));
+    }
+};
+
+QTEST_MAIN(TestConfigAlarmas)
+#include "tst_configalarmas.moc"

@@ -1,0 +1,405 @@
+// The goal/actual pages of the board configuration: goal lists, the cycle editor and its close
+// checks, several goal sets, and the automatic reading page.
+#include "Configuracion.h"
+#include "DateTimeText.h"
+#include "ErrorDisplay.h"
+#include "TableColumn.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+TDateTime hm(int h, int m) { return DateTimeText::fromTime(QTime(h, m)); }
+
+tCiclo cycle(int h1, int m1, bool it, int h2, int m2, bool ft) { return tCiclo{hm(h1, m1), hm(h2, m2), it, ft}; }
+
+TBoardConfig goalBoard() {
+    TBoardConfig c;
+    c.Nombre = u"Linea.qvb"_s;
+    c.Elem = elMetAct;
+    c.Interfase = 1, c.ipa = u"10.0.0.9"_s, c.ippuerto = 10001, c.iptout = 1000;
+    c.MAs = 1, c.MANumCampos = 2;
+    c.MANom[1] = u"META"_s, c.MANom[2] = u"ACTUAL"_s, c.MADig[1] = u"4"_s, c.MADig[2] = u"4"_s;
+    c.MANumMaxWidth = 4, c.MANumTitMaxWidth = 6;
+    c.IncAct = 1, c.Ambar = 80, c.Verde = 95, c.MetaDinam = 0, c.MetaMode = 0;
+    c.MATmrAutoRd = 300000;
+    return c;
+}
+
+} // namespace
+
+class TestConfigMetaActual : public QObject {
+    Q_OBJECT
+    QStringList m_errors, m_info, m_warnings;
+    bool m_answer = true;
+
+    void hook(TfConfiguracion& d) {
+        d.Inform = [this](const QString& m) { m_info << m; };
+        d.Warn = [this](const QString& m) { m_warnings << m; };
+        d.Confirm = [this](const QString& m) {
+            m_info << m;
+            return m_answer;
+        };
+    }
+
+private slots:
+    void init() {
+        m_errors.clear(), m_info.clear(), m_warnings.clear();
+        m_answer = true;
+        ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+    }
+
+    void goalListForms_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("withEnds");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("goals");
+        QStringList hours, hourGoals;
+        for (int h = 0; h < 24; ++h)
+            hours << u"%1:00"_s.arg(h), hourGoals << QString::number(h == 0 ? 120 : h == 1 ? 95 : 0);
+        QTest::newRow("per shift") << 0 << true << u"Turno"_s << QStringList{u"06:00"_s, u"14:30"_s}
+                                   << QStringList{u"120"_s, u"95"_s};
+        QTest::newRow("no shift end: hourly") << 0 << false << u"Hora"_s << hours << hourGoals;
+        QTest::newRow("per hour") << 1 << true << u"Hora"_s << hours << hourGoals;
+    }
+    void goalListForms() {
+        QFETCH(int, mode);
+        QFETCH(bool, withEnds);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, goals);
+        CurrentBoardConfig = goalBoard();
+        TBoardConfig& c = CurrentBoardConfig;
+        c.MetaMode = mode;
+        c.Ciclo[1] = cycle(6, 0, true, 10, 0, false);
+        c.Ciclo[2] = cycle(10, 30, false, 14, 0, withEnds);
+        c.Ciclo[3] = cycle(14, 30, true, 22, 0, withEnds);
+        c.Meta[0] = 120, c.Meta[1] = 95;
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QCOMPARE(d.vleMetas->horizontalHeaderItem(0)->text(), caption);
+        QCOMPARE(column(d.vleMetas, 0), keys);
+        QCOMPARE(column(d.vleMetas, 1), goals);
+        QCOMPARE(d.Panel3->isHidden(), mode == 1);
+        if (mode == 0) {
+            const QString fin = withEnds ? u" (fin)"_s : QString();
+            QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"10:30"_s, u"14:30 (ini)"_s}));
+            QCOMPARE(column(d.vleMACiclos, 1), (QStringList{u"10:00"_s, u"14:00"_s + fin, u"22:00"_s + fin}));
+        }
+        // A goal typed into the list is stored with its row.
+        d.vleMetas->item(1, 1)->setText(u"250"_s);
+        if (mode == 0 && !withEnds) { // let the close checks pass
+            d.vleMACiclos->item(1, 1)->setText(u"14:00 (fin)"_s);
+            d.vleMACiclos->item(2, 1)->setText(u"22:00 (fin)"_s);
+        }
+        QVERIFY(d.TryStore());
+        QCOMPARE(CurrentBoardConfig.Meta[1], 250);
+        QCOMPARE(CurrentBoardConfig.Meta[0], 120);
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void newCycleAndMaximum() {
+        CurrentBoardConfig = goalBoard();
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QCOMPARE(d.vleMACiclos->rowCount(), 0);
+        d.btnCicloNvo->click();
+        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"06:00"_s});
+        QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"08:00"_s});
+        for (int i = 0; i < 8; ++i)
+            d.btnCicloNvo->click();
+        QCOMPARE(d.vleMACiclos->rowCount(), 9);
+        QVERIFY(m_info.isEmpty());
+        d.btnCicloNvo->click();
+        QCOMPARE(m_info, QStringList{u"Ha llegado al maximo de ciclos"_s});
+        QCOMPARE(d.vleMACiclos->rowCount(), 9);
+        QVERIFY(CurrentBoardConfig.Ciclo[1].isEmpty()); // the list only, until an update or the close
+    }
+
+    // Modify, then update to a cycle that runs past midnight: No keeps editing, Yes takes it.
+    void updateAcrossMidnight() {
+        CurrentBoardConfig = goalBoard();
+        CurrentBoardConfig.Ciclo[1] = cycle(6, 0, true, 14, 0, true);
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        d.vleMACiclos->setCurrentCell(0, 0);
+        d.btnCicloModif->click();
+        QVERIFY(!d.gbMACiclo->isHidden());
+        QVERIFY(!d.btnCicloNvo->isEnabled() && !d.btnCicloModif->isEnabled() && !d.btnCicloElim->isEnabled());
+        QVERIFY(!d.vleMACiclos->isEnabled() && d.sbtnCicloSube->isHidden());
+        QCOMPARE(d.tmedtCicloInicio->time(), QTime(6, 0));
+        QCOMPARE(d.tmedtCicloFin->time(), QTime(14, 0));
+        QVERIFY(d.chbxIniciaTurno->isChecked() && d.chbxFinTurno->isChecked());
+
+        d.tmedtCicloInicio->setTime(QTime(22, 0));
+        d.tmedtCicloFin->setTime(QTime(6, 0));
+        m_answer = false;
+        d.btnCicloActualizar->click();
+        QCOMPARE(m_info, QStringList{u"La hora Fin es menor que la hora Inicio. Es correcto?"_s});
+        QVERIFY(!d.gbMACiclo->isHidden());
+        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"06:00 (ini)"_s});
+        // Closing now is refused with the pending edit.
+        QVERIFY(!d.TryStore());
+        QCOMPARE(m_warnings, QStringList{u"Oprima Actualizar para completar la acción del horario"_s});
+
+        m_answer = true;
+        d.chbxFinTurno->setChecked(false);
+        d.btnCicloActualizar->click();
+        QVERIFY(d.gbMACiclo->isHidden() && d.vleMACiclos->isEnabled() && !d.sbtnCicloSube->isHidden());
+        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"22:00 (ini)"_s});
+        QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"06:00"_s});
+        // The update stores the list into the goal set at once; the goal list follows the marks.
+        const tCiclo& z = CurrentBoardConfig.Ciclo[1];
+        QCOMPARE(DateTimeText::timePart(z.CicloI), QTime(22, 0));
+        QCOMPARE(DateTimeText::timePart(z.CicloF), QTime(6, 0));
+        QVERIFY(z.CicloIt && !z.CicloFt);
+        QCOMPARE(d.vleMetas->rowCount(), 24);
+    }
+
+    void moveAndDelete() {
+        CurrentBoardConfig = goalBoard();
+        TBoardConfig& c = CurrentBoardConfig;
+        c.Ciclo[1] = cycle(6, 0, true, 8, 0, false);
+        c.Ciclo[2] = cycle(9, 0, false, 11, 0, false);
+        c.Ciclo[3] = cycle(12, 0, false, 14, 0, true);
+        const TBoardConfig before = c;
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        d.vleMACiclos->setCurrentCell(0, 0);
+        QVERIFY(!d.sbtnCicloSube->isEnabled() && d.sbtnCicloBaja->isEnabled());
+        d.vleMACiclos->setCurrentCell(2, 0);
+        QVERIFY(d.sbtnCicloSube->isEnabled() && !d.sbtnCicloBaja->isEnabled());
+        d.sbtnCicloSube->click();
+        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"12:00"_s, u"09:00"_s}));
+        QCOMPARE(d.vleMACiclos->currentRow(), 1);
+        d.sbtnCicloSube->click();
+        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"12:00"_s, u"06:00 (ini)"_s, u"09:00"_s}));
+        QCOMPARE(column(d.vleMACiclos, 1), (QStringList{u"14:00 (fin)"_s, u"08:00"_s, u"11:00"_s}));
+        d.sbtnCicloSube->click(); // the first row stays
+        QCOMPARE(d.vleMACiclos->currentRow(), 0);
+        d.sbtnCicloBaja->click();
+        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"12:00"_s, u"09:00"_s}));
+        d.vleMACiclos->setCurrentCell(1, 0);
+        d.btnCicloElim->click();
+        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"09:00"_s}));
+        QVERIFY(CurrentBoardConfig == before); // the list only
+
+        // Changing "Muestra META" back and forth rebuilds the list from the goal set.
+        d.rgMetaMode->button(1)->click();
+        QVERIFY(d.Panel3->isHidden());
+        d.rgMetaMode->button(0)->click();
+        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"09:00"_s, u"12:00"_s}));
+    }
+
+    void closeChecks_data() {
+        QTest::addColumn<QList<tCiclo>>("cycles");
+        QTest::addColumn<QStringList>("errors");
+        const QString order = u"Los horarios no estan en orden ascendente o se traslapan"_s;
+        const QString fin = u"Falta indicar fin de turno en algun ciclo"_s;
+        const QString ini = u"Falta indicar inicio de turno en algun ciclo"_s;
+        QTest::newRow("overlap") << QList<tCiclo>{cycle(6, 0, true, 8, 0, false), cycle(7, 30, false, 9, 0, true)}
+                                 << QStringList{order};
+        QTest::newRow("end equals next start")
+            << QList<tCiclo>{cycle(6, 0, true, 8, 0, false), cycle(8, 0, false, 10, 0, true)} << QStringList{order};
+        QTest::newRow("in order") << QList<tCiclo>{cycle(6, 0, true, 7, 59, false), cycle(8, 0, false, 10, 0, true)}
+                                  << QStringList{};
+        QTest::newRow("no marks") << QList<tCiclo>{cycle(6, 0, false, 8, 0, false)} << QStringList{fin, ini};
+        QTest::newRow("start without end")
+            << QList<tCiclo>{cycle(6, 0, true, 8, 0, false), cycle(9, 0, true, 10, 0, true)} << QStringList{fin};
+        QTest::newRow("end without start")
+            << QList<tCiclo>{cycle(6, 0, true, 8, 0, true), cycle(9, 0, false, 10, 0, true)} << QStringList{ini};
+        QTest::newRow("descending and unmarked")
+            << QList<tCiclo>{cycle(9, 0, false, 10, 0, false), cycle(6, 0, false, 8, 0, false)}
+            << QStringList{order, fin, ini};
+        QTest::newRow("no cycles") << QList<tCiclo>{} << QStringList{};
+    }
+    void closeChecks() {
+        QFETCH(QList<tCiclo>, cycles);
+        QFETCH(QStringList, errors);
+        CurrentBoardConfig = goalBoard();
+        for (int j = 0; j < cycles.size(); ++j)
+            CurrentBoardConfig.Ciclo[j + 1] = cycles[j];
+        CurrentBoardConfig.IncAct = 3;
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        d.seIncAct->setValue(6);
+        QCOMPARE(d.TryStore(), errors.isEmpty());
+        QCOMPARE(m_errors, errors);
+        QCOMPARE(CurrentBoardConfig.IncAct, errors.isEmpty() ? 6 : 3); // a failed close stores nothing
+        for (int j = 0; j < cycles.size(); ++j)
+            QVERIFY(CurrentBoardConfig.Ciclo[j + 1] == cycles[j]);
+    }
+
+    // A cycle ending at midnight keeps its end of the day and does not turn into an empty slot.
+    void cycleEndingAtMidnight() {
+        CurrentBoardConfig = goalBoard();
+        CurrentBoardConfig.Ciclo[1] = tCiclo{0.0, 1.0, true, true};
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"00:00 (ini)"_s});
+        QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"00:00 (fin)"_s});
+        QVERIFY(d.TryStore());
+        QVERIFY(CurrentBoardConfig.Ciclo[1] == (tCiclo{0.0, 1.0, true, true}));
+    }
+
+    void manualAndHourly_data() {
+        QTest::addColumn<int>("show");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("storedMode");
+        QTest::newRow("manual over per shift") << 2 << 0 << 0;
+        QTest::newRow("manual over per hour") << 2 << 1 << 0;
+        QTest::newRow("fixed per hour") << 0 << 1 << 1;
+        QTest::newRow("dynamic per shift") << 1 << 0 << 0;
+    }
+    // "Manual" stores mode 0; an hourly set keeps its cycles, however often the dialog closes.
+    void manualAndHourly() {
+        QFETCH(int, show);
+        QFETCH(int, mode);
+        QFETCH(int, storedMode);
+        CurrentBoardConfig = goalBoard();
+        CurrentBoardConfig.MetaMode = 1;
+        CurrentBoardConfig.Ciclo[1] = cycle(6, 0, true, 14, 0, true);
+        CurrentBoardConfig.Ciclo[2] = cycle(14, 30, true, 22, 0, true);
+        const auto cycles = CurrentBoardConfig.Ciclo;
+        for (int round = 0; round < 2; ++round) {
+            TfConfiguracion d;
+            hook(d);
+            d.show();
+            d.rgMetaShow->button(show)->click();
+            d.rgMetaMode->button(mode)->click();
+            QVERIFY(d.TryStore());
+        }
+        QCOMPARE(CurrentBoardConfig.MetaDinam, show);
+        QCOMPARE(CurrentBoardConfig.MetaMode, storedMode);
+        QVERIFY(CurrentBoardConfig.Ciclo == cycles);
+    }
+
+    void goalThatDoesNotConvert() {
+        CurrentBoardConfig = goalBoard();
+        CurrentBoardConfig.MetaMode = 1;
+        const TBoardConfig before = CurrentBoardConfig;
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        d.vleMetas->item(3, 1)->setText(QString());
+        d.seIncAct->setValue(7);
+        QVERIFY(!d.TryStore());
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(CurrentBoardConfig == before);
+        d.vleMetas->item(3, 1)->setText(u"40"_s);
+        QVERIFY(d.TryStore());
+        QCOMPARE(CurrentBoardConfig.Meta[3], 40);
+        QCOMPARE(CurrentBoardConfig.IncAct, 7);
+    }
+
+    // Two goal sets: tabs, the fields of each set, and cycles carried across a tab change.
+    void twoGoalSets() {
+        CurrentBoardConfig = goalBoard();
+        TBoardConfig& c = CurrentBoardConfig;
+        c.MAs = 2, c.MANumCampos = 4;
+        c.MANom[1] = u"META 1"_s, c.MANom[2] = u"ACTUAL 1"_s, c.MANom[3] = u"META 2"_s, c.MANom[4] = u"ACTUAL 2"_s;
+        c.MADig[3] = u"5"_s, c.MADig[4] = u"5"_s;
+        c.MetaSet[1].MetaMode = 0, c.MetaSet[1].Ambar = 70, c.MetaSet[1].Verde = 90;
+        c.MetaSet[1].Ciclo[1] = cycle(6, 0, true, 14, 0, true);
+        c.MetaSet[2].MetaMode = 1, c.MetaSet[2].Ambar = 50, c.MetaSet[2].Verde = 85, c.MetaSet[2].PorSenal = true;
+        c.MetaSet[2].Meta[5] = 33;
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QCOMPARE(d.tcMetaActual->count(), 2);
+        QCOMPARE(d.tcMetaActual->tabText(1), u"Meta-Actual 2"_s);
+        QCOMPARE(column(d.vleMACampos, 0), (QStringList{u"META 1"_s, u"ACTUAL 1"_s}));
+        QCOMPARE(d.seAmbar->value(), 70);
+        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"06:00 (ini)"_s});
+        d.btnCicloNvo->click(); // not confirmed with "Actualizar"
+
+        d.tcMetaActual->setCurrentIndex(1);
+        QCOMPARE(column(d.vleMACampos, 0), (QStringList{u"META 2"_s, u"ACTUAL 2"_s}));
+        QCOMPARE(qobject_cast<QComboBox*>(d.vleMACampos->cellWidget(0, 1))->currentText(), u"5"_s);
+        QCOMPARE(d.seAmbar->value(), 50);
+        QCOMPARE(d.seVerde->value(), 85);
+        QVERIFY(d.cbxActualPorSenal->isChecked());
+        QCOMPARE(d.rgMetaMode->checkedId(), 1);
+        QVERIFY(d.Panel3->isHidden());
+        QCOMPARE(d.vleMetas->item(5, 1)->text(), u"33"_s);
+        d.seVerde->setValue(88);
+        QCOMPARE(CurrentBoardConfig.MetaSet[2].Verde, 88);
+        QCOMPARE(CurrentBoardConfig.MetaSet[1].Verde, 90);
+
+        d.tcMetaActual->setCurrentIndex(0);
+        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"06:00"_s}));
+        d.vleMACiclos->setCurrentCell(1, 0);
+        d.btnCicloElim->click();
+        d.vleMACampos->item(0, 0)->setText(u"OBJETIVO"_s);
+        QVERIFY(d.TryStore());
+        const TBoardConfig& s = CurrentBoardConfig;
+        QVERIFY(s.MetaSet[1].Ciclo[1] == cycle(6, 0, true, 14, 0, true));
+        QVERIFY(s.MetaSet[1].Ciclo[2].isEmpty());
+        QCOMPARE(s.MetaSet[2].Verde, 88);
+        QCOMPARE(s.MetaSet[2].Meta[5], 33);
+        QCOMPARE(s.MANom[1], u"OBJETIVO"_s);
+        QCOMPARE(s.MANom[3], u"META 2"_s);
+        QCOMPARE(s.MANumTitMaxWidth, 8);
+        QCOMPARE(s.MANumMaxWidth, 5);
+        QCOMPARE(d.tcMetaActual->count(), 0); // rebuilt at the next opening
+    }
+
+    void automaticReading_data() {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("minutes");
+        QTest::newRow("seconds") << 30000 << 30 << false;
+        QTest::newRow("minutes") << 300000 << 5 << true;
+        QTest::newRow("one minute") << 60000 << 1 << true;
+    }
+    void automaticReading() {
+        QFETCH(int, ms);
+        QFETCH(int, shown);
+        QFETCH(bool, minutes);
+        CurrentBoardConfig = goalBoard();
+        CurrentBoardConfig.MATmrAutoRd = ms;
+        CurrentBoardConfig.MAUsrFile = u"/data/linea.txt"_s;
+        CurrentBoardConfig.MAHoraIni = hm(7, 15);
+        CurrentBoardConfig.MAFechaIni = DateTimeText::fromDate(QDate(2026, 3, 2));
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QCOMPARE(d.seMAMinutos->value(), shown);
+        QCOMPARE(d.rbMAMin->isChecked(), minutes);
+        QVERIFY(!d.seMAMinutos->isEnabled() && !d.dtpMAHora->isEnabled() && d.fneMAFile->isEnabled());
+        d.cbMAAutoRead->setChecked(true);
+        QVERIFY(d.seMAMinutos->isEnabled() && d.dtpMAFecha->isEnabled());
+        d.dtpMAHora->setTime(QTime(8, 20, 45));
+        QVERIFY(d.TryStore());
+        const TBoardConfig& c = CurrentBoardConfig;
+        QCOMPARE(c.MAAutoRead, 1);
+        QCOMPARE(c.MATmrAutoRd, ms);
+        QCOMPARE(c.MAUsrFile, u"/data/linea.txt"_s);
+        QCOMPARE(DateTimeText::timePart(c.MAHoraIni), QTime(8, 20)); // whole minutes
+        QCOMPARE(DateTimeText::datePart(c.MAFechaIni), QDate(2026, 3, 2));
+    }
+};
+
+QTEST_MAIN(TestConfigMetaActual)
+#include "tst_configmetaactual.moc"
