@@ -105,6 +105,7 @@ void TfConfiguracion::buildMetaActualPages() {
         auto* top = new QHBoxLayout;
         vleMACampos = table("vleMACampos", {u"Nombre del Campo"_s, u"# Digitos"_s});
         vleMACampos->setMaximumHeight(120);
+        vleMACampos->setColumnWidth(0, 140);
         top->addWidget(vleMACampos, 2);
         auto* right = new QVBoxLayout;
         rgMetaShow = new QButtonGroup(this);
