@@ -1,3 +1,4 @@
+#include "Automation.h"
 #include "CHILDWIN.h"
 #include "MAIN.h"
 #include "SingleInstance.h"
@@ -27,7 +28,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption open(u"open"_s, u"Open this board file at start (repeatable)."_s, u"FILE"_s);
     const QCommandLineOption shot(u"screenshot"_s, u"Save the main window as a PNG after SECONDS and quit."_s,
                                   u"FILE,SECONDS"_s);
-    cli.addOptions({demo, open, shot});
+    const QCommandLineOption run(u"run"_s,
+                                 u"Run these commands one after the other, then quit: BOARD:NAME,... where NAME is a "
+                                 u"command or button and BOARD the base name of a board file (empty for none)."_s,
+                                 u"STEPS"_s);
+    cli.addOptions({demo, open, shot, run});
     cli.process(app);
 
     const auto lock = SingleInstance::Acquire();
@@ -55,6 +60,8 @@ int main(int argc, char* argv[]) {
             main.OpenBoards(boards);
             main.Vertical();
         }
+        if (cli.isSet(run))
+            (new TAutomation(main, cli.value(run).split(u',', Qt::SkipEmptyParts)))->Start();
         if (cli.isSet(shot)) {
             const QStringList parts = cli.value(shot).split(u',');
             QTimer::singleShot(qRound(parts.value(1, u"2"_s).toDouble() * 1000), &main, [&main, file = parts.value(0)] {

@@ -47,6 +47,7 @@ private slots:
         QTest::newRow("texts") << u"Alfanumerico"_s << u"actEnviaTextos"_s << int(SendPlans::Kind::Texts);
         QTest::newRow("counters") << u"Contador"_s << u"actEnviaCntdr"_s << int(SendPlans::Kind::Counters);
         QTest::newRow("goal/actual") << u"MetaActual"_s << u"actEnviaMetAct"_s << int(SendPlans::Kind::MetActSet);
+        QTest::newRow("alarms") << u"Alarmas"_s << u"actEnviaAlarmas"_s << int(SendPlans::Kind::Alarms);
         QTest::newRow("crono-timer") << u"Cronometro"_s << u"actEnviaCronoTimer"_s << int(SendPlans::Kind::Crono);
         QTest::newRow("semaphore (board window)") << u"Contador"_s << u"tbAma"_s << int(SendPlans::Kind::Semaphore);
     }

@@ -61,6 +61,7 @@ private slots:
                                << u"text-line"_s;
         QTest::newRow("goal/actual values") << u"MetaActual"_s << u"metact-values"_s
                                             << QStringList{u"--ma-values"_s, d + u"ma.txt"_s} << QString();
+        QTest::newRow("alarms") << u"Alarmas"_s << u"alarms"_s << QStringList{} << u"alarms"_s;
         QTest::newRow("crono-timer") << u"Cronometro"_s << u"crono"_s << QStringList{} << QString();
         QTest::newRow("semaphore") << u"Contador"_s << u"semaphore"_s << QStringList{u"--light"_s, u"3"_s}
                                    << u"semaphore"_s;

@@ -7,10 +7,11 @@
 
 // The demo's sample boards written into dir, each played by a virtual board of runner. The
 // demo's fixed addresses and port may be in use by a running demo, so every board moves to
-// subnet.N (N from 2) and a free port, in its board file too. Returns the boards by name, or
-// an empty map with *error set.
+// subnet.N (N from 2) and a free port, in its board file too; their network modules listen on
+// udpPort (0: none that a search reaches). Returns the boards by name, or an empty map with
+// *error set.
 inline QMap<QString, VirtualBoard*> StartDemoBoards(SimRunner& runner, const QString& dir, const QString& subnet,
-                                                    QString* error) {
+                                                    QString* error, quint16 udpPort = 0) {
     QMap<QString, VirtualBoard*> boards;
     const QList<SimBoardSpec> demo = SimHost::WriteDemo(dir, error);
     int n = 2;
@@ -18,7 +19,7 @@ inline QMap<QString, VirtualBoard*> StartDemoBoards(SimRunner& runner, const QSt
         const QString oldIp = s.address.toString();
         s.address = QHostAddress(subnet + u'.' + QString::number(n++));
         s.port = 0;
-        s.udpPort = 0;
+        s.udpPort = udpPort;
         VirtualBoard* b = runner.add(s);
         if (!b) {
             *error = runner.error;

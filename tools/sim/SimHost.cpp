@@ -107,6 +107,11 @@ QList<SimBoardSpec> SimHost::WriteDemo(const QString& dir, QString* error) {
          "R1=(UTC-06:00) Guadalajara, Ciudad de M\xE9xico, Monterrey\r\nN2=Madrid\r\n"
          "R2=(UTC+01:00) Bruselas, Copenhague, Madrid, Par\xEDs\r\n"},
         {"Digger", "T", false, "[VARADEX]\r\nElem=64\r\n[DIGGER]\r\nDiggFile=digger.txt\r\n"},
+        {"Alarmas", "R", false,
+         "[VARADEX]\r\nElem=8\r\nElemER=8\r\n[RELOJ]\r\nModoReloj=1\r\nTiempohora=6\r\nTiempofecha=2\r\nAddr=1\r\n"
+         "[RLJALRMNW]\r\nNom1=Entrada\r\nAlrm1=30/12/1899 07:00:00\r\nDias1=31\r\nTiempo1=20\r\nMode1=1\r\n"
+         "Nom2=Comida\r\nAlrm2=30/12/1899 13:30:00\r\nDias2=31\r\nTiempo2=10\r\nMode2=3\r\n"
+         "Nom3=Salida\r\nAlrm3=30/12/1899 17:00:00\r\nDias3=63\r\nTiempo3=30\r\nMode3=5\r\n"},
     };
     QList<SimBoardSpec> specs;
     if (!QDir().mkpath(dir)) {

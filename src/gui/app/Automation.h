@@ -1,0 +1,25 @@
+#pragma once
+// Commands of the main window and its board windows run one after the other, as an operator
+// would click them: for end-to-end tests and unattended demonstrations. A step is
+// "Board:objectName" (the board window named by its file's base name is activated first) or
+// ":objectName" for the main window alone. Each step waits until the send or the search it
+// started has ended. Error messages are printed instead of shown in boxes; the program then
+// exits, with 0 when no step reported an error.
+#include <QObject>
+#include <QStringList>
+
+class TMainForm;
+
+class TAutomation : public QObject {
+public:
+    TAutomation(TMainForm& main, const QStringList& steps);
+    void Start();
+
+private:
+    void next();
+    void report(const QString& line);
+    TMainForm& m_main;
+    QStringList m_steps;
+    int m_index = 0;
+    int m_errors = 0;
+};

@@ -1,0 +1,131 @@
+// The real quorvel-pro under Xvfb against the demo's virtual boards: it opens a board file of
+// every kind, runs the send commands of its tool bar, menu and board windows as an operator
+// would click them, and searches the network. Each virtual board must have decoded, frame for
+// frame and byte for byte, what the command line's dry run says those commands write for the
+// same board files; clock frames, built at the moment they go out, may differ in their bytes only. The
+// search must have found every virtual device at its address.
+#include "DemoBoards.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr quint16 kUdpPort = 43718;
+
+struct Step {
+    QString board, command, kind;
+    QStringList inputs;
+};
+} // namespace
+
+class TestDesktopSends : public QObject {
+    Q_OBJECT
+
+    static QString cli(const QStringList& args, int* code) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QUORVEL_CLI), args);
+        p.waitForFinished(60000);
+        *code = p.exitCode();
+        return QString::fromUtf8(p.readAll());
+    }
+
+private slots:
+    void sendsAndSearch() {
+        if (QStandardPaths::findExecutable(u"xvfb-run"_s).isEmpty())
+            QSKIP("xvfb-run is not installed");
+        QTemporaryDir dir;
+        // A copy of the program keeps its settings and logs beside itself, in the test's folder.
+        const QString program = dir.filePath(u"quorvel-pro"_s);
+        QVERIFY(QFile::copy(QStringLiteral(QUORVEL_PRO), program));
+        SimRunner sim;
+        QString error;
+        const QMap<QString, VirtualBoard*> boards = StartDemoBoards(sim, dir.path(), u"127.0.12"_s, &error, kUdpPort);
+        QVERIFY2(!boards.isEmpty(), qPrintable(error));
+        QVERIFY(sim.broadcast(kUdpPort));
+        QFile general(dir.filePath(u"ConfigGeneral.qvb"_s));
+        QVERIFY(general.open(QIODevice::WriteOnly));
+        general.write("[RED]\r\nBroadcast=127.255.255.255\r\nPuerto=" + QByteArray::number(kUdpPort) + "\r\n");
+        general.close();
+        QFile emptyLine(dir.filePath(u"empty-line.txt"_s));
+        QVERIFY(emptyLine.open(QIODevice::WriteOnly));
+        emptyLine.write("\r\n");
+        emptyLine.close();
+
+        const QList<Step> steps = {
+            {u"Reloj"_s, u"actEnviaHora"_s, u"time"_s, {}},
+            {u"Multiregion"_s, u"actEnviaHora"_s, u"time-multi"_s, {}},
+            {u"Alarmas"_s, u"actEnviaAlarmas"_s, u"alarms"_s, {}},
+            {u"Industrial"_s, u"actEnviaNum"_s, u"numbers"_s, {}},
+            {u"Alfanumerico"_s, u"actEnviaTextos"_s, u"texts"_s, {}},
+            {u"Contador"_s, u"actEnviaCntdr"_s, u"counters"_s, {}},
+            {u"Contador"_s, u"tbRjo"_s, u"semaphore"_s, {u"--light"_s, u"1"_s}},
+            {u"MetaActual"_s, u"actEnviaMetAct"_s, u"metact-set"_s, {}},
+            {u"Cronometro"_s, u"actEnviaCronoTimer"_s, u"crono"_s, {}},
+            // The editor of an opened LED display holds one empty line in the smallest size.
+            {u"LedDisplay"_s, u"tbLDEnviaTexto"_s, u"led-line"_s,
+             {u"--row"_s, u"0"_s, u"--led-text"_s, dir.filePath(u"empty-line.txt"_s), u"--size"_s, u"8"_s}},
+        };
+        QStringList open, script;
+        QMap<QString, QStringList> expected; // by board, in order
+        for (const Step& s : steps) {
+            const QString file = dir.filePath(s.board + u".qvb"_s);
+            if (!open.contains(file))
+                open << u"--open"_s << file;
+            script << s.board + u':' + s.command;
+            int code = 0;
+            const QString transcript =
+                cli(QStringList{u"send"_s, s.kind, u"--board"_s, file, u"--dry-run"_s} + s.inputs, &code);
+            QVERIFY2(code == 0, qPrintable(transcript));
+            for (const QString& line : transcript.split(u'\n', Qt::SkipEmptyParts))
+                if (line.startsWith(u"write "_s))
+                    expected[s.board] << line.mid(6);
+        }
+        script << u":actFindLeds"_s;
+
+        const qsizetype before = sim.journal().size();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(u"xvfb-run"_s, QStringList{u"-a"_s, u"-s"_s, u"-screen 0 1280x900x24"_s, program} + open +
+                                   QStringList{u"--run"_s, script.join(u',')});
+        QVERIFY(p.waitForFinished(180000));
+        const QString out = QString::fromUtf8(p.readAll());
+        QVERIFY2(p.exitCode() == 0, qPrintable(out));
+        QVERIFY2(out.contains(u"done: %1 steps, 0 errors"_s.arg(script.size())), qPrintable(out));
+
+        static const QStringList clockKinds = {u"time"_s, u"zone-time"_s};
+        const QList<QJsonObject> journal = sim.journal();
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QList<QJsonObject> got;
+            for (qsizetype i = before; i < journal.size(); ++i)
+                if (journal[i][u"board"_s].toString() == it.key() && journal[i][u"via"_s].toString() == u"tcp"_s)
+                    got << journal[i];
+            QStringList gotKinds;
+            for (const QJsonObject& e : got)
+                gotKinds << e[u"kind"_s].toString() + u' ' + e[u"hex"_s].toString();
+            QVERIFY2(got.size() == it.value().size(),
+                     qPrintable(it.key() + u":\n"_s + gotKinds.join(u'\n') + u"\ninstead of\n"_s + it.value().join(u'\n')));
+            for (qsizetype i = 0; i < got.size(); ++i) {
+                const QString kind = got[i][u"kind"_s].toString(), hex = got[i][u"hex"_s].toString();
+                if (hex == it.value()[i])
+                    continue;
+                QVERIFY2(clockKinds.contains(kind),
+                         qPrintable(u"%1 frame %2 (%3): %4 instead of %5"_s.arg(it.key()).arg(i).arg(kind, hex, it.value()[i])));
+                QCOMPARE(hex.size(), it.value()[i].size());
+            }
+        }
+        // Every virtual device was found at its address.
+        for (VirtualBoard* b : boards) {
+            const SimBoardSpec& s = b->spec();
+            QVERIFY2(out.contains(u"device: %1 %2 %3"_s.arg(s.mac, s.address.toString(), s.type)),
+                     qPrintable(s.name + u'\n' + out));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopSends)
+#include "tst_desktopsends.moc"
