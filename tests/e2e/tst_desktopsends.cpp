@@ -85,8 +85,20 @@ private slots:
                 if (line.startsWith(u"write "_s))
                     expected[s.board] << line.mid(6);
         }
-        script << u":actFindLeds"_s;
+        // Then the network: a search, a device assigned to a board, a clock given a new address
+        // and a counter's network module new wireless settings, each through its dialog.
+        const QString industrial = boards[u"Industrial"_s]->spec().mac, reloj = boards[u"Reloj"_s]->spec().mac,
+                      contador = boards[u"Contador"_s]->spec().mac;
+        const QString newIp = u"127.0.12.40"_s;
+        script << u":actFindLeds"_s << u"device:"_s + industrial << u"Industrial:actAsignaEquipo"_s
+               << u"device:"_s + reloj << u"set:rbIPfija=1"_s << u"set:IPAdd1="_s + newIp << u"set:IPAdd2="_s + newIp
+               << u":actAsignaIP"_s << u"device:"_s + contador << u"set:rbInfraestructura=1"_s
+               << u"set:edSSID=PLANTA2"_s << u"set:edKey=clave-de-red"_s << u"Contador:actAsignaWLAN"_s
+               << u":actFindLeds"_s;
 
+        QMap<QString, QString> address; // as the boards start: a new address moves a virtual board
+        for (VirtualBoard* b : boards)
+            address[b->spec().name] = b->spec().address.toString();
         const qsizetype before = sim.journal().size();
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -118,12 +130,34 @@ private slots:
                 QCOMPARE(hex.size(), it.value()[i].size());
             }
         }
-        // Every virtual device was found at its address.
+        // Every virtual device was found at its address, the clock at its new one in the last search.
+        const QString first = out.section(u"step: :actFindLeds"_s, 1, 1), last = out.section(u"step: :actFindLeds"_s, 2);
         for (VirtualBoard* b : boards) {
             const SimBoardSpec& s = b->spec();
-            QVERIFY2(out.contains(u"device: %1 %2 %3"_s.arg(s.mac, s.address.toString(), s.type)),
-                     qPrintable(s.name + u'\n' + out));
+            const QString line = u"device: %1 %2 %3"_s.arg(s.mac, address[s.name], s.type);
+            QVERIFY2(first.contains(line), qPrintable(line + u'\n' + out));
+            if (s.name != u"Reloj"_s)
+                QVERIFY2(last.contains(line), qPrintable(line + u'\n' + out));
         }
+        QVERIFY2(last.contains(u"device: %1 %2 R"_s.arg(reloj, newIp)), qPrintable(out));
+        auto udp = [&](const QString& board, const QString& kind) {
+            QList<QJsonObject> found;
+            for (qsizetype i = before; i < journal.size(); ++i)
+                if (journal[i][u"board"_s].toString() == board && journal[i][u"kind"_s].toString() == kind)
+                    found << journal[i];
+            return found;
+        };
+        const QList<QJsonObject> setIp = udp(u"Reloj"_s, u"set-ip"_s);
+        QCOMPARE(setIp.size(), 1);
+        QCOMPARE(setIp.first()[u"fields"_s][u"address"_s].toString(), newIp);
+        const QList<QJsonObject> wlan = udp(u"Contador"_s, u"wlan-write"_s);
+        QCOMPARE(wlan.size(), 1);
+        QCOMPARE(wlan.first()[u"fields"_s][u"ssid"_s].toString(), u"PLANTA2"_s);
+        QCOMPARE(udp(u"Contador"_s, u"key-write"_s).first()[u"fields"_s][u"keyLength"_s].toInt(), 12);
+        // The assigned board file now names its device.
+        QFile assigned(dir.filePath(u"Industrial.qvb"_s));
+        QVERIFY(assigned.open(QIODevice::ReadOnly));
+        QVERIFY(assigned.readAll().contains(industrial.toLatin1()));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "Automation.h"
 
 #include "CHILDWIN.h"
+#include "DeviceLists.h"
 #include "ErrorDisplay.h"
 #include "MAIN.h"
 #include "SendRunner.h"
@@ -9,7 +10,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,7 +25,15 @@
 
 using namespace Qt::StringLiterals;
 
-TAutomation::TAutomation(TMainForm& main, const QStringList& steps) : QObject(&main), m_main(main), m_steps(steps) {}
+TAutomation::TAutomation(TMainForm& main, const QStringList& steps) : QObject(&main), m_main(main), m_steps(steps) {
+    m_filler = new QTimer(this);
+    connect(m_filler, &QTimer::timeout, this, [this] {
+        if (QApplication::activeModalWidget()) {
+            m_filler->stop();
+            fillDialog();
+        }
+    });
+}
 
 void TAutomation::report(const QString& line) {
     std::fprintf(stdout, "%s\n", line.toUtf8().constData());
@@ -38,6 +53,7 @@ void TAutomation::Start() {
 }
 
 void TAutomation::next() {
+    m_filler->stop();
     if (m_index == m_steps.size()) {
         report(u"done: %1 steps, %2 errors"_s.arg(m_steps.size()).arg(m_errors));
         QCoreApplication::exit(m_errors == 0 ? 0 : 1);
@@ -47,6 +63,20 @@ void TAutomation::next() {
     const QString board = step.section(u':', 0, 0), name = step.section(u':', 1);
     auto later = [this] { QTimer::singleShot(0, this, [this] { next(); }); };
     report(u"step: "_s + step);
+
+    if (board == "set"_L1) {
+        m_fields << std::pair{name.section(u'=', 0, 0), name.section(u'=', 1)};
+        later();
+        return;
+    }
+    if (board == "device"_L1) {
+        if (!selectDevice(name)) {
+            ++m_errors;
+            report(u"error: no device "_s + name);
+        }
+        later();
+        return;
+    }
 
     TMDIChild* window = nullptr;
     if (!board.isEmpty()) {
@@ -84,11 +114,22 @@ void TAutomation::next() {
         later();
         return;
     }
+    // A dialog that the command opens, now or when its answer comes, gets the queued fields and
+    // is accepted; the watch ends with the step.
+    m_filler->start(100);
+    const bool assignment = name == "actAsignaIP"_L1 || name == "actAsignaWLAN"_L1;
+    if (assignment) {
+        auto conn = std::make_shared<QMetaObject::Connection>();
+        *conn = connect(m_main.Devices(), &TDevicePanel::assignmentDone, this, [conn, later] {
+            QObject::disconnect(*conn);
+            later();
+        });
+    }
     if (action)
         action->trigger();
     else
         button->click();
-    if (name == "actFindLeds"_L1)
+    if (name == "actFindLeds"_L1 || assignment)
         return;
     TSendRunner* runner = m_main.Runner();
     if (!runner->Busy()) {
@@ -99,5 +140,51 @@ void TAutomation::next() {
     *conn = connect(runner, &TSendRunner::finished, this, [conn, later] {
         QObject::disconnect(*conn);
         later();
+    });
+}
+
+bool TAutomation::selectDevice(const QString& mac) {
+    TDevicePanel* panel = m_main.Devices();
+    for (int p = 0; p < 4; ++p) {
+        TDeviceList* list = panel->lists[p];
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->macOf(list->topLevelItem(i)) != mac)
+                continue;
+            panel->SetActivePage(p);
+            list->setCurrentItem(list->topLevelItem(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TAutomation::fillDialog() {
+    QWidget* dialog = QApplication::activeModalWidget();
+    for (const auto& [name, value] : std::as_const(m_fields)) {
+        QWidget* w = dialog->findChild<QWidget*>(name);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setText(value);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            c->setCurrentText(value);
+        else if (auto* s = qobject_cast<QSpinBox*>(w))
+            s->setValue(value.toInt());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setChecked(value == "1"_L1);
+        else {
+            ++m_errors;
+            report(u"error: no field "_s + name);
+        }
+    }
+    m_fields.clear();
+    if (auto* ok = dialog->findChild<QAbstractButton*>(u"bAceptar"_s))
+        ok->click();
+    // A dialog that refuses its fields stays open: it is closed, and the step reports it.
+    QTimer::singleShot(200, this, [this, dialog = QPointer<QWidget>(dialog)] {
+        if (dialog && dialog->isVisible()) {
+            ++m_errors;
+            report(u"error: the dialog did not accept its fields"_s);
+            if (auto* d = qobject_cast<QDialog*>(dialog.data()))
+                d->reject();
+        }
     });
 }
