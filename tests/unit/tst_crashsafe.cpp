@@ -1,6 +1,7 @@
 // Killed while writing: a process writes a board file and the general settings over and over,
-// alternating two versions, and is killed at random moments; every time the files read back as
-// one whole version or the other, never half of one.
+// alternating two versions, and appends to the board's event log, and is killed at random
+// moments; every time the files read back as one whole version or the other, never half of one,
+// and the log holds whole lines only, with everything it held before.
 #include "IOFilesQuorvel.h"
 #include "IniFile.h"
 
@@ -34,6 +35,7 @@ int writer(const QString& dir) {
     for (unsigned n = 0;; ++n) {
         WriteBoardFile(c[n % 2], u"Tablero"_s);
         SaveGeneralSettings(dir + u"/ConfigGeneral.qvb"_s, g[n % 2], c[n % 2]);
+        EventLog::LogText(dir, u"Tablero.log"_s, u"Escritura %1 de la version %2"_s.arg(n).arg(n % 2 + 1), 46086.5);
     }
 }
 } // namespace
@@ -44,6 +46,8 @@ private slots:
     void killedWhileWriting() {
         QTemporaryDir dir;
         int killed = 0;
+        QByteArray log; // as the previous round left it
+        const QRegularExpression line(u"^Escritura \\d+ de la version [12] 05/03/2026 12:00:00\r$"_s);
         for (int round = 0; round < 25; ++round) {
             QProcess p;
             p.start(QCoreApplication::applicationFilePath(), {u"--writer"_s, dir.path()});
@@ -52,6 +56,15 @@ private slots:
             p.kill();
             p.waitForFinished();
             ++killed;
+            QFile logFile(dir.filePath(u"Tablero.log"_s));
+            if (logFile.open(QIODevice::ReadOnly)) {
+                const QByteArray now = logFile.readAll();
+                QVERIFY(now.startsWith(log));
+                QVERIFY(now.isEmpty() || now.endsWith("\r\n"));
+                for (const QByteArray& l : now.split('\n'))
+                    QVERIFY2(l.isEmpty() || line.match(QString::fromLatin1(l)).hasMatch(), l.constData());
+                log = now;
+            }
             if (!QFile::exists(dir.filePath(u"Tablero.qvb"_s)))
                 continue; // killed before the first file was in place
             TBoardConfig r;
@@ -69,8 +82,9 @@ private slots:
             }
         }
         QCOMPARE(killed, 25);
+        QVERIFY(log.count('\n') > 25);
         // No temporary files are left to pile up beside the board.
-        QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() <= 4);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() <= 5);
     }
 };
 
