@@ -4,7 +4,10 @@
 // went (board log code, message to the operator, or the job's error), the longest send against
 // its time-out bound, the longest stall of the GUI thread's event loop, and resident memory.
 //
-//   build/bench/bench_faultsoak [SENDS]     (default 1000)
+//   build/bench/bench_faultsoak [SENDS] [--in-process]     (default 1000)
+//
+// The virtual boards run in a varadex-sim process of their own, as real boards would, so that
+// the figures of this process are the program's alone; --in-process runs them on a thread here.
 #include "LinkThread.h"
 #include "SendOps.h"
 #include "SimRunner.h"
@@ -12,6 +15,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <map>
@@ -54,7 +61,9 @@ int main(int argc, char* argv[]) {
         {"answers 1 s late", [](SimBoardSpec& s) { s.lateMs = 1000; }},
         {"drops mid-frame", [](SimBoardSpec& s) { s.closeAfterBytes = 5; }},
     };
+    const bool inProcess = app.arguments().contains(QStringLiteral("--in-process"));
     SimRunner sim;
+    QJsonArray specs;
     for (size_t i = 0; i < faults.size(); ++i) {
         SimBoardSpec s;
         s.name = QString::fromLatin1(faults[i].name);
@@ -62,10 +71,31 @@ int main(int argc, char* argv[]) {
         s.port = 10001;
         s.udpPort = 0;
         faults[i].apply(s);
-        if (!sim.add(s)) {
+        specs << s.toJson();
+        if (inProcess && !sim.add(s)) {
             std::fprintf(stderr, "%s\n", qPrintable(sim.error));
             return 1;
         }
+    }
+    QTemporaryDir dir;
+    QProcess boards;
+    if (!inProcess) {
+        const QString config = dir.filePath(QStringLiteral("boards.json"));
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(QJsonDocument(QJsonObject{{QStringLiteral("udpPort"), 0}, {QStringLiteral("boards"), specs}}).toJson()) < 0)
+            return 1;
+        f.close();
+        boards.setStandardOutputFile(QProcess::nullDevice()); // its table of the boards
+        boards.setReadChannel(QProcess::StandardError);
+        boards.start(QStringLiteral(VARADEX_SIM), {QStringLiteral("--config"), config, QStringLiteral("--headless")});
+        if (!boards.waitForStarted() || !boards.waitForReadyRead(10000)) {
+            std::fprintf(stderr, "varadex-sim did not start\n");
+            return 1;
+        }
+        while (boards.canReadLine() || boards.waitForReadyRead(2000))
+            if (boards.readLine().contains("running"))
+                break;
     }
 
     // The kinds that meet every fault: clocks with and without the time answer, numeric fields,
@@ -116,8 +146,9 @@ int main(int argc, char* argv[]) {
         if (++sent == 100)
             rssAt100 = residentMb();
         if (sent == total) {
-            std::printf("Fault soak: %d sends of %zu kinds to %zu virtual boards, %.1f s\n\n", total, kinds.size(),
-                        faults.size(), all.elapsed() / 1000.0);
+            std::printf("Fault soak: %d sends of %zu kinds to %zu virtual boards (%s), %.1f s\n\n", total, kinds.size(),
+                        faults.size(), inProcess ? "on a thread of this process" : "in a varadex-sim process",
+                        all.elapsed() / 1000.0);
             std::printf("| board | sends | ended clean | board-log codes | messages shown | job errors | longest send |\n");
             std::printf("|---|---|---|---|---|---|---|\n");
             for (size_t i = 0; i < faults.size(); ++i) {
@@ -137,6 +168,10 @@ int main(int argc, char* argv[]) {
                         static_cast<long long>(longestStall));
             std::printf("resident memory: %.1f MB at start, %.1f MB after 100 sends, %.1f MB after %d\n", rssStart,
                         rssAt100, residentMb(), total);
+            if (boards.state() != QProcess::NotRunning) {
+                boards.kill();
+                boards.waitForFinished();
+            }
             app.quit();
             return;
         }

@@ -45,6 +45,28 @@ QByteArray exchange(QUdpSocket& s, const QByteArray& out, const QHostAddress& to
 class TestSimBoards : public QObject {
     Q_OBJECT
 private slots:
+    // A board's description survives its JSON form whole, faults included, so that a board
+    // configured in a file behaves as the one described in code.
+    void specRoundTrip() {
+        SimBoardSpec s;
+        s.name = u"Patio"_s, s.type = u"C"_s, s.address = QHostAddress(u"127.0.9.3"_s), s.port = 10005;
+        s.udpPort = 40000, s.mac = u"00204A00AB12"_s, s.serial = u"/dev/pts/9"_s, s.answersTime = false;
+        s.counterDigits = 6, s.diggerData = "87654321", s.diggerCount = "00000007";
+        s.refuse = s.silent = s.answer6 = s.answer12 = s.search29 = s.setup123 = s.noVX = s.wlan129 = true;
+        s.nonono = 3, s.lateMs = 1500, s.closeAfterBytes = 5;
+        s.ssid = u"PLANTA"_s, s.netType = 0, s.security = 2, s.encryption = 1, s.cipher = 3;
+        const SimBoardSpec r = SimBoardSpec::fromJson(s.toJson());
+        QCOMPARE(r.toJson(), s.toJson());
+        QVERIFY(r.refuse && r.silent && r.answer6 && r.answer12 && r.search29 && r.setup123 && r.noVX && r.wlan129);
+        QCOMPARE(r.nonono, 3);
+        QCOMPARE(r.lateMs, 1500);
+        QCOMPARE(r.closeAfterBytes, 5);
+        QCOMPARE(r.diggerData, QByteArray("87654321"));
+        QCOMPARE(r.counterDigits, 6);
+        QCOMPARE(r.serial, u"/dev/pts/9"_s);
+        QCOMPARE(r.security, 2);
+    }
+
     void answers_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QList<QByteArray>>("replies"); // ReadAck after each time frame
