@@ -1,10 +1,15 @@
 // Discovery time for 1, 10 and 100 virtual devices on loopback, all of them new to the registry
-// (the slowest case: each also gets a setup query).
+// (the slowest case: each also gets a setup query); then the search of the 100 devices as the
+// program runs it (TdmNetConfig, on its worker) with the longest stall of the calling thread's
+// event loop meanwhile.
 #include "NetExchanges.h"
+#include "dNetConfig.h"
 #include "SimRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -43,5 +48,37 @@ int main(int argc, char* argv[]) {
         previousN = n;
     }
     std::printf("Goals: under 2.5 s at 100 devices, no more than 10 ms more per device\n");
+
+    const quint16 port = 48918;
+    SimRunner sim;
+    for (int i = 0; i < 100; ++i) {
+        SimBoardSpec s;
+        s.name = QStringLiteral("E%1").arg(i);
+        s.address = QHostAddress(QStringLiteral("127.0.4.%1").arg(i + 2));
+        s.refuse = true;
+        s.udpPort = port;
+        s.mac = QStringLiteral("00204A04%1").arg(i + 2, 4, 16, QChar(u'0')).toUpper();
+        if (!sim.add(s))
+            return 1;
+    }
+    sim.broadcast(port);
+    TdmNetConfig net;
+    net.Settings.broadcast = QHostAddress(QStringLiteral("127.255.255.255"));
+    net.Settings.port = port;
+    QElapsedTimer sinceTick, t;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, &app, [&] { longest = qMax(longest, sinceTick.restart()); });
+    QEventLoop wait;
+    QObject::connect(&net, &TdmNetConfig::searchFinished, &wait, &QEventLoop::quit);
+    sinceTick.start();
+    ticker.start(1);
+    t.start();
+    net.FindLeds();
+    wait.exec();
+    std::printf("Search of 100 devices through the program's worker: %.3f s, %d registered, longest event-loop "
+                "stall %lld ms (goal: under 20 ms)\n",
+                t.elapsed() / 1000.0, int(net.Equipos.size()), static_cast<long long>(longest));
     return 0;
 }
