@@ -123,6 +123,25 @@ private slots:
         QVERIFY(CurrentBoardConfig.Alarma[3] == alarmClock(erAlarmasNw, 5).Alarma[3]);
     }
 
+    // Closing during an edit is allowed and drops it; the next opening starts outside editing.
+    void closeWhileEditing() {
+        CurrentBoardConfig = alarmClock(erAlarmasNw, 2);
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        d.vleAlarmas->setCurrentCell(0, 0);
+        d.tbAlrmModif->click();
+        d.edtAlrmNombre->setText(u"Sin guardar"_s);
+        QVERIFY(!d.bAceptar->isEnabled());
+        QVERIFY(d.TryStore());
+        QCOMPARE(CurrentBoardConfig.Alarma[1].Nom, u"Alarma 1"_s);
+        d.hide();
+        CurrentBoardConfig = alarmClock(0, 0); // a clock without alarms
+        d.show();
+        QVERIFY(d.bAceptar->isEnabled());
+        QVERIFY(d.gbAlarmas->isHidden());
+    }
+
     // Deleting closes the table up: later alarms move one entry up, the last one is cleared.
     void deleteClosesUp() {
         const TBoardConfig before = alarmClock(erAlarmasNw, 5);

@@ -151,8 +151,8 @@ void TfConfiguracion::buildClockPages() {
 // ---- Load -----------------------------------------------------------------------------------
 
 void TfConfiguracion::loadClockPages(const TBoardConfig& c) {
+    setAlarmEditing(false); // every opening starts outside alarm editing, "Aceptar" enabled
     if (hasAlarms(c)) {
-        setAlarmEditing(false);
         vleAlarmas->setRowCount(0);
         m_alarmEntry.clear();
         for (int i = 1; i <= kMaxAlarmas; ++i) {
