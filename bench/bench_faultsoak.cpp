@@ -123,7 +123,15 @@ int main(int argc, char* argv[]) {
     const double rssStart = residentMb();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, &app, [&] { longestStall = qMax(longestStall, sinceTick.restart()); });
+    int stallAt = -1, stallsOver20 = 0; // the send during which the longest stall came; how many passed 20 ms
+    QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
+        const qint64 gap = sinceTick.restart();
+        stallsOver20 += gap > 20 ? 1 : 0;
+        if (gap > longestStall) {
+            longestStall = gap;
+            stallAt = sent;
+        }
+    });
     QObject::connect(&link, &TLinkThread::log, &app, [&](int code) {
         ++tally[current].logged;
         ++tally[current].codes[code];
@@ -164,8 +172,9 @@ int main(int argc, char* argv[]) {
             for (size_t i = 0; i < faults.size(); ++i)
                 for (const auto& [m, n] : tally[i].messages)
                     std::printf("  %s: \"%s\" x%d\n", faults[i].name, qPrintable(m), n);
-            std::printf("\nlongest GUI event-loop stall: %lld ms (goal: under 20 ms)\n",
-                        static_cast<long long>(longestStall));
+            std::printf("\nlongest GUI event-loop stall: %lld ms during send %d (goal: under 20 ms); stalls over "
+                        "20 ms: %d\n",
+                        static_cast<long long>(longestStall), stallAt + 1, stallsOver20);
             std::printf("resident memory: %.1f MB at start, %.1f MB after 100 sends, %.1f MB after %d\n", rssStart,
                         rssAt100, residentMb(), total);
             if (boards.state() != QProcess::NotRunning) {

@@ -26,6 +26,14 @@
 using namespace Qt::StringLiterals;
 
 TAutomation::TAutomation(TMainForm& main, const QStringList& steps) : QObject(&main), m_main(main), m_steps(steps) {
+    // A step that never ends (a send or search that never reports back) stops the run.
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    m_watchdog->setInterval(180000);
+    connect(m_watchdog, &QTimer::timeout, this, [this] {
+        report(u"error: step %1 did not end"_s.arg(m_steps.value(m_index - 1)));
+        QCoreApplication::exit(1);
+    });
     m_filler = new QTimer(this);
     connect(m_filler, &QTimer::timeout, this, [this] {
         if (QApplication::activeModalWidget()) {
@@ -54,7 +62,9 @@ void TAutomation::Start() {
 
 void TAutomation::next() {
     m_filler->stop();
+    m_watchdog->start();
     if (m_index == m_steps.size()) {
+        m_watchdog->stop();
         report(u"done: %1 steps, %2 errors"_s.arg(m_steps.size()).arg(m_errors));
         QCoreApplication::exit(m_errors == 0 ? 0 : 1);
         return;

@@ -28,4 +28,5 @@ private:
     int m_errors = 0;
     QList<std::pair<QString, QString>> m_fields; // for the next dialog
     class QTimer* m_filler;
+    class QTimer* m_watchdog;
 };
