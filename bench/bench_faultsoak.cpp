@@ -61,7 +61,11 @@ int main(int argc, char* argv[]) {
         {"answers 1 s late", [](SimBoardSpec& s) { s.lateMs = 1000; }},
         {"drops mid-frame", [](SimBoardSpec& s) { s.closeAfterBytes = 5; }},
     };
+#ifdef VARADEX_SIM
     const bool inProcess = app.arguments().contains(QStringLiteral("--in-process"));
+#else
+    const bool inProcess = true; // built without the virtual boards' program
+#endif
     SimRunner sim;
     QJsonArray specs;
     for (size_t i = 0; i < faults.size(); ++i) {
@@ -88,7 +92,9 @@ int main(int argc, char* argv[]) {
         f.close();
         boards.setStandardOutputFile(QProcess::nullDevice()); // its table of the boards
         boards.setReadChannel(QProcess::StandardError);
+#ifdef VARADEX_SIM
         boards.start(QStringLiteral(VARADEX_SIM), {QStringLiteral("--config"), config, QStringLiteral("--headless")});
+#endif
         if (!boards.waitForStarted() || !boards.waitForReadyRead(10000)) {
             std::fprintf(stderr, "varadex-sim did not start\n");
             return 1;
