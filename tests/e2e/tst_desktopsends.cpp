@@ -1,6 +1,7 @@
 // The real quorvel-pro under Xvfb against the demo's virtual boards: it opens a board file of
 // every kind, runs the send commands of its tool bar, menu and board windows as an operator
-// would click them, and searches the network. Each virtual board must have decoded, frame for
+// would click them (typing into the LED editor and turning its brightness too), and searches the
+// network. Each virtual board must have decoded, frame for
 // frame and byte for byte, what the command line's dry run says those commands write for the
 // same board files; clock frames, built at the moment they go out, may differ in their bytes only. The
 // search must have found every virtual device at its address.
@@ -47,14 +48,13 @@ private slots:
         const QMap<QString, VirtualBoard*> boards = StartDemoBoards(sim, dir.path(), u"127.0.12"_s, &error, kUdpPort);
         QVERIFY2(!boards.isEmpty(), qPrintable(error));
         QVERIFY(sim.broadcast(kUdpPort));
-        QFile general(dir.filePath(u"ConfigGeneral.qvb"_s));
-        QVERIFY(general.open(QIODevice::WriteOnly));
-        general.write("[RED]\r\nBroadcast=127.255.255.255\r\nPuerto=" + QByteArray::number(kUdpPort) + "\r\n");
-        general.close();
-        QFile emptyLine(dir.filePath(u"empty-line.txt"_s));
-        QVERIFY(emptyLine.open(QIODevice::WriteOnly));
-        emptyLine.write("\r\n");
-        emptyLine.close();
+        auto write = [&dir](const char* name, const QByteArray& body) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            return f.open(QIODevice::WriteOnly) && f.write(body) == body.size();
+        };
+        QVERIFY(write("ConfigGeneral.qvb", "[RED]\r\nBroadcast=127.255.255.255\r\nPuerto=" + QByteArray::number(kUdpPort) + "\r\n"));
+        QVERIFY(write("empty-line.txt", "\r\n"));
+        QVERIFY(write("welcome.txt", "Bienvenidos\r\n"));
 
         const QList<Step> steps = {
             {u"Reloj"_s, u"actEnviaHora"_s, u"time"_s, {}},
@@ -69,6 +69,10 @@ private slots:
             // The editor of an opened LED display holds one empty line in the smallest size.
             {u"LedDisplay"_s, u"tbLDEnviaTexto"_s, u"led-line"_s,
              {u"--row"_s, u"0"_s, u"--led-text"_s, dir.filePath(u"empty-line.txt"_s), u"--size"_s, u"8"_s}},
+            {u"LedDisplay"_s, u"reLedDsply0=Bienvenidos"_s, QString(), {}},
+            {u"LedDisplay"_s, u"tbLDEnviaTexto"_s, u"led-line"_s,
+             {u"--row"_s, u"0"_s, u"--led-text"_s, dir.filePath(u"welcome.txt"_s), u"--size"_s, u"8"_s}},
+            {u"LedDisplay"_s, u"updwnBright0=3"_s, u"brightness"_s, {u"--row"_s, u"0"_s, u"--level"_s, u"3"_s}},
         };
         QStringList open, script;
         QMap<QString, QStringList> expected; // by board, in order
@@ -77,6 +81,8 @@ private slots:
             if (!open.contains(file))
                 open << u"--open"_s << file;
             script << s.board + u':' + s.command;
+            if (s.kind.isEmpty())
+                continue; // typing only
             int code = 0;
             const QString transcript =
                 cli(QStringList{u"send"_s, s.kind, u"--board"_s, file, u"--dry-run"_s} + s.inputs, &code);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -105,6 +106,41 @@ void TAutomation::next() {
         }
     }
 
+    auto waitForSend = [this, later] {
+        TSendRunner* runner = m_main.Runner();
+        if (!runner->Busy()) {
+            later();
+            return;
+        }
+        auto conn = std::make_shared<QMetaObject::Connection>();
+        *conn = connect(runner, &TSendRunner::finished, this, [conn, later] {
+            QObject::disconnect(*conn);
+            later();
+        });
+    };
+
+    if (name.contains(u'=')) {
+        // A value typed into a field of the window, as an operator would; a field whose change
+        // sends (the LED brightness) sends now.
+        const QString field = name.section(u'=', 0, 0), value = name.section(u'=', 1);
+        QWidget* root = window ? static_cast<QWidget*>(window) : static_cast<QWidget*>(&m_main);
+        QWidget* w = root->findChild<QWidget*>(field);
+        if (auto* e = qobject_cast<QTextEdit*>(w))
+            e->setPlainText(value);
+        else if (auto* sp = qobject_cast<QSpinBox*>(w))
+            sp->setValue(value.toInt());
+        else if (auto* l = qobject_cast<QLineEdit*>(w))
+            l->setText(value);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            c->setCurrentText(value);
+        else {
+            ++m_errors;
+            report(u"error: no field "_s + field);
+        }
+        waitForSend();
+        return;
+    }
+
     if (name == "actFindLeds"_L1) {
         // The search ends with the registry filled: it is listed for the caller.
         TdmNetConfig* net = m_main.NetConfig();
@@ -141,16 +177,7 @@ void TAutomation::next() {
         button->click();
     if (name == "actFindLeds"_L1 || assignment)
         return;
-    TSendRunner* runner = m_main.Runner();
-    if (!runner->Busy()) {
-        later();
-        return;
-    }
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(runner, &TSendRunner::finished, this, [conn, later] {
-        QObject::disconnect(*conn);
-        later();
-    });
+    waitForSend();
 }
 
 bool TAutomation::selectDevice(const QString& mac) {
