@@ -84,7 +84,9 @@ private slots:
     void searchFillsThePages() {
         auto w = mainForm();
         TDevicePanel* p = w->Devices();
+        w->show(); // a shown list tries to edit the item made current; that must ask nothing
         search(*w);
+        QVERIFY2(m_info.isEmpty(), qPrintable(m_info.join(u'\n')));
         QCOMPARE(p->lvEquipos->topLevelItemCount(), 5); // every device, "RT" too
         QCOMPARE(p->lists[0]->topLevelItemCount(), 1);  // Relojes
         QCOMPARE(p->lists[1]->topLevelItemCount(), 1);

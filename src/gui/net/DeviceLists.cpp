@@ -48,7 +48,10 @@ TDeviceList::TDeviceList(QWidget* parent) : QTreeWidget(parent) {
 QString TDeviceList::macOf(QTreeWidgetItem* item) const { return item ? item->data(0, Qt::UserRole).toString() : QString(); }
 
 bool TDeviceList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (index.column() != 0 || (mayEdit && trigger != NoEditTriggers && !mayEdit()))
+    // Only a trigger that starts an edit asks: the view also calls this for every change of the
+    // current item (a search makes one current), which edits nothing here.
+    const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
+    if (index.column() != 0 || (starts && mayEdit && !mayEdit()))
         return false;
     return QTreeWidget::edit(index, trigger, event);
 }

@@ -1,0 +1,67 @@
+// A search of 100 devices (or ARG) from the main window, as the "Busca equipos" command runs it: the
+// exchanges on the network worker, then the registry into the "Red" list and the four category
+// lists on the GUI thread. Reports the time to the filled lists and the longest stall of the GUI
+// event loop meanwhile (goal under 20 ms).
+#include "DeviceLists.h"
+#include "MAIN.h"
+#include "SimRunner.h"
+#include "dNetConfig.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const quint16 port = 53718;
+    const int kDevices = argc > 1 ? atoi(argv[1]) : 100;
+    SimRunner sim;
+    const char* types[] = {"R", "T", "A", "C"};
+    for (int i = 0; i < kDevices; ++i) {
+        SimBoardSpec s;
+        s.name = QStringLiteral("D%1").arg(i);
+        s.type = QString::fromLatin1(types[i % 4]);
+        s.address = QHostAddress(QStringLiteral("127.0.7.%1").arg(i + 2));
+        s.refuse = true;
+        s.udpPort = port;
+        s.mac = QStringLiteral("00204A07%1").arg(i + 2, 4, 16, QChar(u'0')).toUpper();
+        if (!sim.add(s)) {
+            std::fprintf(stderr, "%s\n", qPrintable(sim.error));
+            return 1;
+        }
+    }
+    sim.broadcast(port);
+    QTemporaryDir dir;
+    TMainForm main;
+    main.SetProgramDir(dir.path());
+    main.tAutoAbre->stop();
+    main.NetConfig()->Settings.broadcast = QHostAddress(QStringLiteral("127.255.255.255"));
+    main.NetConfig()->Settings.port = port;
+    main.show();
+
+    QElapsedTimer total, tick;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, &app, [&] { longest = qMax(longest, tick.restart()); });
+    QTimer::singleShot(500, &app, [&] {
+        total.start();
+        tick.start();
+        ticker.start(1);
+        main.Devices()->actFindLeds([&] {
+            int listed = 0;
+            for (TDeviceList* l : main.Devices()->lists)
+                listed += l->topLevelItemCount();
+            std::printf("Search of %d devices from the main window (lists filled: %d in the category lists, %d in "
+                        "\"Red\")\n",
+                        kDevices, listed, main.Devices()->lvEquipos->topLevelItemCount());
+            std::printf("  time: %lld ms\n", static_cast<long long>(total.elapsed()));
+            std::printf("  longest GUI event-loop stall: %lld ms (goal: under 20 ms)\n", static_cast<long long>(longest));
+            std::fflush(stdout);
+            QCoreApplication::exit(0); // quit() would ask the main window, which goes to the tray
+        });
+    });
+    return QApplication::exec();
+}
