@@ -26,6 +26,25 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// Puts a value into a field as typing or ticking would; false when the field is of no known kind.
+bool setValue(QWidget* w, const QString& value) {
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        e->setPlainText(value);
+    else if (auto* s = qobject_cast<QSpinBox*>(w))
+        s->setValue(value.toInt());
+    else if (auto* l = qobject_cast<QLineEdit*>(w))
+        l->setText(value);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setCurrentText(value);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setChecked(value == "1"_L1);
+    else
+        return false;
+    return true;
+}
+} // namespace
+
 TAutomation::TAutomation(TMainForm& main, const QStringList& steps) : QObject(&main), m_main(main), m_steps(steps) {
     // A step that never ends (a send or search that never reports back) stops the run.
     m_watchdog = new QTimer(this);
@@ -124,16 +143,7 @@ void TAutomation::next() {
         // sends (the LED brightness) sends now.
         const QString field = name.section(u'=', 0, 0), value = name.section(u'=', 1);
         QWidget* root = window ? static_cast<QWidget*>(window) : static_cast<QWidget*>(&m_main);
-        QWidget* w = root->findChild<QWidget*>(field);
-        if (auto* e = qobject_cast<QTextEdit*>(w))
-            e->setPlainText(value);
-        else if (auto* sp = qobject_cast<QSpinBox*>(w))
-            sp->setValue(value.toInt());
-        else if (auto* l = qobject_cast<QLineEdit*>(w))
-            l->setText(value);
-        else if (auto* c = qobject_cast<QComboBox*>(w))
-            c->setCurrentText(value);
-        else {
+        if (!setValue(root->findChild<QWidget*>(field), value)) {
             ++m_errors;
             report(u"error: no field "_s + field);
         }
@@ -198,16 +208,7 @@ bool TAutomation::selectDevice(const QString& mac) {
 void TAutomation::fillDialog() {
     QWidget* dialog = QApplication::activeModalWidget();
     for (const auto& [name, value] : std::as_const(m_fields)) {
-        QWidget* w = dialog->findChild<QWidget*>(name);
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setText(value);
-        else if (auto* c = qobject_cast<QComboBox*>(w))
-            c->setCurrentText(value);
-        else if (auto* s = qobject_cast<QSpinBox*>(w))
-            s->setValue(value.toInt());
-        else if (auto* b = qobject_cast<QAbstractButton*>(w))
-            b->setChecked(value == "1"_L1);
-        else {
+        if (!setValue(dialog->findChild<QWidget*>(name), value)) {
             ++m_errors;
             report(u"error: no field "_s + name);
         }
