@@ -20,19 +20,10 @@ int main(int argc, char* argv[]) {
     for (int n : {1, 10, 100}) {
         const quint16 port = static_cast<quint16>(48718 + n);
         SimRunner sim;
-        for (int i = 0; i < n; ++i) {
-            SimBoardSpec s;
-            s.name = QStringLiteral("D%1").arg(i);
-            s.address = QHostAddress(QStringLiteral("127.0.3.%1").arg(i + 2));
-            s.refuse = true;
-            s.udpPort = port;
-            s.mac = QStringLiteral("00204A03%1").arg(i + 2, 4, 16, QChar(u'0')).toUpper();
-            if (!sim.add(s)) {
-                std::fprintf(stderr, "%s\n", qPrintable(sim.error));
-                return 1;
-            }
+        if (!sim.addSearchableDevices(n, 3, port)) {
+            std::fprintf(stderr, "%s\n", qPrintable(sim.error));
+            return 1;
         }
-        sim.broadcast(port);
         TUdpPort udp;
         TEquipos equipos;
         const TNetSettings settings{QHostAddress(QStringLiteral("127.255.255.255")), port};
@@ -51,17 +42,8 @@ int main(int argc, char* argv[]) {
 
     const quint16 port = 48918;
     SimRunner sim;
-    for (int i = 0; i < 100; ++i) {
-        SimBoardSpec s;
-        s.name = QStringLiteral("E%1").arg(i);
-        s.address = QHostAddress(QStringLiteral("127.0.4.%1").arg(i + 2));
-        s.refuse = true;
-        s.udpPort = port;
-        s.mac = QStringLiteral("00204A04%1").arg(i + 2, 4, 16, QChar(u'0')).toUpper();
-        if (!sim.add(s))
-            return 1;
-    }
-    sim.broadcast(port);
+    if (!sim.addSearchableDevices(100, 4, port))
+        return 1;
     TdmNetConfig net;
     net.Settings.broadcast = QHostAddress(QStringLiteral("127.255.255.255"));
     net.Settings.port = port;

@@ -18,21 +18,11 @@ int main(int argc, char* argv[]) {
     const quint16 port = 53718;
     const int kDevices = argc > 1 ? atoi(argv[1]) : 100;
     SimRunner sim;
-    const char* types[] = {"R", "T", "A", "C"};
-    for (int i = 0; i < kDevices; ++i) {
-        SimBoardSpec s;
-        s.name = QStringLiteral("D%1").arg(i);
-        s.type = QString::fromLatin1(types[i % 4]);
-        s.address = QHostAddress(QStringLiteral("127.0.7.%1").arg(i + 2));
-        s.refuse = true;
-        s.udpPort = port;
-        s.mac = QStringLiteral("00204A07%1").arg(i + 2, 4, 16, QChar(u'0')).toUpper();
-        if (!sim.add(s)) {
-            std::fprintf(stderr, "%s\n", qPrintable(sim.error));
-            return 1;
-        }
+    if (!sim.addSearchableDevices(kDevices, 7, port, {QStringLiteral("R"), QStringLiteral("T"), QStringLiteral("A"),
+                                                      QStringLiteral("C")})) {
+        std::fprintf(stderr, "%s\n", qPrintable(sim.error));
+        return 1;
     }
-    sim.broadcast(port);
     QTemporaryDir dir;
     TMainForm main;
     main.SetProgramDir(dir.path());
