@@ -1,4 +1,9 @@
 #include "LoopPeer.h"
+#include "PtyPair.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QSerialPort>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -162,6 +167,42 @@ private slots:
         QCOMPARE(o[u"Ciclo"_s].toArray()[0].toObject()[u"CicloF"_s].toString(), u"14:00:00"_s);
         QCOMPARE(o[u"Ciclo"_s].toArray()[1].toObject()[u"CicloF"_s].toString(), u"00:00:00"_s);
         QCOMPARE(o[u"ipa"_s].toString(), u"127.0.0.7"_s);
+    }
+
+    // A name without an extension is the board file NAME.qvb, as the program reads it.
+    void boardShowWithoutExtension() {
+        const Run r = quorvel({u"board"_s, u"show"_s, kBoards + u"MetaActual"_s, u"--json"_s});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object()[u"ipa"_s].toString(), u"127.0.0.7"_s);
+    }
+
+    // A serial board on COM3, which the general settings map to a pty's real /dev/pts/N path:
+    // the frame arrives at the other end of the line.
+    void sendOverMappedSerialPort() {
+        if (!PtyPair::available())
+            QSKIP("socat is not installed");
+        PtyPair pty;
+        QVERIFY(pty.start());
+        QSerialPort board(pty.b);
+        QVERIFY(board.open(QIODevice::ReadOnly));
+        const int keep = ::open(QFile::encodeName(pty.a).constData(), O_RDWR | O_NOCTTY); // stays a line
+        QVERIFY(keep >= 0);
+        const QString general = m_dir.filePath(u"General.qvb"_s);
+        writeFile(general, "[SERIAL]\r\nCOM3=" + QFile::encodeName(pty.a) + "\r\n");
+        const QString file = m_dir.filePath(u"RelojSerie.qvb"_s);
+        writeFile(file, "[VARADEX]\r\nElem=8\r\n[COMM]\r\nInterfase=0\r\npuerto=2\r\nbps=2\r\n");
+        const QString at = u"2025-03-05T14:30:07"_s;
+        const Run r = quorvel({u"send"_s, u"time"_s, u"--board"_s, file, u"--general"_s, general, u"--at"_s, at});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        const Run f = quorvel({u"frame"_s, u"time"_s, u"--board"_s, file, u"--general"_s, general, u"--at"_s, at});
+        const QByteArray expected = QByteArray::fromHex(f.out.trimmed().remove(u' ').toLatin1());
+        QVERIFY(expected.size() > 10);
+        QByteArray got;
+        QTRY_VERIFY((got += board.readAll()).size() >= expected.size());
+        QCOMPARE(got, expected);
+        ::close(keep);
     }
 
     // A real send to a loopback board: the digger answer is printed.

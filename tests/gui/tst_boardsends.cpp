@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -274,6 +276,144 @@ private slots:
         QTRY_VERIFY(!e->hasFocus());
         b.BorraTexto(); // no editor focused: nothing changes
         QCOMPARE(e->toPlainText(), u"x"_s);
+    }
+
+    // The editor as the operator meets it: real key presses and tool-bar clicks.
+    void ledEditorByKeysAndClicks() {
+        CurrentBoardConfig.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedW40 | elLedMono;
+        TMDIChild b;
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QTextEdit* e = b.reLedDsply[0];
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        // Shift+Enter breaks the line like Enter: a second line, never a third, never a
+        // separator inside the first.
+        QTest::keyClicks(e, u"Turno"_s);
+        QTest::keyClick(e, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(e, u"A"_s);
+        QTest::keyClick(e, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(e->document()->blockCount(), 2);
+        QCOMPARE(e->document()->firstBlock().text(), u"Turno"_s);
+        QCOMPARE(e->document()->lastBlock().text(), u"A"_s);
+        QVERIFY(!e->toPlainText().contains(QChar::LineSeparator));
+
+        // "Borra texto" empties the row and keeps it centred for what is typed next.
+        QTest::mouseClick(b.tbBorra, Qt::LeftButton);
+        QVERIFY(e->hasFocus());
+        QVERIFY(e->toPlainText().isEmpty());
+        QTest::keyClicks(e, u"Hola"_s);
+        QCOMPARE(e->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+        // The size steps act on the focused editor only.
+        QTest::mouseClick(b.tbLDFontUp, Qt::LeftButton);
+        QCOMPARE(TMDIChild::LedSize(e), 14);
+        b.updwnBright[1]->setFocus();
+        QTRY_VERIFY(!e->hasFocus());
+        QTest::mouseClick(b.tbLDFontUp, Qt::LeftButton);
+        QTest::mouseClick(b.tbLDFontDown, Qt::LeftButton);
+        QTest::mouseClick(b.tbLDFontDown, Qt::LeftButton);
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        QCOMPARE(TMDIChild::LedSize(e), 14);
+    }
+
+    // Goal/actual boards 1 to 3 with numeric fields, on the reading timer: the numeric fields
+    // go out with the values of their own file, not what the grid held before.
+    void goalActualTimerReadsTheNumericFile() {
+        writeFile(m_dir.filePath(u"ma2.txt"_s), "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n");
+        writeFile(m_dir.filePath(u"num2.txt"_s), "42\r\n");
+        TMainForm w;
+        w.OpenBoards({board("MetaNum", "[VARADEX]\r\nElem=34\r\n[METACT]\r\nMAs=2\r\nNumCampos=6\r\n"
+                                       "MAUsrFile=ma2.txt\r\nMAAutoRead=1\r\nMATmrAutoRd=60000\r\n"
+                                       "MAFechaIni=01/01/2000\r\nMADig1=3\r\nMADig2=3\r\nMADig3=3\r\nMADig4=3\r\nMADig5=3\r\nMADig6=3\r\n"
+                                       "[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\nNumUsrFile=num2.txt\r\n"
+                                       "[CAMPOSNUM]\r\nCDig1=3\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        QVERIFY(b->tMATmrAutoRd->isActive());
+        b->sgN->setCellText(1, 2, u"9"_s); // stale
+        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        const auto before = m_sim->journal().size();
+        b->tMATmrAutoRdTimer();
+        QCOMPARE(b->sgN->cellText(1, 2), u"42"_s);
+        QVERIFY(done.wait(20000));
+        QList<QJsonObject> sent;
+        QTRY_VERIFY(!(sent = ofKind(m_sim->journal().mid(before), u"numeric-all"_s)).isEmpty());
+        QVERIFY2(sent.last()[u"fields"_s][u"cells"_s].toString().contains(u"42"_s),
+                 QJsonDocument(sent.last()).toJson().constData());
+        QCOMPARE(b->tMATmrAutoRd->interval(), 60000);
+    }
+
+    // A period of 0 in a hand-edited board file stops the reading after the tick, instead of
+    // reading and sending back to back.
+    void zeroPeriodMeansStopped() {
+        writeFile(m_dir.filePath(u"zero.txt"_s), "5\r\n");
+        TMainForm w;
+        w.OpenBoards({board("Cero", "[VARADEX]\r\nElem=34\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n"
+                                    "NumUsrFile=zero.txt\r\nNumAutoRead=1\r\nNumTmrAutoRd=0\r\nNumFechaIni=01/01/2000\r\n"
+                                    "[CAMPOSNUM]\r\nCDig1=3\r\n[METACT]\r\nMAs=1\r\nMAUsrFile=zero.txt\r\n"
+                                    "MAAutoRead=1\r\nMATmrAutoRd=0\r\nMAFechaIni=01/01/2000\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        b->tNumTmrAutoRdTimer();
+        QVERIFY(!b->tNumTmrAutoRd->isActive());
+        QVERIFY(done.wait(20000));
+        b->tMATmrAutoRdTimer();
+        QVERIFY(!b->tMATmrAutoRd->isActive());
+        QVERIFY(w.actEnviaMetAct->isEnabled());
+    }
+
+    // Values files as they come from other programs and disks.
+    void valuesFilesFromOutside_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: the name is a directory
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("CR line ends") << QByteArray("12\r34\r") << u"3"_s << u"34"_s << QString();
+        QTest::newRow("unreadable") << QByteArray() << u"3"_s << u"7"_s << u"Is a directory"_s;
+        // A field added in the configuration dialog before its digits were given.
+        QTest::newRow("digits not a number") << QByteArray("12\r\n34\r\n") << QString() << u"7"_s
+                                             << u"'' is not a valid integer value"_s;
+    }
+    void valuesFilesFromOutside() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, digits);
+        QFETCH(QString, cell);
+        QFETCH(QString, error);
+        const QString name = u"vals_%1.txt"_s.arg(QString::fromLatin1(QTest::currentDataTag())).replace(u' ', u'_');
+        if (content.isEmpty())
+            QVERIFY(QDir(m_dir.path()).mkpath(name));
+        else
+            writeFile(m_dir.filePath(name), content);
+        TMainForm w;
+        w.OpenBoards({board("Valores", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=2\r\nNumRen=1\r\nNumCol=2\r\n"
+                                       "NumUsrFile=" + name.toLatin1() + "\r\nNumAutoRead=1\r\nNumTmrAutoRd=60000\r\n"
+                                       "NumFechaIni=01/01/2000\r\n[CAMPOSNUM]\r\nCDig1=3\r\nCDig2=3\r\n")});
+        TMDIChild* b = w.ActiveBoard();
+        QVERIFY(b);
+        if (digits != u"3"_s) {
+            QVERIFY(m_errors.isEmpty());
+            b->Config.CDig[2] = digits;
+            b->BuildView(); // as after "Configura"
+        }
+        if (error.isEmpty()) {
+            QVERIFY(b->tNumTmrAutoRd->isActive());
+            QCOMPARE(b->sgN->cellText(1, 2), u"12"_s);
+            QCOMPARE(b->sgN->cellText(1, 4), cell);
+            QVERIFY(m_errors.isEmpty());
+            QVERIFY(m_timed.isEmpty());
+            return;
+        }
+        // Said once, with its own cause, and the reading rests until the window is rebuilt.
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors[0].contains(error), qPrintable(m_errors[0]));
+        QVERIFY(m_timed.isEmpty()); // not "no existe"
+        QVERIFY(!b->tNumTmrAutoRd->isActive());
+        b->sgN->setCellText(1, 4, u"7"_s);
+        b->tNumTmrAutoRdTimer();
+        QCOMPARE(m_errors.size(), 2); // a tick tries once more and rests
+        QVERIFY(!b->tNumTmrAutoRd->isActive());
+        QCOMPARE(b->sgN->cellText(1, 4), cell);
     }
 
     void diggerAndClockTimers() {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -265,6 +266,62 @@ private slots:
         QVERIFY(one->ProgramarBoxes().isEmpty());
         one->FitWidth();
         QCOMPARE(one->width(), 18 * 19);
+    }
+
+    // A rebuild after "Configura" or the counter dialog, twice, with the events processed in
+    // between: the grid gives up the old boxes itself and the new ones are in their cells.
+    void countersRebuiltTwice() {
+        TBoardConfig c = base();
+        c.Elem = elCont, c.MultiDSA = 3;
+        auto w = windowFor(c);
+        auto other = windowFor(numeric(0));
+        other->sgN->setCellText(1, 2, u"77"_s);
+        CurrentBoardConfig = c; // the record as the configuration dialog leaves it
+        for (int round = 0; round < 2; ++round) {
+            w->LoadBoardConfig();
+            w->BuildView();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::qWait(20);
+        }
+        QCOMPARE(w->ProgramarBoxes().size(), 3);
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(w->sgMultiCont->cellWidget(i, 3), w->ProgramarBoxes()[i - 1]);
+            QVERIFY(w->ProgramarBoxes()[i - 1]->isChecked());
+        }
+        // Fewer counters after the rebuild, then none.
+        w->Config.MultiDSA = 2;
+        w->BuildView();
+        QCOMPARE(w->ProgramarBoxes().size(), 2);
+        w->Config.Elem = 0;
+        w->BuildView();
+        QVERIFY(w->ProgramarBoxes().isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(other->sgN->cellText(1, 2), u"77"_s);
+    }
+
+    // As opened: the name panel is half the window from the first build on, and follows it.
+    void namePanelAtFirstBuild() {
+        TBoardConfig c = base();
+        c.Nombre = u"Linea de Ensamble Norte.qvb"_s;
+        CurrentBoardConfig = c;
+        TMDIChild w;
+        QCOMPARE(w.sbPanel0->width(), w.width() / 2);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.sbPanel0->width() >= w.sbPanel0->fontMetrics().horizontalAdvance(c.Nombre));
+        w.resize(600, w.height());
+        QTRY_COMPARE(w.sbPanel0->width(), 300);
+    }
+
+    // A board whose LED display lacks row 1 opens with its rows above the tool bar, not under it.
+    void ledRowsWithoutRowOneAtFirstOpen() {
+        TBoardConfig c = base();
+        c.ElemEL = elLed | elLedRow2 | elLedRow3 | elLedW40 | elLedMono;
+        auto w = windowFor(c);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->gbLedDsply->height(), TMDIChild::kLedGroupDesignHeight + 100);
+        QTRY_VERIFY(w->ToolBar1->geometry().top() >= w->pnlLedDsply[2]->geometry().bottom());
+        QVERIFY(w->pnlLedDsply[1]->geometry().top() >= w->pnlLedDsply[0]->geometry().bottom());
     }
 
     void ledDisplay() {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -191,6 +192,37 @@ private slots:
         QVERIFY(w.actEnviaNum->isVisible());
         QVERIFY(!w.actEnviaMetAct->isVisible());
         QVERIFY(!w.actEnviaLedDsply->isVisible());
+    }
+
+    // The tool bar follows the board; the menus keep every entry whatever board is active.
+    void menusKeepTheirEntries() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"Crono.qvb"_s), "[VARADEX]\r\nElem=16\r\n");
+        TMainForm w;
+        w.show();
+        w.OpenBoards({dir.filePath(u"Crono.qvb"_s)});
+        QVERIFY(!w.actCorta->isVisible());
+        QVERIFY(!w.actFileSaveTextos->isVisible());
+        auto visibleEntries = [](QMenu* m) {
+            QStringList out;
+            for (QAction* a : m->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    out << a->text();
+            return out;
+        };
+        QMenu* editar = w.findChild<QMenu*>(u"mnEditar"_s);
+        QVERIFY(editar);
+        QCOMPARE(visibleEntries(editar), (QStringList{u"Cortar"_s, u"Copiar"_s, u"Pegar"_s}));
+        QMenu* archivo = w.findChild<QMenu*>(u"mnArchivo"_s);
+        QVERIFY(visibleEntries(archivo).contains(u"Guardar Textos"_s));
+        // The entry runs the command, and keeps its shortcut while the button is hidden.
+        QAction* guardar = w.findChild<QAction*>(u"actFileSaveTextosMenu"_s);
+        QVERIFY(guardar && guardar->isEnabled());
+        QSignalSpy ran(w.actFileSaveTextos, &QAction::triggered);
+        w.ChooseTextsFile = [](bool) { return QString(); }; // the operator cancels the dialog
+        guardar->trigger();
+        QCOMPARE(ran.count(), 1);
+        QCOMPARE(w.findChild<QAction*>(u"actCortaMenu"_s)->shortcut(), QKeySequence(u"Ctrl+X"_s));
     }
 
     void arrangements() {

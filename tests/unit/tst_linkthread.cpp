@@ -1,9 +1,14 @@
+#include "Frames.h"
 #include "LinkThread.h"
+#include "dLedCom.h"
 #include "LoopPeer.h"
+#include "PtyPair.h"
 #include "QuorvelError.h"
 #include "SendOps.h"
 
+#include <QSerialPort>
 #include <QSignalSpy>
+#include <csignal>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +97,89 @@ private slots:
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.first().at(1).toString(), u"'x' is not a valid integer value"_s);
         QVERIFY(!link.Busy());
+    }
+
+    // A serial write that fails (the adapter of COM1 unplugged after the port opened) ends its
+    // job with the port closed: the next send, to COM2, reaches COM2's device and no other.
+    void failedSerialWriteLeavesNoPortOpen() {
+        if (!PtyPair::available())
+            QSKIP("socat is not installed");
+        PtyPair first, second;
+        QVERIFY(first.start());
+        QVERIFY(second.start());
+        QSerialPort board(second.b);
+        QVERIFY(board.open(QIODevice::ReadOnly));
+        // The program's end of the second line stays a line while the port closes and reopens.
+        QFile keep(second.a);
+        QVERIFY(keep.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+
+        TLinkThread link;
+        QStringList devices = TdmLedComm::DefaultSerialDevices();
+        devices[0] = first.a, devices[1] = second.a;
+        link.SetSerialDevices(devices);
+        QSignalSpy finished(&link, &TLinkThread::finished);
+        const qint64 socat = first.pid();
+        QVERIFY(link.Send([socat](ILinkOps& l, ISendReport&) {
+            l.SetSerialPort(1);
+            l.SetSerialBaud(2);
+            if (!l.OpenSerial())
+                throw QuorvelError(u"COM1 did not open"_s);
+            ::kill(pid_t(socat), SIGKILL);
+            QThread::msleep(300);
+            l.WriteSerial(QByteArray(4096, 'x'));
+            return QByteArray();
+        }));
+        QVERIFY(finished.wait(15000));
+        QVERIFY(!finished.first().at(1).toString().isEmpty()); // the write failed
+
+        SendOps::TSendContext c = boardAt(0);
+        c.board.Interfase = 0, c.board.puerto = 1, c.board.bps = 2;
+        const QDateTime at(QDate(2025, 3, 5), QTime(14, 30, 7));
+        c.clock = [at] { return at; };
+        QVERIFY(link.Send([c](ILinkOps& l, ISendReport& r) {
+            SendOps::EnviaHora(c, l, r);
+            return QByteArray();
+        }));
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(finished.last().at(1).toString(), QString());
+        const QByteArray expected = Frames::TimeFrame(c.board.RljAddr, c.board.ModoReloj, c.in.clock, at);
+        QByteArray got;
+        QTRY_VERIFY((got += board.readAll()).size() >= expected.size());
+        QCOMPARE(got, expected);
+    }
+
+    // Jobs that meet on the main link (a mailbox read, a command relay, the daily
+    // synchronisation) run one after the other; each one's continuation runs once, with its own
+    // result, and none is dropped.
+    void queuedJobsRunInOrder() {
+        TLinkThread link;
+        QStringList ran, done;
+        auto job = [&ran](const QString& name, int ms, bool fail) {
+            return [&ran, name, ms, fail](ILinkOps& l, ISendReport&) -> QByteArray {
+                l.Pause(ms);
+                ran << name; // the jobs never overlap, so one list will do
+                if (fail)
+                    throw QuorvelError(name + u" failed"_s);
+                return name.toUtf8();
+            };
+        };
+        auto record = [&done](const QString& name) {
+            return [&done, name](const QByteArray& reply, const QString& error) {
+                done << name + u":"_s + QString::fromUtf8(reply) + u":"_s + error;
+            };
+        };
+        link.Enqueue(job(u"mailbox"_s, 300, false), record(u"mailbox"_s));
+        QVERIFY(link.Busy());
+        link.Enqueue(job(u"relay"_s, 10, true), record(u"relay"_s));
+        link.Enqueue(job(u"sync"_s, 10, false), record(u"sync"_s));
+        QCOMPARE(link.Queued(), 2);
+        QVERIFY(!link.Send(job(u"refused"_s, 0, false))); // a plain send is still refused while busy
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, 10000);
+        QCOMPARE(ran, (QStringList{u"mailbox"_s, u"relay"_s, u"sync"_s}));
+        QCOMPARE(done, (QStringList{u"mailbox:mailbox:"_s, u"relay::relay failed"_s, u"sync:sync:"_s}));
+        QVERIFY(!link.Busy());
+        QTest::qWait(50);
+        QCOMPARE(done.size(), 3); // exactly once each
     }
 
     void closingDuringAPauseEndsTheJob() {

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,8 +123,12 @@ QString hexLine(const QByteArray& frame) {
 
 // Reads a board file as opening it in the program does: the program-wide record as the main
 // window leaves it (serial defaults, general settings), then the file.
-TBoardConfig readBoard(const QString& file, const QString& generalFile, const QDateTime& now) {
-    const QFileInfo fi(file);
+// A name without an extension is the board file NAME.qvb, as the program's reader takes it. The
+// serial mapping of the general settings goes to *serialDevices when asked for.
+TBoardConfig readBoard(const QString& file, const QString& generalFile, const QDateTime& now,
+                       QStringList* serialDevices = nullptr) {
+    const QFileInfo given(file);
+    const QFileInfo fi(given.isFile() ? file : given.dir().filePath(CompleteBoardName(given.fileName())));
     if (!fi.isFile())
         throw QuorvelError(u"No existe el archivo %1"_s.arg(file));
     TBoardConfig cfg;
@@ -131,6 +136,8 @@ TBoardConfig readBoard(const QString& file, const QString& generalFile, const QD
     cfg.bps = 2;
     TGeneralSettings gs;
     LoadGeneralSettings(generalFile, gs, cfg, DateTimeText::fromQDateTime(now));
+    if (serialDevices)
+        *serialDevices = gs.SerialDevices;
     cfg.BoardDir = fi.absolutePath() + u'/';
     ReadBoardFile(cfg, fi.fileName(), DateTimeText::fromQDateTime(now));
     return cfg;
@@ -189,6 +196,7 @@ struct SendArgs {
     TBoardConfig cfg;
     SendPlans::TInputs in;
     bool dryRun = false;
+    QStringList serialDevices; // COM1..COM20 as the general settings map them
 };
 
 // The KIND, --board and the inputs shared by "frame" and "send".
@@ -204,7 +212,7 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
                                        u"--row"_s,    u"--level"_s, u"--speed"_s,    u"--led-text"_s,
                                        u"--size"_s,   u"--font"_s};
     QMap<QString, QString> opt;
-    SendArgs a{*kind, {}, {}, false};
+    SendArgs a{*kind, {}, {}, false, {}};
     bool withClock = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == "--with-clock"_L1) {
@@ -229,7 +237,7 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
         if (!now.isValid())
             throw UsageError{u"--at needs yyyy-MM-ddTHH:mm:ss"_s};
     }
-    a.cfg = readBoard(opt[u"--board"_s], opt.value(u"--general"_s), now);
+    a.cfg = readBoard(opt[u"--board"_s], opt.value(u"--general"_s), now, &a.serialDevices);
     const TBoardConfig& cfg = a.cfg;
     SendPlans::TInputs& in = a.in;
     in.now = opt.contains(u"--at"_s) ? now : QDateTime();
@@ -359,6 +367,7 @@ int send(QStringList args) {
         return 0;
     }
     TdmLedComm comm;
+    comm.SetSerialDevices(a.serialDevices);
     TdmLedCommOps link(comm, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
     CliReport report(a.cfg.BoardDir, EventLog::LogFileName(a.cfg.Nombre));
     QByteArray reply = SendOps::RunCommand(a.kind, c, link, report);

@@ -14,14 +14,19 @@ namespace UsrFiles {
 
 std::optional<QStringList> ReadTextLines(const QString& path) {
     QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         return std::nullopt;
-    QStringList lines = Cp1252::decode(f.readAll()).split(u'\n');
+    if (!f.open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
+        throw QuorvelError(QStringLiteral("Cannot open file \"%1\". %2")
+                               .arg(QFileInfo(path).absoluteFilePath(),
+                                    QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : f.errorString()));
+    // CR LF, LF and a lone CR all end a line.
+    QString text = Cp1252::decode(f.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    for (QString& l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
     return lines;
 }
 

@@ -8,9 +8,10 @@ namespace UsrFiles {
 
 // Reads up to count lines; a line that is not a number ("." -> floating point with "." as the
 // decimal point, otherwise a 64-bit integer) reads as an empty value. nullopt when the file
-// does not exist.
+// does not exist; a file that exists but cannot be read raises QuorvelError with the cause.
 std::optional<QStringList> ReadValuesFile(const QString& path, int count);
-// The lines of a texts file, Windows-1252, any line end.
+// The lines of a texts file, Windows-1252, any line end (CR LF, LF, CR); the same nullopt and
+// errors as ReadValuesFile.
 std::optional<QStringList> ReadTextLines(const QString& path);
 
 // Creates or overwrites the file with one value per line, CR LF. Throws QuorvelError "Unable to

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
+#include <utility>
 
 // Lives on the worker thread; owns the TdmLedComm, so every socket call happens there.
 class LinkWorker : public QObject, public ISendReport {
@@ -34,6 +35,8 @@ public:
             error = e.message();
         } catch (const SendCancelled&) {
         }
+        // Whatever ended the job, the serial port is not left open for the next one.
+        m_comm->CloseSerialAtOnce();
         emit finished(reply, error);
     }
 
@@ -83,7 +86,14 @@ TLinkThread::TLinkThread(QObject* parent) : QObject(parent), m_thread(new QThrea
     connect(m_worker, &LinkWorker::showError, this, &TLinkThread::showError);
     connect(m_worker, &LinkWorker::finished, this, [this](const QByteArray& reply, const QString& error) {
         m_busy = false;
+        const Done done = std::exchange(m_done, {});
         emit finished(reply, error);
+        if (done)
+            done(reply, error);
+        if (!m_busy && !m_queue.isEmpty()) {
+            auto [job, next] = m_queue.takeFirst();
+            start(std::move(job), std::move(next));
+        }
     });
     m_thread->start();
 }
@@ -98,9 +108,21 @@ TLinkThread::~TLinkThread() {
 bool TLinkThread::Send(SendJob job) {
     if (m_busy)
         return false;
-    m_busy = true;
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, job = std::move(job)] { w->run(job); }, Qt::QueuedConnection);
+    start(std::move(job), {});
     return true;
+}
+
+void TLinkThread::Enqueue(SendJob job, Done done) {
+    if (m_busy)
+        m_queue.append({std::move(job), std::move(done)});
+    else
+        start(std::move(job), std::move(done));
+}
+
+void TLinkThread::start(SendJob job, Done done) {
+    m_busy = true;
+    m_done = std::move(done);
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, job = std::move(job)] { w->run(job); }, Qt::QueuedConnection);
 }
 
 void TLinkThread::SetSerialDevices(const QStringList& devices) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "LinkOps.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -23,9 +24,15 @@ public:
     explicit TLinkThread(QObject* parent = nullptr);
     ~TLinkThread() override;
 
+    using Done = std::function<void(const QByteArray& reply, const QString& error)>;
+
     bool Busy() const { return m_busy; }
     // Hands the job to the worker; false (and nothing done) while a job runs.
     bool Send(SendJob job);
+    // Runs the job after those handed over before it, never refused; done runs once, on this
+    // thread, when this job (and no other) has ended.
+    void Enqueue(SendJob job, Done done = {});
+    int Queued() const { return static_cast<int>(m_queue.size()); }
     void SetSerialDevices(const QStringList& devices);
 
 signals:
@@ -38,7 +45,11 @@ signals:
     void finished(const QByteArray& reply, const QString& error);
 
 private:
+    void start(SendJob job, Done done);
+
     QThread* m_thread;
     LinkWorker* m_worker;
     bool m_busy = false;
+    Done m_done;
+    QList<std::pair<SendJob, Done>> m_queue;
 };

@@ -94,7 +94,10 @@ void TdmLedComm::DisconnectTcp() {
 // ---- Serial ---------------------------------------------------------------------------------
 
 void TdmLedComm::SetSerialPort(int n) {
-    spSerPort->setPortName(n >= 1 && n <= m_serialDevices.size() ? m_serialDevices[n - 1] : u"COM%1"_s.arg(n));
+    if (spSerPort->isOpen())
+        CloseSerialAtOnce(); // a port left open by a failed send never takes the next send's bytes
+    m_devicePath = n >= 1 && n <= m_serialDevices.size() ? m_serialDevices[n - 1] : u"COM%1"_s.arg(n);
+    spSerPort->setPortName(m_devicePath);
 }
 
 void TdmLedComm::SetSerialBaud(int index) {
@@ -108,8 +111,9 @@ void TdmLedComm::SetSerialBaud(int index) {
 bool TdmLedComm::OpenSerial() {
     if (spSerPort->isOpen())
         return true;
-    // A mapped device that does not exist fails like a missing port.
-    if (!QFileInfo::exists(spSerPort->portName()))
+    // A mapped device that does not exist fails like a missing port. The port's own name drops
+    // "/dev/", so the check goes by the mapped path.
+    if (!QFileInfo::exists(m_devicePath))
         return false;
     spSerPort->setBaudRate(m_baud);
     spSerPort->setDataBits(QSerialPort::Data8);
@@ -126,15 +130,26 @@ bool TdmLedComm::OpenSerial() {
 }
 
 void TdmLedComm::WriteSerial(const QByteArray& data) {
+    // A failed write closes the port: the device may be gone, and the next send opens afresh.
+    const auto fail = [this] {
+        const QString message = spSerPort->errorString();
+        CloseSerialAtOnce();
+        throw QuorvelError(message);
+    };
     if (!spSerPort->isOpen() || spSerPort->write(data) != data.size())
-        throw QuorvelError(spSerPort->errorString());
+        fail();
     while (spSerPort->bytesToWrite() > 0)
         if (!spSerPort->waitForBytesWritten(kSerialWriteTimeoutMs))
-            throw QuorvelError(spSerPort->errorString());
+            fail();
 #ifdef Q_OS_UNIX
     // The driver's queue too: closing discards what is pending, so it must be on the line first.
     ::tcdrain(static_cast<int>(spSerPort->handle()));
 #endif
+}
+
+void TdmLedComm::CloseSerialAtOnce() {
+    if (spSerPort->isOpen())
+        spSerPort->close();
 }
 
 void TdmLedComm::CloseSerial() {

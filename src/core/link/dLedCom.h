@@ -44,12 +44,15 @@ public:
     bool OpenSerial();
     void WriteSerial(const QByteArray& data);
     void CloseSerial();
+    // Closes without the pause: the error paths, where nothing more goes to the board.
+    void CloseSerialAtOnce();
 
     QTcpSocket* tcpC1;
     QSerialPort* spSerPort;
 
 private:
     QStringList m_serialDevices = DefaultSerialDevices();
+    QString m_devicePath;
     int m_baud = 9600;
 };
 

@@ -454,16 +454,17 @@ void TMainForm::buildMenus() {
     nuevo->addAction(actArchivoNuevo);
     nuevo->addAction(makeAction(this, "actNuevoTextos", u"Textos"_s));
     QMenu* abrir = archivo->addMenu(u"Abrir"_s);
-    abrir->addAction(actArchivoAbrirTextos);
+    abrir->addAction(menuEntry(actArchivoAbrirTextos));
     abrir->addAction(actArchivoAbrirVaradex);
     archivo->addAction(makeAction(this, "actCerrar", u"Cerrar"_s));
-    archivo->addAction(actFileSaveTextos);
+    archivo->addAction(menuEntry(actFileSaveTextos));
     archivo->addAction(makeAction(this, "actGuardarComo", u"Guardar como"_s));
     archivo->addAction(actSalir);
     QMenu* editar = bar->addMenu(u"Editar"_s);
-    editar->addAction(actCorta);
-    editar->addAction(actCopia);
-    editar->addAction(actPega);
+    editar->setObjectName(u"mnEditar"_s);
+    editar->addAction(menuEntry(actCorta));
+    editar->addAction(menuEntry(actCopia));
+    editar->addAction(menuEntry(actPega));
     m_ventana = bar->addMenu(u"Ventana"_s);
     m_ventana->setObjectName(u"mnVentana"_s);
     connect(m_ventana, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
@@ -473,6 +474,22 @@ void TMainForm::buildMenus() {
     config->addAction(actConfigura);
     QMenu* ayuda = bar->addMenu(u"Ayuda"_s);
     ayuda->addAction(actAcercaDe);
+}
+
+// The menu entry of a command whose tool-bar button follows the active board: an action of its
+// own, so that hiding the button never takes the entry out of its menu. It runs the command's
+// handlers, carries its shortcut and is enabled with the board commands.
+QAction* TMainForm::menuEntry(QAction* command) {
+    auto* entry = new QAction(command->text(), this);
+    entry->setObjectName(command->objectName() + u"Menu"_s);
+    entry->setStatusTip(command->statusTip());
+    entry->setShortcut(command->shortcut());
+    command->setShortcut({});
+    entry->setEnabled(command->isEnabled());
+    connect(entry, &QAction::triggered, command, [command] { emit command->triggered(); });
+    if (m_boardCommands.contains(command))
+        m_boardCommands << entry;
+    return entry;
 }
 
 void TMainForm::fillWindowMenu() {
@@ -798,46 +815,45 @@ void TMainForm::SincronizaRelojes(std::function<void()> done) {
     }
     const int contAddr = CurrentBoardConfig.ContAddr, modo = CurrentBoardConfig.ModoReloj;
     const Frames::TClockTimes clock = Frames::TClockTimes::of(CurrentBoardConfig);
-    // One job for the whole run: each device's log lines come back with its address.
-    auto job = [ips, contAddr, modo, clock](ILinkOps& link, ISendReport&) {
-        struct Collect : ISendReport {
-            QByteArray lines;
-            QString ip;
-            void Log(int code) override { lines += ip.toLatin1() + ' ' + QByteArray::number(code) + '\n'; }
+    const QString logDir = m_programDir;
+    // One job for the whole run, queued behind whatever the main link is doing. Each device's
+    // log line is written on the worker as soon as that device is done, stamped with that
+    // moment, so a run cut short keeps the lines of the devices it reached. The device's log is
+    // named by its address, beside the program's boards. Failures to write come back to be shown.
+    auto job = [ips, contAddr, modo, clock, logDir](ILinkOps& link, ISendReport&) {
+        struct DeviceLog : ISendReport {
+            QString dir, ip;
+            QStringList errors;
+            void Log(int code) override {
+                try {
+                    EventLog::LogEvent(dir, ip, code, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
+                } catch (const QuorvelError& e) {
+                    errors << e.message();
+                }
+            }
             void LogText(const QString&) override {}
             void ProgressMax(int) override {}
             void ProgressStep() override {}
             void ShowError(const QString&) override {}
         } rep;
+        rep.dir = logDir;
         for (const QString& ip : ips) {
             rep.ip = ip;
             SendOps::SincronizaEquipo(ip, contAddr, modo, clock, [] { return QDateTime::currentDateTime(); }, link, rep);
         }
-        return rep.lines;
+        return rep.errors.join(u'\n').toUtf8();
     };
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(m_mainLink, &TLinkThread::finished, this, [this, conn, done](const QByteArray& lines, const QString&) {
-        disconnect(*conn);
-        const TDateTime now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
-        for (const QByteArray& line : lines.split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() != 2)
-                continue;
-            try {
-                // The device's log is named by its address, beside the program's boards.
-                EventLog::LogEvent(m_programDir, QString::fromLatin1(parts[0]), parts[1].toInt(), now);
-            } catch (const QuorvelError& e) {
-                ErrorDisplay::Show(this, e.message());
-            }
-        }
+    QPointer<TMainForm> self(this);
+    m_mainLink->Enqueue(job, [self, done](const QByteArray& errors, const QString& error) {
+        if (!self)
+            return;
+        for (const QString& e : QString::fromUtf8(errors).split(u'\n', Qt::SkipEmptyParts))
+            ErrorDisplay::Show(self, e);
+        if (!error.isEmpty())
+            ErrorDisplay::Show(self, error);
         if (done)
             done();
     });
-    if (!m_mainLink->Send(job)) {
-        disconnect(*conn);
-        if (done)
-            done();
-    }
 }
 
 void TMainForm::runDailySync(bool recordDay) {
@@ -911,22 +927,10 @@ TMailSettings TMainForm::MailSettings() const {
 void TMainForm::btnLeeMensajesClick() {
     const TMailSettings s = MailSettings();
     const QString pw = m_secrets->Get(QString::fromLatin1(TSecrets::kPop3));
-    // The mailbox is read off the GUI thread, on the main link's worker.
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(m_mainLink, &TLinkThread::finished, this, [this, conn](const QByteArray& reply, const QString& error) {
-        disconnect(*conn);
-        if (!error.isEmpty()) {
-            ErrorDisplay::Show(this, error);
-        } else if (!reply.isEmpty()) {
-            const QJsonObject m = QJsonDocument::fromJson(reply).object();
-            edtAsunto->setText(m[u"subject"_s].toString());
-            edtHrFe->setText(QLocale().toString(QDateTime::fromString(m[u"date"_s].toString(), Qt::ISODate).toLocalTime(),
-                                                QLocale::ShortFormat));
-            edtBody->setText(m[u"body"_s].toString());
-        }
-        emit mailboxDone();
-    });
-    const bool started = m_mainLink->Send([s, pw](ILinkOps&, ISendReport&) -> QByteArray {
+    // The mailbox is read off the GUI thread, on the main link's worker, after whatever the
+    // link is doing.
+    QPointer<TMainForm> self(this);
+    m_mainLink->Enqueue([s, pw](ILinkOps&, ISendReport&) -> QByteArray {
         const QList<Mail::TMessage> all = Mail::ReadMailbox(s, pw);
         const Mail::TMessage* m = Mail::LastFromMailbox(all, s); // only the mailbox's own messages
         if (!m)
@@ -935,30 +939,36 @@ void TMainForm::btnLeeMensajesClick() {
                                          {u"date"_s, m->date.toString(Qt::ISODate)},
                                          {u"body"_s, m->firstLine}})
             .toJson(QJsonDocument::Compact);
+    }, [self](const QByteArray& reply, const QString& error) {
+        if (!self)
+            return;
+        if (!error.isEmpty()) {
+            ErrorDisplay::Show(self, error);
+        } else if (!reply.isEmpty()) {
+            const QJsonObject m = QJsonDocument::fromJson(reply).object();
+            self->edtAsunto->setText(m[u"subject"_s].toString());
+            self->edtHrFe->setText(QLocale().toString(
+                QDateTime::fromString(m[u"date"_s].toString(), Qt::ISODate).toLocalTime(), QLocale::ShortFormat));
+            self->edtBody->setText(m[u"body"_s].toString());
+        }
+        emit self->mailboxDone();
     });
-    if (!started) {
-        disconnect(*conn);
-        emit mailboxDone();
-    }
 }
 
 void TMainForm::btnEnviaComandoClick() {
     const QString host = edtAsunto->text();
     const QByteArray command = Cp1252::encode(edtBody->text()) + '\r';
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(m_mainLink, &TLinkThread::finished, this, [this, conn](const QByteArray&, const QString& error) {
-        disconnect(*conn);
+    QPointer<TMainForm> self(this);
+    m_mainLink->Enqueue([host, command](ILinkOps& link, ISendReport&) {
+        link.ConnectTcp(host, 10001);
+        link.WriteTcp(command);
+        link.DisconnectTcp();
+        return QByteArray();
+    }, [self](const QByteArray&, const QString& error) {
+        if (!self)
+            return;
         if (!error.isEmpty())
-            ErrorDisplay::Show(this, error); // shown, not logged
-        emit mailboxDone();
+            ErrorDisplay::Show(self, error); // shown, not logged
+        emit self->mailboxDone();
     });
-    if (!m_mainLink->Send([host, command](ILinkOps& link, ISendReport&) {
-            link.ConnectTcp(host, 10001);
-            link.WriteTcp(command);
-            link.DisconnectTcp();
-            return QByteArray();
-        })) {
-        disconnect(*conn);
-        emit mailboxDone();
-    }
 }

@@ -150,6 +150,7 @@ protected:
 
 private:
     void buildMenus();
+    QAction* menuEntry(QAction* command);
     void buildToolBar();
     void actArchivoAbrirVaradexExecute();
     void onSubWindowActivated(QMdiSubWindow* sub);

@@ -107,21 +107,27 @@ SendOps::TSendContext TMDIChild::Snapshot() const {
     return c;
 }
 
+bool TMDIChild::collectNumValues(Kind kind) {
+    // The values are collected from the grid: the data file first, when the board names one. A
+    // missing file leaves the grid as it is; a file that could not be used sends nothing.
+    if (!Config.NumUsrFile.isEmpty() && (kind == Kind::Numbers || Config.NumAutoRead == 1))
+        if (readNumFile() == NumRead::Failed)
+            return false;
+    for (const auto& [r, col] : NumValueCells()) {
+        QString cell = sgN->cellText(r, col);
+        const QString before = cell;
+        Frames::CollectNumValue(cell);
+        if (cell != before)
+            sgN->setCellText(r, col, cell);
+    }
+    return true;
+}
+
 bool TMDIChild::RunKind(Kind kind, TSendRunner::Done done, const SendOps::TSendContext* prepared) {
     if (!Runner || Runner->Busy())
         return false;
-    if (kind == Kind::Numbers || kind == Kind::NumFields) {
-        // The values are collected from the grid: the data file first, when the board names one.
-        if (!Config.NumUsrFile.isEmpty() && (kind == Kind::Numbers || Config.NumAutoRead == 1))
-            NumLeeDatos();
-        for (const auto& [r, col] : NumValueCells()) {
-            QString cell = sgN->cellText(r, col);
-            const QString before = cell;
-            Frames::CollectNumValue(cell);
-            if (cell != before)
-                sgN->setCellText(r, col, cell);
-        }
-    }
+    if ((kind == Kind::Numbers || kind == Kind::NumFields) && !collectNumValues(kind))
+        return false;
     SendOps::TSendContext c = prepared ? *prepared : Snapshot();
     if (Config.MAs == 1 && (kind == Kind::MetActSet || kind == Kind::MetActValues))
         for (int i = 0; i < c.in.maValues.size() && i < kMaxCampos; ++i)
@@ -197,13 +203,30 @@ void TMDIChild::logEvent(int code) {
     }
 }
 
-bool TMDIChild::NumLeeDatos() {
-    const auto values = UsrFiles::ReadValuesFile(dataPath(Config.NumUsrFile), Config.NumCampos);
+bool TMDIChild::NumLeeDatos() { return readNumFile() == NumRead::Read; }
+
+TMDIChild::NumRead TMDIChild::readNumFile() {
+    std::optional<QStringList> values;
+    try {
+        values = UsrFiles::ReadValuesFile(dataPath(Config.NumUsrFile), Config.NumCampos);
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message()); // there, but unreadable: its own cause, not "missing"
+        return NumRead::Failed;
+    }
     if (!values) {
         logEvent(EventLog::NoExiste);
         TTimedDlg::Instance()->ShowTimed(u"Error"_s, 1, 5000,
                                          u"El archivo de datos \"%1\" no existe"_s.arg(Config.NumUsrFile));
-        return false;
+        return NumRead::Missing;
+    }
+    // A digit count that is no number cannot place a value: said once, before anything changes.
+    for (int k = 1; k <= qMin<int>(values->size(), kMaxCampos); ++k) {
+        bool ok = false;
+        Config.CDig[k].trimmed().toInt(&ok);
+        if (!values->at(k - 1).isEmpty() && !ok) {
+            ErrorDisplay::Show(this, u"'%1' is not a valid integer value"_s.arg(Config.CDig[k]));
+            return NumRead::Failed;
+        }
     }
     sbPanel1->setText(QFileInfo(Config.NumUsrFile).fileName() + u" leido a las "_s +
                       QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
@@ -212,18 +235,20 @@ bool TMDIChild::NumLeeDatos() {
         NumValores[k] = values->at(k - 1);
     int k = 1;
     for (const auto& [r, col] : NumValueCells()) {
-        if (!NumValores[k].isEmpty()) {
-            bool ok = false;
-            const int digits = Config.CDig[k].trimmed().toInt(&ok);
-            sgN->setCellText(r, col, UsrFiles::NumCellText(NumValores[k], ok ? digits : 0));
-        }
+        if (!NumValores[k].isEmpty())
+            sgN->setCellText(r, col, UsrFiles::NumCellText(NumValores[k], Config.CDig[k].trimmed().toInt()));
         ++k;
     }
-    return true;
+    return NumRead::Read;
 }
 
 void TMDIChild::MALeeDatos() {
-    const auto values = UsrFiles::ReadValuesFile(dataPath(Config.MAUsrFile), Config.MANumCampos);
+    std::optional<QStringList> values;
+    try {
+        values = UsrFiles::ReadValuesFile(dataPath(Config.MAUsrFile), Config.MANumCampos);
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+    }
     sbPanel1->setText(QFileInfo(Config.MAUsrFile).fileName() + u" leido a las "_s +
                       QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
     if (values)
@@ -295,7 +320,8 @@ void TMDIChild::tNumTmrAutoRdTimer() {
             return; // reading ends until the window is rebuilt
         if (!Runner || !Runner->Busy())
             RunKind(Config.NumLimites <= 0 ? Kind::Numbers : Kind::NumFields);
-        tNumTmrAutoRd->start(Config.NumTmrAutoRd);
+        if (Config.NumTmrAutoRd > 0) // a period of 0 (a hand-edited file) means stopped
+            tNumTmrAutoRd->start(Config.NumTmrAutoRd);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message()); // and the timer stays stopped
     }
@@ -317,8 +343,11 @@ void TMDIChild::tMATmrAutoRdTimer() {
                         RunKind(Kind::MetActValues);
                     } else {
                         // Boards 1 to 3, then the numeric fields: one job, so nothing slips between.
-                        SendOps::TSendContext c = Snapshot();
+                        // The numeric values are collected as their own command does.
                         const bool numbers = Config.has(elNum);
+                        if (numbers && !collectNumValues(Kind::Numbers))
+                            throw SkipTick{};
+                        SendOps::TSendContext c = Snapshot();
                         Runner->Run(this, Config, [c, numbers](ILinkOps& l, ISendReport& r) {
                             SendOps::EnviaMetActTableros(c, 1, l, r);
                             if (numbers)
@@ -332,8 +361,11 @@ void TMDIChild::tMATmrAutoRdTimer() {
         }
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
+    } catch (const SkipTick&) {
+        interval = Config.MATmrAutoRd; // already said; the next period tries again
     }
-    tMATmrAutoRd->start(qMax(1, interval));
+    if (interval > 0) // a period of 0 (a hand-edited file) means stopped
+        tMATmrAutoRd->start(interval);
     if (MetActAction)
         MetActAction->setEnabled(true);
 }
@@ -352,7 +384,8 @@ void TMDIChild::tDiggTmrAutoTimer() {
             interval = Config.DiggTmrAuto;
         }
     }
-    tDiggTmrAuto->start(qMax(1, interval)); // started again whatever happened
+    if (interval > 0) // started again whatever happened, unless the period is 0: stopped
+        tDiggTmrAuto->start(interval);
 }
 
 void TMDIChild::tRelojTmrAutoSyncTimer() {
@@ -376,13 +409,16 @@ int TMDIChild::LedSize(QTextEdit* e) {
 }
 
 void TMDIChild::BorraTexto() {
-    if (m_ledRow >= 0 && reLedDsply[m_ledRow]->hasFocus())
-        reLedDsply[m_ledRow]->clear();
+    if (m_ledRow < 0 || !reLedDsply[m_ledRow]->hasFocus())
+        return;
+    QTextEdit* e = reLedDsply[m_ledRow];
+    e->clear(); // drops the paragraph format with the text: the row stays centred
+    e->setAlignment(Qt::AlignCenter);
 }
 
 void TMDIChild::LedFontStep(bool up) {
-    if (m_ledRow < 0)
-        return;
+    if (m_ledRow < 0 || !reLedDsply[m_ledRow]->hasFocus())
+        return; // as "Borra texto": only the editor that has the focus
     QTextEdit* e = reLedDsply[m_ledRow];
     QTextCursor cur = e->textCursor();
     if (cur.blockNumber() != 0)
@@ -458,6 +494,12 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* ev) {
             }
             if (enter && d->blockCount() >= 2)
                 return true;
+            if (enter && (key->modifiers() & Qt::ShiftModifier)) {
+                // Shift+Enter would break the line inside the first row's paragraph, out of
+                // reach of the two-line limit: every line break starts a new line.
+                e->textCursor().insertBlock();
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(o, ev);

@@ -544,6 +544,7 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
         if (ToolBar1->widgetForAction(a) == tbLDEnviaFont)
             a->setVisible(false);
     ledLayout->addWidget(ToolBar1);
+    fixHeight(gbLedDsply, kLedGroupDesignHeight); // where a board without row 1 starts
     layout->addWidget(gbLedDsply);
     layout->addStretch(1);
 
@@ -598,6 +599,15 @@ bool TMDIChild::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+void TMDIChild::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    sizeNamePanel();
+}
+
+// The status bar spans the window, so half the window is half the bar, also before the first
+// layout has given the bar its width; kept in step when the window is resized.
+void TMDIChild::sizeNamePanel() { sbPanel0->setFixedWidth(qMax(1, width() / 2)); }
+
 void TMDIChild::updateClock() {
     if (!chClock->isVisible())
         return;
@@ -609,7 +619,7 @@ void TMDIChild::updateClock() {
 
 void TMDIChild::BuildView() {
     // 1. Status bar
-    sbPanel0->setFixedWidth(qMax(1, sbChild->width() / 2));
+    sizeNamePanel();
     sbPanel0->setText(Config.Nombre);
 
     buildClock();
@@ -768,8 +778,12 @@ void TMDIChild::buildNum() {
             sgN->setCellText(r, 0, Config.NomRen[r]);
     }
     if (Config.NumAutoRead == 1 && !Config.NumUsrFile.isEmpty()) {
-        NumLeeDatos(); // at once, whatever it gives
-        tNumTmrAutoRd->start(1000);
+        // At once; a missing file is read again on the timer, a file that could not be used has
+        // been reported and leaves the timer stopped, as a failed tick does.
+        if (readNumFile() != NumRead::Failed)
+            tNumTmrAutoRd->start(1000);
+        else
+            tNumTmrAutoRd->stop();
     } else {
         sbPanel1->clear();
         tNumTmrAutoRd->stop();
@@ -836,7 +850,9 @@ void TMDIChild::buildMetAct() {
 }
 
 void TMDIChild::buildCounter() {
-    qDeleteAll(m_programar);
+    // The boxes belong to their cells: the grid deletes each one it gives up.
+    for (int r = 1; r < sgMultiCont->rowCount(); ++r)
+        sgMultiCont->removeCellWidget(r, 3);
     m_programar.clear();
     if (!Config.has(elCont)) {
         pnlContador->hide();

@@ -174,14 +174,21 @@ public:
 
     static constexpr int kDefaultRowHeight = 20;
     static constexpr int kGridLineWidth = 1;
+    static constexpr int kLedGroupDesignHeight = 169;
 
 signals:
     void activated(TMDIChild* self);
 
 protected:
     bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void sizeNamePanel();
+    enum class NumRead { Read, Missing, Failed };
+    NumRead readNumFile(); // NumLeeDatos, telling a missing file from one that could not be used
+    bool collectNumValues(SendPlans::Kind kind);
+    struct SkipTick {};
     void buildClock();
     void buildAlfa();
     void buildNum();
