@@ -217,6 +217,23 @@ private slots:
         QCOMPARE(d.vleAlarmas->rowCount(), 0); // rebuilt at the next opening
     }
 
+    // Old style: the duration is the board's, shared by every alarm; "Modificar" then
+    // "Actualiza" on an alarm leaves it as it was.
+    void oldStyleEditKeepsTheSharedDuration() {
+        CurrentBoardConfig = alarmClock(erAlarmas, 2);
+        CurrentBoardConfig.Tiempo = 20;
+        TfConfiguracion d;
+        hook(d);
+        d.show();
+        QCOMPARE(d.seAlrmSeg->value(), 20);
+        d.vleAlarmas->setCurrentCell(1, 0);
+        d.tbAlrmModif->click();
+        QCOMPARE(d.seAlrmSeg->value(), 20);
+        d.btnAlrmActualiza->click();
+        QVERIFY(d.TryStore());
+        QCOMPARE(CurrentBoardConfig.Tiempo, 20);
+    }
+
     void regions() {
         CurrentBoardConfig = alarmClock(erMulti, 0);
         TBoardConfig& c = CurrentBoardConfig;

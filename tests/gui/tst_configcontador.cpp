@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QCalendarWidget>
+#include <QTableView>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -89,9 +91,39 @@ private slots:
         d.seDiasSinAccidentes->setValue(0);
         QVERIFY(!d.lblAdvertencia->isHidden());
         QCOMPARE(d.dpkFechaUltimo->date(), kNow.date());
-        d.tpkHrsMin->setTime(QTime(15, 0)); // 09:00 minus 15:00 wraps to 18:00
+        d.tpkHrsMin->setTime(QTime(15, 0)); // 09:00 minus 15:00 wraps to 18:00 of the day before
         QCOMPARE(d.tpkHoraUltimo->time(), QTime(18, 0));
-        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date()); // the date is not moved by it
+        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date().addDays(-1));
+        QCOMPARE(d.seDiasSinAccidentes->value(), 0);
+        d.seDiasSinAccidentes->setValue(2); // and the days from there
+        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date().addDays(-3));
+        QCOMPARE(d.tpkHoraUltimo->time(), QTime(18, 0));
+    }
+
+    // Opened and closed without an edit, through the board window's double click, the count and
+    // its moment stay as they were, also with hours and minutes later than the time of day.
+    void openAndCloseKeepsTheCount_data() {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QTime>("hoursMinutes");
+        QTest::newRow("hours later than now") << 12 << QTime(15, 0);
+        QTest::newRow("hours earlier than now") << 12 << QTime(3, 15);
+        QTest::newRow("none yet") << 0 << QTime(0, 0);
+        QTest::newRow("just before midnight") << 5 << QTime(23, 59);
+    }
+    void openAndCloseKeepsTheCount() {
+        QFETCH(int, days);
+        QFETCH(QTime, hoursMinutes);
+        CurrentBoardConfig = counterBoard();
+        CurrentBoardConfig.Valor = days;
+        CurrentBoardConfig.HrsMin = DateTimeText::fromTime(hoursMinutes);
+        TfConfigContador d;
+        fixedClock(d);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClick(&d, Qt::Key_Escape); // no cancel: Escape stores as "Cerrar" does
+        QVERIFY(!d.isVisible());
+        QCOMPARE(CurrentBoardConfig.Valor, days);
+        QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.HrsMin), hoursMinutes);
     }
 
     void futureDateClosedUp() {
@@ -105,6 +137,22 @@ private slots:
         QCOMPARE(d.tpkHoraUltimo->time(), QTime(9, 0));
         QCOMPARE(d.seDiasSinAccidentes->value(), 0);
         QCOMPARE(d.tpkHrsMin->time(), QTime(0, 0));
+    }
+
+    // A future date picked with Enter in the calendar is replaced by now, as with a click.
+    void futureDatePickedWithEnter() {
+        CurrentBoardConfig = counterBoard();
+        TfConfigContador d;
+        fixedClock(d);
+        d.show();
+        QCalendarWidget* calendar = d.dpkFechaUltimo->calendarWidget();
+        calendar->setSelectedDate(kNow.date().addDays(1));
+        auto* view = calendar->findChild<QTableView*>();
+        QVERIFY(view);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(d.dpkFechaUltimo->date(), kNow.date());
+        QCOMPARE(d.tpkHoraUltimo->time(), QTime(9, 0));
+        QCOMPARE(d.seDiasSinAccidentes->value(), 0);
     }
 
     void secondaryCounters_data() {

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <QToolButton>
+#include <QStyleOptionSpinBox>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -249,6 +251,109 @@ private slots:
             d.seCamposNumStep(true);
         d.seCamposNumStep(true);
         QCOMPARE(d.vleCamposNum->rowCount(), 50);
+    }
+
+    // The field rows follow the count however it changes: typed, PageUp (ten), the arrows.
+    void fieldRowsFollowTheCount() {
+        CurrentBoardConfig = numericBoard();
+        CurrentBoardConfig.NumCampos = 2;
+        TfConfiguracion d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.seCamposNum->setFocus();
+        QTest::keyClick(d.seCamposNum, Qt::Key_PageUp); // 12
+        QCOMPARE(d.vleCamposNum->rowCount(), 12);
+        QCOMPARE(d.vleCamposNum->item(11, 0)->text(), u"Campo 12"_s);
+        d.seCamposNum->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(d.seCamposNum, u"5"_s);
+        QTest::keyClick(d.seCamposNum, Qt::Key_Return);
+        QCOMPARE(d.vleCamposNum->rowCount(), 5);
+        QTest::keyClick(d.seCamposNum, Qt::Key_Up);
+        QCOMPARE(d.vleCamposNum->rowCount(), 6);
+        d.seCamposNum->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(d.seCamposNum, u"8"_s); // typed, not confirmed, then the dialog closes
+        QVERIFY(d.TryStore());
+        const TBoardConfig& c = CurrentBoardConfig;
+        QCOMPARE(c.NumCampos, 8);
+        for (int k = 1; k <= 8; ++k) {
+            QVERIFY2(!c.CNom[k].isEmpty(), qPrintable(QString::number(k)));
+            QCOMPARE(c.CDig[k].toInt() > 0, true);
+        }
+    }
+
+    // The values-file names have a browse button; the label of the goal/actual file follows the
+    // automatic reading; the line widths redraw their column as they are typed.
+    void inputsAnOperatorExpects() {
+        TBoardConfig c = numericBoard();
+        c.Elem |= elMetAct | elDigger;
+        c.MAAutoRead = 0;
+        CurrentBoardConfig = c;
+        TfConfiguracion d;
+        QStringList asked;
+        d.ChooseFile = [&](const QString& current, bool save) {
+            asked << current + (save ? u" save"_s : u" open"_s);
+            return u"/datos/linea.csv"_s;
+        };
+        d.show();
+        for (const char* name : {"fneNumFile", "fneMAFile", "fneDiggFile"}) {
+            auto* browse = d.findChild<QToolButton*>(QString::fromLatin1(name) + u"Browse"_s);
+            QVERIFY2(browse, name);
+            auto* edit = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+            edit->setEnabled(true);
+            browse->setEnabled(true);
+            QTest::mouseClick(browse, Qt::LeftButton);
+            QCOMPARE(edit->text(), u"/datos/linea.csv"_s);
+        }
+        QCOMPARE(asked.size(), 3);
+        QVERIFY(asked.last().endsWith(u" save"_s)); // the digger file is written, not read
+        QVERIFY(!d.lMAFile->isEnabled());
+        d.cbMAAutoRead->setChecked(true);
+        QVERIFY(d.lMAFile->isEnabled());
+    }
+
+    // "Valor Máximo": a click on an arrow moves the decimal point, and nothing else.
+    void maxValueArrows() {
+        TfConfigLimitesNum l;
+        l.Warn = [](const QString&) {};
+        l.digitos = 4, l.decimales = 1, l.tipolimite = 0, l.maxval = 999.9;
+        l.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l));
+        QCOMPARE(l.seMaxVal->value(), 999.9);
+        auto arrow = [&](QStyle::SubControl which) {
+            QStyleOptionSpinBox o;
+            o.initFrom(l.seMaxVal);
+            o.rect = l.seMaxVal->rect();
+            o.frame = true;
+            o.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+            o.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+            o.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+            return l.seMaxVal->style()->subControlRect(QStyle::CC_SpinBox, &o, which, l.seMaxVal).center();
+        };
+        QTest::mouseClick(l.seMaxVal, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxUp));
+        QCOMPARE(l.seMaxVal->decimals(), 0);
+        QCOMPARE(l.seMaxVal->value(), 9999.0);
+        QTest::mouseClick(l.seMaxVal, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxDown));
+        QCOMPARE(l.seMaxVal->decimals(), 1);
+        QCOMPARE(l.seMaxVal->value(), 999.9);
+        QTest::keyClick(l.seMaxVal, Qt::Key_Up);
+        QCOMPARE(l.seMaxVal->value(), 9999.0);
+    }
+
+    // A line width typed into its cell redraws the columns in proportion at once.
+    void lineWidthsRedrawTheColumns() {
+        TBoardConfig c = numericBoard();
+        c.Elem |= elAlfa;
+        c.NumLineas = 1, c.NumColumnas = 2, c.AnchoLinea = 20, c.AnchoCol[1] = 10, c.AnchoCol[2] = 10;
+        CurrentBoardConfig = c;
+        TfConfiguracion d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.cbNumCol->setCurrentIndex(1);
+        d.cbNumColChange();
+        const int full = d.sgNumCol->viewport()->width();
+        QCOMPARE(d.sgNumCol->columnWidth(0), 10 * full / 20);
+        d.sgNumCol->item(0, 0)->setText(u"15"_s);
+        QCOMPARE(d.sgNumCol->columnWidth(0), 15 * full / 20);
     }
 
     void limitsDialog() {

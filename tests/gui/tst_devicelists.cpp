@@ -19,6 +19,10 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTreeWidgetItem>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +66,17 @@ class TestDeviceLists : public QObject {
         QSignalSpy done(w.Devices(), &TDevicePanel::searchDone);
         w.actFindLeds->trigger();
         QVERIFY(done.wait(10000));
+    }
+    // As the operator renames: the editor opened on the caption, the text typed, Enter.
+    static void rename(TDeviceList* list, QTreeWidgetItem* item, const QString& text) {
+        list->setCurrentItem(item);
+        list->editItem(item, 0);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = list->viewport()->findChild<QLineEdit*>()) != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(item->text(0), text); // the delegate stores the edit on its next turn
     }
 
 private slots:
@@ -137,7 +152,9 @@ private slots:
 
         // Renaming by editing the caption: the device and the active board take the name.
         QVERIFY(p->lists[3]->mayEdit());
-        p->lists[3]->topLevelItem(0)->setText(0, u"Patio"_s);
+        w->show();
+        p->SetActivePage(3);
+        rename(p->lists[3], p->lists[3]->topLevelItem(0), u"Patio"_s);
         QCOMPARE(w->NetConfig()->Equipos[u"00204A040004"_s].Alias, u"Patio"_s);
         QCOMPARE(IniFile(m_dir.filePath(u"Dos.qvb"_s)).readString(u"VARADEX"_s, u"DisplNombre"_s, {}), u"Patio"_s);
         QVERIFY(!IniFile(m_dir.filePath(u"Uno.qvb"_s)).valueExists(u"VARADEX"_s, u"DisplNombre"_s)); // not written
@@ -233,6 +250,166 @@ private slots:
         d.rbInfraestructura->setChecked(true);
         d.rgTipoRedClick();
         QCOMPARE(d.cbEncripcion->currentText(), u"128 bits"_s);
+    }
+
+    // The automatic opening's search, then the opening of boards whose address a device of the
+    // list has: the files stay as they were, byte for byte, and no other file appears.
+    void searchThenOpenLeavesTheFiles() {
+        QTemporaryDir dir;
+        const QByteArray uno = "[VARADEX]\r\nElem=4\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.4.4\r\n";
+        const QByteArray otro = "[VARADEX]\r\nElem=8\r\nNombre=OtroNombre.qvb\r\nDisplNombre=Patio\r\n"
+                                "[COMM]\r\nInterfase=1\r\nipa=127.0.4.2\r\n";
+        writeFile(dir.filePath(u"Uno.qvb"_s), uno);
+        writeFile(dir.filePath(u"Otro.qvb"_s), otro);
+        auto w = mainForm();
+        w->show();
+        search(*w);
+        w->OpenBoards({dir.filePath(u"Uno.qvb"_s), dir.filePath(u"Otro.qvb"_s)});
+        QCOMPARE(w->BoardWindows().size(), 2);
+        QTest::qWait(50);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        auto bytes = [&](const QString& name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(bytes(u"Uno.qvb"_s), uno);
+        QCOMPARE(bytes(u"Otro.qvb"_s), otro);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+        // The list shows the board's name for its device all the same.
+        QCOMPARE(w->NetConfig()->Equipos[u"00204A040002"_s].Alias, u"Patio"_s);
+    }
+
+    // Requests that meet in the network module: each runs after the one under way, and each
+    // continuation runs once, with the result of its own request.
+    void requestsThatMeet_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("search, search") << u"search"_s << u"search"_s;
+        QTest::newRow("wlan read, search") << u"wlan"_s << u"search"_s;
+        QTest::newRow("search, wlan read") << u"search"_s << u"wlan"_s;
+        QTest::newRow("wlan read A, wlan read B") << u"wlan"_s << u"wlanB"_s;
+    }
+    void requestsThatMeet() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        auto w = mainForm();
+        TdmNetConfig* net = w->NetConfig();
+        search(*w);
+        QStringList done;
+        auto ask = [&](const QString& kind) {
+            if (kind == u"search"_s) {
+                w->Devices()->actFindLeds([&done] { done << u"search"_s; });
+            } else {
+                const QString ip = kind == u"wlanB"_s ? u"127.0.4.2"_s : u"127.0.4.6"_s; // 4.2 has no WLAN
+                net->QueueReadWlan(ip, [&done, kind](bool ok, const TWlanFields& f, const QString& error) {
+                    done << u"%1:%2:%3:%4"_s.arg(kind).arg(ok).arg(f.WlanSsid, error);
+                });
+            }
+        };
+        ask(first);
+        ask(second);
+        QVERIFY(net->Busy());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 30000);
+        QTest::qWait(100);
+        QCOMPARE(done.size(), 2); // once each
+        auto expected = [](const QString& kind) {
+            return kind == u"search"_s ? u"search"_s
+                   : kind == u"wlan"_s ? u"wlan:1:Oficina:"_s
+                                       : u"wlanB:1:KOVNET:"_s; // B's own answer, not A's
+        };
+        QCOMPARE(done, (QStringList{expected(first), expected(second)}));
+        QVERIFY(w->actFindLeds->isEnabled());
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    // A socket that cannot send ends the search and says why; the list keeps what it had.
+    void socketFailureIsReported() {
+        auto w = mainForm();
+        search(*w);
+        const int before = w->Devices()->lvEquipos->topLevelItemCount();
+        w->NetConfig()->Settings.port = 0; // no datagram can go to port 0
+        search(*w);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(!m_errors[0].isEmpty());
+        QVERIFY(w->actFindLeds->isEnabled());
+        QCOMPARE(w->Devices()->lvEquipos->topLevelItemCount(), before);
+    }
+
+    // A search that ends while the IP dialog is open (the automatic opening, the daily
+    // synchronisation) replaces the registry: the new address still goes to the device chosen.
+    void searchDuringTheIpDialog() {
+        auto w = mainForm();
+        TDevicePanel* p = w->Devices();
+        search(*w);
+        TDeviceList* rel = p->lists[0]; // 00204A040002 at 127.0.4.2
+        rel->setCurrentItem(rel->topLevelItem(0));
+        p->SetActivePage(0);
+        const auto before = m_sim->journal().size();
+        p->ShowDialog = [&](TfConfigIP& d) {
+            QSignalSpy searched(p, &TDevicePanel::searchDone);
+            p->actFindLeds();
+            [&] { QVERIFY(searched.wait(10000)); }();
+            d.FormShow();
+            d.IPAdd1->setText(u"127.0.4.2"_s);
+            d.IPAdd2->setText(u"127.0.4.2"_s);
+            d.bAceptarClick();
+            return d.result() == QDialog::Accepted;
+        };
+        QSignalSpy done(p, &TDevicePanel::assignmentDone);
+        p->actAsignaIP();
+        QVERIFY(done.wait(15000));
+        bool reached = false;
+        for (const QJsonObject& e : m_sim->journal().mid(before))
+            reached = reached || (e[u"board"_s].toString() == u"D2"_s && e[u"kind"_s].toString() == u"set-ip"_s);
+        QVERIFY(reached);
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    // New addresses as typed: only four plain decimal octets, and never the two reserved ones.
+    void newAddressTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes"); // empty: refused
+        QTest::newRow("plain") << u"10.0.0.7"_s << QByteArray("\x0A\x00\x00\x07", 4);
+        QTest::newRow("blanks around") << u" 192.168.1.20 "_s << QByteArray("\xC0\xA8\x01\x14", 4);
+        QTest::newRow("zero written with two digits") << u"0.00.0.0"_s << QByteArray();
+        QTest::newRow("three octets") << u"1.2.3"_s << QByteArray();
+        QTest::newRow("octet with a leading zero") << u"255.255.255.0255"_s << QByteArray();
+        QTest::newRow("leading zero") << u"10.0.0.07"_s << QByteArray();
+        QTest::newRow("octet over 255") << u"10.0.0.256"_s << QByteArray();
+        QTest::newRow("all zeros") << u"0.0.0.0"_s << QByteArray();
+        QTest::newRow("broadcast") << u"255.255.255.255"_s << QByteArray();
+        QTest::newRow("five octets") << u"1.2.3.4.5"_s << QByteArray();
+        QTest::newRow("sign") << u"+1.2.3.4"_s << QByteArray();
+        QTest::newRow("hex") << u"0x0A.0.0.1"_s << QByteArray();
+    }
+    void newAddressTexts() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QByteArray ip = "10.0.0.5";
+        TWlanFields wlan;
+        TfConfigIP d(ip, wlan);
+        d.ModoIP = true;
+        d.FormShow();
+        d.IPAdd1->setText(text);
+        d.IPAdd2->setText(text);
+        d.bAceptarClick();
+        if (bytes.isEmpty()) {
+            QCOMPARE(m_errors, QStringList{u"Direccion IP invalida o en blanco"_s});
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+        } else {
+            QVERIFY(m_errors.isEmpty());
+            QCOMPARE(ip, bytes);
+        }
+        // The command line takes exactly the same texts.
+        QProcess cli;
+        cli.start(QStringLiteral(QUORVEL_CLI), {u"set-ip"_s, u"127.0.4.99"_s, text, u"--port"_s, u"50799"_s});
+        QVERIFY(cli.waitForFinished(30000));
+        if (bytes.isEmpty()) {
+            QCOMPARE(cli.exitCode(), 2);
+            QVERIFY(cli.readAllStandardError().contains("not a valid new address"));
+        } else {
+            QCOMPARE(cli.exitCode(), 1); // taken, sent, and nobody at 127.0.4.99 confirms it
+        }
     }
 
     // An IP change and a WLAN change that the virtual devices really take.

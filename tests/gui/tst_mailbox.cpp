@@ -99,6 +99,75 @@ private slots:
         QVERIFY(done.wait(10000));
         QCOMPARE(m_errors.last(), u"Error al conectar con el servidor."_s);
     }
+
+    // The settings and the password are those of the moment of the send: a board opened before
+    // the mail settings were given mails all the same.
+    void settingsReadWhenTheMailIsSent() {
+        QFile f(m_dir.filePath(u"Tarde.qvb"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\nAddr=3\r\nValor=52\r\n[COMM]\r\nInterfase=2\r\n");
+        f.close();
+        auto w = mainForm();
+        const TGeneralSettings given = w->General;
+        w->General.SmtpServer.clear();
+        w->Secrets()->Set(QString::fromLatin1(TSecrets::kSmtp), QString());
+        w->OpenBoards({f.fileName()});
+        w->General = given; // the general settings dialog, later
+        w->Secrets()->Set(QString::fromLatin1(TSecrets::kSmtp), u"clave-smtp"_s);
+        m_servers.smtp.readAll();
+        QSignalSpy done(w->Runner(), &TSendRunner::finished);
+        w->actEnviaCntdr->trigger();
+        QVERIFY(done.wait(20000));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        QByteArray out;
+        QTRY_VERIFY((out += m_servers.smtp.readAll()).contains("END MESSAGE"));
+        QVERIFY(out.contains("0052"));
+    }
+
+    // A mailed line with every byte value but CR and LF, read from the mailbox and relayed:
+    // the board receives it byte for byte.
+    void relayIsByteForByte() {
+        LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 800); }, "127.0.0.34", 10001);
+        if (!board.bound)
+            QSKIP("127.0.0.34:10001 is taken");
+        m_servers.clear();
+        QByteArray line;
+        for (int b = 1; b <= 0xFF; ++b)
+            if (b != '\r' && b != '\n')
+                line += char(b);
+        m_servers.deliver(u"9.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.34\r\n"
+                                      "Date: Thu, 05 Mar 2025 16:00:00 -0600\r\n\r\n" + line + "\r\n");
+        auto w = mainForm();
+        QSignalSpy done(w.get(), &TMainForm::mailboxDone);
+        w->btnLeeMensajesClick();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(w->edtAsunto->text(), u"127.0.0.34"_s);
+        w->btnEnviaComandoClick();
+        QVERIFY(done.wait(10000));
+        QVERIFY(m_errors.isEmpty());
+        QTRY_COMPARE(board.received(), line + '\r');
+    }
+
+    // A mailbox read and a relay asked for together both run, one after the other.
+    void readAndRelayThatMeet() {
+        LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 500); }, "127.0.0.35", 10001);
+        if (!board.bound)
+            QSKIP("127.0.0.35:10001 is taken");
+        m_servers.clear();
+        m_servers.deliver(u"A.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.36\r\n"
+                                      "Date: Thu, 05 Mar 2025 17:00:00 -0600\r\n\r\nSEGUNDO\r\n");
+        auto w = mainForm();
+        w->edtAsunto->setText(u"127.0.0.35"_s);
+        w->edtBody->setText(u"PRIMERO"_s);
+        QSignalSpy done(w.get(), &TMainForm::mailboxDone);
+        w->btnEnviaComandoClick();
+        w->btnLeeMensajesClick(); // while the relay runs
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
+        QTRY_COMPARE(board.received(), QByteArray("PRIMERO\r"));
+        QCOMPARE(w->edtAsunto->text(), u"127.0.0.36"_s); // the read ran too
+        QCOMPARE(w->edtBody->text(), u"SEGUNDO"_s);
+        QVERIFY(m_errors.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestMailbox)

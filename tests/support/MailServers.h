@@ -67,6 +67,12 @@ public:
         }
     }
 
+    // Empties the mailbox.
+    void clear() {
+        for (const char* sub : {"/new", "/cur"})
+            for (const QString& f : QDir(maildir + QLatin1StringView(sub)).entryList(QDir::Files))
+                QFile::remove(maildir + QLatin1StringView(sub) + u'/' + f);
+    }
     void deliver(const QString& name, const QByteArray& message) {
         QFile f(maildir + QStringLiteral("/new/") + name);
         f.open(QIODevice::WriteOnly);

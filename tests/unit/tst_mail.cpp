@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -81,7 +83,14 @@ private slots:
         QByteArray out;
         QTRY_VERIFY((out += m_smtp.readAll()).contains("END MESSAGE"));
         QVERIFY(out.contains("Subject: Planta2.qvb"));
-        QVERIFY(out.contains("From: buzon@planta.test <buzon@planta.test>"));
+        QVERIFY(out.contains("From: \"buzon@planta.test\" <buzon@planta.test>")); // an '@' in a name is quoted
+        // The date carries a numeric zone, and reads back as the moment it was written.
+        static const QRegularExpression date(u"Date: ([^\r\n]+)"_s);
+        const auto d = date.match(QString::fromLatin1(out));
+        QVERIFY(d.hasMatch());
+        QVERIFY2(QRegularExpression(u" [+-]\\d{4}$"_s).match(d.captured(1)).hasMatch(), qPrintable(d.captured(1)));
+        const QDateTime sent = Mail::ParseMessage("Date: " + d.captured(1).toLatin1() + "\r\n\r\n").date;
+        QVERIFY(qAbs(sent.secsTo(QDateTime::currentDateTime())) < 120);
         QVERIFY(out.contains("To: <buzon@planta.test>"));
         QVERIFY(out.contains("0027"));
     }
@@ -143,6 +152,25 @@ private slots:
         TMailSettings gone = m_settings;
         gone.pop3Port = 1;
         QCOMPARE(error([&] { Mail::ReadMailbox(gone, u"clave-buzon"_s); }), u"Error al conectar con el servidor."_s);
+    }
+
+    // Written with a numeric zone at sites east and west of Greenwich, read back as the same
+    // instant.
+    void headerDates_data() {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Madrid, winter") << u"Europe/Madrid"_s << u"Wed, 05 Mar 2025 14:30:07 +0100"_s;
+        QTest::newRow("Madrid, summer") << u"Europe/Madrid"_s << u"Sat, 05 Jul 2025 14:30:07 +0200"_s;
+        QTest::newRow("Mexico City") << u"America/Mexico_City"_s << u"Wed, 05 Mar 2025 14:30:07 -0600"_s;
+        QTest::newRow("Kolkata") << u"Asia/Kolkata"_s << u"Wed, 05 Mar 2025 14:30:07 +0530"_s;
+    }
+    void headerDates() {
+        QFETCH(QString, zone);
+        QFETCH(QString, text);
+        const QDate day = text.contains(u"Jul"_s) ? QDate(2025, 7, 5) : QDate(2025, 3, 5);
+        const QDateTime at(day, QTime(14, 30, 7), QTimeZone(zone.toLatin1()));
+        QCOMPARE(QString::fromLatin1(Mail::HeaderDate(at)), text);
+        QCOMPARE(Mail::ParseMessage("Date: " + Mail::HeaderDate(at) + "\r\n\r\n").date.toUTC(), at.toUTC());
     }
 
     void parsesMessages() {

@@ -475,10 +475,11 @@ int setIp(const QStringList& args) {
     if (a.positional.size() != 2)
         throw UsageError{u"set-ip needs the device's IP and the new IP"_s};
     const QHostAddress device = deviceAddress(a.positional[0]);
-    const quint32 next = deviceAddress(a.positional[1]).toIPv4Address();
-    QByteArray four;
-    for (int i = 3; i >= 0; --i)
-        four += static_cast<char>((next >> (8 * i)) & 0xFF);
+    const auto parsed = NetExchanges::ParseNewAddress(a.positional[1]);
+    if (!parsed)
+        throw UsageError{u"\"%1\" is not a valid new address (four numbers 0 to 255, not 0.0.0.0 or 255.255.255.255)"_s.arg(
+            a.positional[1])};
+    const QByteArray four = *parsed;
     TUdpPort udp;
     if (!NetExchanges::SetDeviceIp(udp, device, netSettings(a).port, four))
         throw QuorvelError(u"El equipo %1 no confirmo la nueva direccion"_s.arg(a.positional[0]));

@@ -1,5 +1,6 @@
 #include "Mail.h"
 
+#include "Cp1252.h"
 #include "QuorvelError.h"
 
 #include <QLocale>
@@ -115,8 +116,8 @@ void SendMail(const TMailSettings& s, const QString& password, const QByteArray&
     for (const QByteArray& line : QByteArray(body).replace("\r\n", "\n").replace('\r', '\n').split('\n'))
         text += line + "\r\n";
     Upload u;
-    u.data = "From: " + sender.toUtf8() + " <" + sender.toUtf8() + ">\r\nTo: <" + sender.toUtf8() + ">\r\nSubject: " +
-             subject.toUtf8() + "\r\nDate: " + QLocale::c().toString(QDateTime::currentDateTime(), u"ddd, dd MMM yyyy HH:mm:ss t"_s).toUtf8() +
+    u.data = "From: " + QuotedDisplayName(sender) + " <" + sender.toUtf8() + ">\r\nTo: <" + sender.toUtf8() +
+             ">\r\nSubject: " + subject.toUtf8() + "\r\nDate: " + HeaderDate(QDateTime::currentDateTime()) +
              "\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n\r\n" + text;
     curl_easy_setopt(c.h, CURLOPT_READFUNCTION, readPayload);
     curl_easy_setopt(c.h, CURLOPT_READDATA, &u);
@@ -127,6 +128,19 @@ void SendMail(const TMailSettings& s, const QString& password, const QByteArray&
     if (r == CURLE_OK)
         return;
     throw QuorvelError(!p.sending || isConnectFailure(r) ? kConnect : kSend);
+}
+
+QByteArray HeaderDate(const QDateTime& when) {
+    const int offset = when.offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    return QLocale::c().toString(when, u"ddd, dd MMM yyyy HH:mm:ss "_s).toLatin1() + (offset < 0 ? '-' : '+') +
+           QByteArray::number(minutes / 60).rightJustified(2, '0') + QByteArray::number(minutes % 60).rightJustified(2, '0');
+}
+
+QByteArray QuotedDisplayName(const QString& name) {
+    QByteArray q = name.toUtf8();
+    q.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + q + '"';
 }
 
 TMessage ParseMessage(const QByteArray& raw) {
@@ -174,7 +188,9 @@ TMessage ParseMessage(const QByteArray& raw) {
     }
     if (split >= 0) {
         const QByteArray body = text.mid(split + 2);
-        m.firstLine = QString::fromLatin1(body.left(body.indexOf('\n') < 0 ? body.size() : body.indexOf('\n')));
+        // Windows-1252 turns every byte into a character and back, so a relayed line reaches the
+        // board byte for byte (0x80..0x9F included).
+        m.firstLine = Cp1252::decode(body.left(body.indexOf('\n') < 0 ? body.size() : body.indexOf('\n')));
     }
     return m;
 }

@@ -30,8 +30,13 @@ struct TMessage {
     QString from;      // the sender's address
     QString subject;
     QDateTime date;
-    QString firstLine; // first line of the body
+    QString firstLine; // first line of the body, Windows-1252: Cp1252::encode gives its bytes back
 };
+
+// A Date header value with a numeric zone: "Thu, 05 Mar 2025 14:30:07 -0600".
+QByteArray HeaderDate(const QDateTime& when);
+// A display name in quotes, so that an address used as the name ('@') is a valid header.
+QByteArray QuotedDisplayName(const QString& name);
 
 // The parts of one message as the mailbox shows them.
 TMessage ParseMessage(const QByteArray& raw);

@@ -1,5 +1,7 @@
 #include "NetExchanges.h"
 
+#include "QuorvelError.h"
+
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -13,15 +15,21 @@ using namespace Qt::StringLiterals;
 
 struct TUdpPort::Impl {
     QUdpSocket socket;
+    bool bound = false;
 };
 
 TUdpPort::TUdpPort() : d(new Impl) {
-    d->socket.bind(QHostAddress::AnyIPv4, 0);
+    d->bound = d->socket.bind(QHostAddress::AnyIPv4, 0);
 }
 
 TUdpPort::~TUdpPort() { delete d; }
 
-void TUdpPort::Send(const QByteArray& data, const QHostAddress& to, quint16 port) { d->socket.writeDatagram(data, to, port); }
+void TUdpPort::Send(const QByteArray& data, const QHostAddress& to, quint16 port) {
+    if (!d->bound && !(d->bound = d->socket.bind(QHostAddress::AnyIPv4, 0)))
+        throw QuorvelError(d->socket.errorString());
+    if (d->socket.writeDatagram(data, to, port) != data.size())
+        throw QuorvelError(d->socket.errorString());
+}
 
 std::optional<TDatagram> TUdpPort::Receive(int timeoutMs) {
     if (!d->socket.hasPendingDatagrams() && !d->socket.waitForReadyRead(timeoutMs))
@@ -286,6 +294,27 @@ QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const
             return {};
     }
     return failed;
+}
+
+std::optional<QByteArray> ParseNewAddress(const QString& text) {
+    const QStringList parts = text.trimmed().split(u'.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    QByteArray four;
+    for (const QString& p : parts) {
+        if (p.isEmpty() || p.size() > 3 || (p.size() > 1 && p.startsWith(u'0')))
+            return std::nullopt;
+        for (QChar c : p)
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        const int v = p.toInt();
+        if (v > 255)
+            return std::nullopt;
+        four += static_cast<char>(v);
+    }
+    if (four == QByteArray(4, '\0') || four == QByteArray(4, '\xFF'))
+        return std::nullopt;
+    return four;
 }
 
 } // namespace NetExchanges

@@ -43,6 +43,7 @@ struct TDatagram {
 class IUdpPort {
 public:
     virtual ~IUdpPort() = default;
+    // Raises QuorvelError with the socket's message when the socket cannot send.
     virtual void Send(const QByteArray& data, const QHostAddress& to, quint16 port) = 0;
     // The next datagram within timeoutMs, or nothing.
     virtual std::optional<TDatagram> Receive(int timeoutMs) = 0;
@@ -107,6 +108,11 @@ void ParseWlanRecord(const QByteArray& record, TWlanFields& f);
 
 // Checks what WriteWlan would write; an empty result when it fits the records.
 QString CheckWlanValues(const TWlanFields& f);
+
+// A new device address as the operator types it: exactly four decimal octets 0..255 without
+// leading zeros ("10.0.0.7"); the 4 bytes, or nothing. 0.0.0.0 and 255.255.255.255 are refused
+// as addresses, however they are written.
+std::optional<QByteArray> ParseNewAddress(const QString& text);
 // The key message: WEP key pairs into the WEP buffer, any other key as text into the record.
 QByteArray KeyMessage(const QByteArray& record, const QByteArray& wepBuffer, const TWlanFields& f);
 // The WLAN message: the record with bytes 3..79 changed.

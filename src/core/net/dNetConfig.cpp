@@ -1,5 +1,7 @@
 #include "dNetConfig.h"
 
+#include "QuorvelError.h"
+
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
@@ -34,15 +36,19 @@ public:
         if (m_stopping)
             throw Cancelled{};
     }
-    void run(const std::function<void(IUdpPort&)>& job, QObject* back, const std::function<void()>& done) {
-        if (!m_port)
-            m_port = std::make_unique<Port>(*this);
+    void run(const std::function<void(IUdpPort&)>& job, QObject* back, const std::function<void(const QString&)>& done) {
+        QString error;
         try {
+            if (!m_port)
+                m_port = std::make_unique<Port>(*this);
             job(*m_port);
         } catch (const Cancelled&) {
             return;
+        } catch (const QuorvelError& e) {
+            error = e.message();
+            m_port.reset(); // a fresh socket for the next exchange
         }
-        QMetaObject::invokeMethod(back, done, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(back, [done, error] { done(error); }, Qt::QueuedConnection);
     }
 
 private:
@@ -65,40 +71,90 @@ TdmNetConfig::~TdmNetConfig() {
     delete m_thread;
 }
 
-bool TdmNetConfig::run(std::function<void(IUdpPort&)> job, std::function<void()> done) {
+bool TdmNetConfig::run(Job job, Done done) {
     if (m_busy)
         return false;
     m_busy = true;
-    auto finish = [this, done = std::move(done)] {
+    auto finish = [this, done = std::move(done)](const QString& error) {
         m_busy = false;
-        done();
+        done(error);
+        if (!m_busy && !m_queue.isEmpty()) {
+            auto [next, nextDone] = m_queue.takeFirst()();
+            run(std::move(next), std::move(nextDone));
+        }
     };
     QMetaObject::invokeMethod(
         m_worker, [w = m_worker, job = std::move(job), this, finish] { w->run(job, this, finish); }, Qt::QueuedConnection);
     return true;
 }
 
+void TdmNetConfig::enqueue(std::function<Request()> make) {
+    if (m_busy) {
+        m_queue.append(std::move(make));
+    } else {
+        auto [job, done] = make();
+        run(std::move(job), std::move(done));
+    }
+}
+
 bool TdmNetConfig::FindLeds() {
     auto result = std::make_shared<TEquipos>(Equipos);
     const TNetSettings s = Settings;
-    return run(
-        [result, s](IUdpPort& udp) { NetExchanges::FindLeds(udp, *result, s, NetExchanges::SearchTargets(s)); },
-        [this, result] {
-            // Names given while the search ran are kept.
-            for (auto it = result->begin(); it != result->end(); ++it)
-                if (Equipos.contains(it.key()))
-                    it->Alias = Equipos[it.key()].Alias;
-            Equipos = *result;
-            Candidatos.clear();
-            emit searchFinished();
-        });
+    return run([result, s](IUdpPort& udp) { NetExchanges::FindLeds(udp, *result, s, NetExchanges::SearchTargets(s)); },
+               [this, result](const QString& error) {
+                   if (error.isEmpty()) {
+                       // Names given while the search ran are kept.
+                       for (auto it = result->begin(); it != result->end(); ++it)
+                           if (Equipos.contains(it.key()))
+                               it->Alias = Equipos[it.key()].Alias;
+                       Equipos = *result;
+                   }
+                   Candidatos.clear();
+                   emit searchFinished();
+               });
+}
+
+void TdmNetConfig::QueueSearch(std::function<void(const QString&)> done) {
+    // Made when its turn comes: a search queued behind another starts from that one's registry
+    // and the settings of that moment.
+    enqueue([this, done]() -> Request {
+        auto result = std::make_shared<TEquipos>(Equipos);
+        const TNetSettings s = Settings;
+        return {[result, s](IUdpPort& udp) { NetExchanges::FindLeds(udp, *result, s, NetExchanges::SearchTargets(s)); },
+                [this, result, done](const QString& error) {
+                    if (error.isEmpty()) { // a failed search leaves the registry as it was
+                        for (auto it = result->begin(); it != result->end(); ++it)
+                            if (Equipos.contains(it.key()))
+                                it->Alias = Equipos[it.key()].Alias;
+                        Equipos = *result;
+                    }
+                    Candidatos.clear();
+                    if (done)
+                        done(error);
+                    emit searchFinished();
+                }};
+    });
 }
 
 bool TdmNetConfig::SetDeviceIp(const QString& ip, const QByteArray& address4) {
     auto acked = std::make_shared<bool>(false);
     const quint16 port = Settings.port;
     return run([=](IUdpPort& udp) { *acked = NetExchanges::SetDeviceIp(udp, QHostAddress(ip), port, address4); },
-               [this, acked] { emit setIpFinished(*acked); });
+               [this, acked](const QString&) { emit setIpFinished(*acked); });
+}
+
+void TdmNetConfig::QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
+                                    std::function<void(bool, const QString&)> done) {
+    enqueue([this, ip, address4, done]() -> Request {
+        auto acked = std::make_shared<bool>(false);
+        const quint16 port = Settings.port;
+        return {[=](IUdpPort& udp) { *acked = NetExchanges::SetDeviceIp(udp, QHostAddress(ip), port, address4); },
+                [this, acked, done](const QString& error) {
+                    if (done)
+                        done(*acked, error);
+                    emit setIpFinished(*acked);
+                }};
+    });
 }
 
 bool TdmNetConfig::ReadWlan(const QString& ip) {
@@ -106,10 +162,24 @@ bool TdmNetConfig::ReadWlan(const QString& ip) {
     auto ok = std::make_shared<bool>(false);
     const quint16 port = Settings.port;
     return run([=](IUdpPort& udp) { *ok = NetExchanges::ReadWlan(udp, QHostAddress(ip), port, *fields); },
-               [this, fields, ok] {
+               [this, fields, ok](const QString&) {
                    Wlan = *fields;
                    emit wlanReadFinished(*ok);
                });
+}
+
+void TdmNetConfig::QueueReadWlan(const QString& ip, std::function<void(bool, const TWlanFields&, const QString&)> done) {
+    enqueue([this, ip, done]() -> Request {
+        auto fields = std::make_shared<TWlanFields>(Wlan);
+        auto ok = std::make_shared<bool>(false);
+        const quint16 port = Settings.port;
+        return {[=](IUdpPort& udp) { *ok = NetExchanges::ReadWlan(udp, QHostAddress(ip), port, *fields); },
+                [this, fields, ok, done](const QString& error) {
+                    if (done)
+                        done(*ok, *fields, error);
+                    emit wlanReadFinished(*ok);
+                }};
+    });
 }
 
 bool TdmNetConfig::WriteWlan(const QString& ip, const QString& ssid, const QString& key) {
@@ -119,7 +189,21 @@ bool TdmNetConfig::WriteWlan(const QString& ip, const QString& ssid, const QStri
     auto error = std::make_shared<QString>();
     const quint16 port = Settings.port;
     return run([=](IUdpPort& udp) { *error = NetExchanges::WriteWlan(udp, QHostAddress(ip), port, f); },
-               [this, error] { emit wlanWriteFinished(*error); });
+               [this, error](const QString& failure) { emit wlanWriteFinished(failure.isEmpty() ? *error : failure); });
+}
+
+void TdmNetConfig::QueueWriteWlan(const QString& ip, const TWlanFields& fields, std::function<void(const QString&)> done) {
+    enqueue([this, ip, fields, done]() -> Request {
+        auto error = std::make_shared<QString>();
+        const quint16 port = Settings.port;
+        return {[=](IUdpPort& udp) { *error = NetExchanges::WriteWlan(udp, QHostAddress(ip), port, fields); },
+                [this, error, done](const QString& failure) {
+                    const QString e = failure.isEmpty() ? *error : failure;
+                    if (done)
+                        done(e);
+                    emit wlanWriteFinished(e);
+                }};
+    });
 }
 
 #include "dNetConfig.moc"

@@ -1,6 +1,7 @@
 #pragma once
 #include "NetExchanges.h"
 
+#include <QList>
 #include <QObject>
 #include <functional>
 
@@ -9,8 +10,10 @@ class NetWorker;
 
 // The network configuration module: the device registry and the UDP exchanges with the boards'
 // network modules. The exchanges run on a worker thread of their own; this object lives on the
-// GUI thread, and results come back as signals. One exchange at a time: a call while one runs
-// returns false and does nothing.
+// GUI thread, and results come back on it. One exchange at a time: the Queue* requests wait for
+// the one under way and then run, each handing its own result to its own continuation exactly
+// once; the plain calls refuse (false, nothing done) while one runs. Each finished exchange also
+// emits its signal. A failure of the UDP socket ends the exchange; its message is the error.
 class TdmNetConfig : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +33,14 @@ public:
     bool ReadWlan(const QString& ip);
     bool WriteWlan(const QString& ip, const QString& ssid, const QString& key);
 
+    // error: empty, or the socket's message (the registry is then left as it was).
+    void QueueSearch(std::function<void(const QString& error)> done);
+    void QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
+                          std::function<void(bool acknowledged, const QString& error)> done);
+    void QueueReadWlan(const QString& ip, std::function<void(bool ok, const TWlanFields& read, const QString& error)> done);
+    void QueueWriteWlan(const QString& ip, const TWlanFields& fields, std::function<void(const QString& error)> done);
+    int Queued() const { return static_cast<int>(m_queue.size()); }
+
 signals:
     void searchFinished();
     void setIpFinished(bool acknowledged);
@@ -37,9 +48,16 @@ signals:
     void wlanWriteFinished(const QString& error); // empty on success
 
 private:
-    bool run(std::function<void(IUdpPort&)> job, std::function<void()> done);
+    // job runs on the worker; done on this thread with the error of a failed socket.
+    using Job = std::function<void(IUdpPort&)>;
+    using Done = std::function<void(const QString& error)>;
+    using Request = std::pair<Job, Done>;
+    bool run(Job job, Done done);
+    // make builds the request when its turn comes, from the registry and settings of then.
+    void enqueue(std::function<Request()> make);
 
     QThread* m_thread;
     NetWorker* m_worker;
     bool m_busy = false;
+    QList<std::function<Request()>> m_queue;
 };

@@ -624,9 +624,12 @@ TMDIChild* TMainForm::ActiveBoard() const {
 TMDIChild* TMainForm::CreateBoardWindow(const QString& name) {
     auto* child = new TMDIChild;
     child->Runner = Runner();
-    // Counter frames of "Internet" boards go by mail, with this run's settings and password.
-    child->Mailer = [s = MailSettings(), pw = m_secrets->Get(QString::fromLatin1(TSecrets::kSmtp))](
-                        const QString& subject, const QByteArray& frame) { Mail::SendMail(s, pw, frame, s.mailbox, subject); };
+    // Counter frames of "Internet" boards go by mail, with the settings and the password as they
+    // are when the send starts (the window asks on the GUI thread; the mail goes on the worker).
+    child->MailerFactory = [this]() -> TMDIChild::MailFn {
+        return [s = MailSettings(), pw = m_secrets->Get(QString::fromLatin1(TSecrets::kSmtp))](
+                   const QString& subject, const QByteArray& frame) { Mail::SendMail(s, pw, frame, s.mailbox, subject); };
+    };
     child->MetActAction = actEnviaMetAct;
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);

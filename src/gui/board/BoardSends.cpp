@@ -97,7 +97,8 @@ SendOps::TSendContext TMDIChild::Snapshot() const {
         c.in.ledLines << Frames::TLedLine{b.text(), pt > 0 ? qRound(pt) : 8};
     }
     c.in.withClock = tbHora->isChecked();
-    c.mail = Mailer;
+    if (MailerFactory)
+        c.mail = MailerFactory();
     QFile font(u"F16.fnt"_s);
     if (font.open(QIODevice::ReadOnly)) {
         c.in.fontFile = font.readAll();

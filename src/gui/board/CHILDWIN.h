@@ -88,7 +88,9 @@ public:
     // ---- Sending through the board link ----
     TSendRunner* Runner = nullptr;
     // Mails one counter frame for the "Internet" interface (set by the main window).
-    std::function<void(const QString& subject, const QByteArray& frame)> Mailer;
+    using MailFn = std::function<void(const QString& subject, const QByteArray& frame)>;
+    // Gives the mailer of one send, with the mail settings of that moment (set by the main window).
+    std::function<MailFn()> MailerFactory;
     // What a send takes from the window, taken now on the GUI thread.
     SendOps::TSendContext Snapshot() const;
     // Runs the operation of kind as the window's command does; false (nothing sent) when the

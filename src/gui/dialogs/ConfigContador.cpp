@@ -48,9 +48,11 @@ TfConfigContador::TfConfigContador(QWidget* parent) : QDialog(parent) {
     connect(dpkFechaUltimo, &QDateEdit::dateChanged, this, [this] { dpkFechaUltimoChange(); });
     connect(tpkHoraUltimo, &QTimeEdit::timeChanged, this, [this] { dpkFechaUltimoChange(); });
     // The calendar drop-down closing: a date in the future becomes now.
-    connect(dpkFechaUltimo->calendarWidget(), &QCalendarWidget::clicked, this, [this] {
-        QTimer::singleShot(0, this, [this] { dpkFechaUltimoCloseUp(); });
-    });
+    // A click or Enter in the calendar picks the date and closes it.
+    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(dpkFechaUltimo->calendarWidget(), signal, this, [this] {
+            QTimer::singleShot(0, this, [this] { dpkFechaUltimoCloseUp(); });
+        });
 
     auto* gDias = new QGroupBox(u"Dias Horas y Minutos sin Accidentes"_s);
     auto* fd = new QFormLayout(gDias);
@@ -134,6 +136,9 @@ void TfConfigContador::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+// No cancel: Escape stores like "Cerrar" and the close box.
+void TfConfigContador::reject() { close(); }
+
 void TfConfigContador::closeEvent(QCloseEvent* e) {
     FormClose(); // "Cerrar" and the close box alike
     e->accept();
@@ -201,9 +206,21 @@ void TfConfigContador::chbProgramaHoraClick() {
     chbHrsMinClick();
 }
 
+// The moment of the last accident is now less the days and the hours and minutes together, so
+// that the count and its moment always agree: hours that reach back past midnight move the date
+// back a day as well. Opening and closing the dialog therefore gives back the count it was shown.
+void TfConfigContador::lastFromCount() {
+    const QTime hm = wholeMinutes(tpkHrsMin->time());
+    const QDateTime last =
+        QDateTime(Now().date(), wholeMinutes(Now().time())).addDays(-seDiasSinAccidentes->value()).addSecs(-(hm.hour() * 3600 + hm.minute() * 60));
+    const QSignalBlocker blockDate(dpkFechaUltimo); // the pickers keep what they are told, nothing more
+    const QSignalBlocker blockTime(tpkHoraUltimo);
+    dpkFechaUltimo->setDate(last.date());
+    tpkHoraUltimo->setTime(last.time());
+}
+
 void TfConfigContador::seDiasSinAccidentesChange() {
-    const QSignalBlocker block(dpkFechaUltimo); // the picker keeps what it is told, nothing more
-    dpkFechaUltimo->setDate(Now().date().addDays(-seDiasSinAccidentes->value()));
+    lastFromCount();
     lblAdvertencia->setVisible(seDiasSinAccidentes->value() == 0);
 }
 
@@ -214,12 +231,7 @@ void TfConfigContador::seContSecChange() {
     seDiasSinAccidentesChange();
 }
 
-void TfConfigContador::tpkHrsMinChange() {
-    const QSignalBlocker block(tpkHoraUltimo);
-    const QTime hm = wholeMinutes(tpkHrsMin->time());
-    const int back = hm.hour() * 60 + hm.minute();
-    tpkHoraUltimo->setTime(wholeMinutes(Now().time()).addSecs(-back * 60));
-}
+void TfConfigContador::tpkHrsMinChange() { lastFromCount(); }
 
 void TfConfigContador::dpkFechaUltimoChange() {
     const QDateTime last(dpkFechaUltimo->date(), wholeMinutes(tpkHoraUltimo->time()));

@@ -50,6 +50,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    void lastFromCount();
 
 private:
     bool m_rulesOff = false; // while the date-to-count rule writes the count

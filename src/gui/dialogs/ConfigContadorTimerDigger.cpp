@@ -3,6 +3,8 @@
 #include "DateTimeText.h"
 #include "DialogWidgets.h"
 
+#include <QToolButton>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,7 +148,7 @@ void TfConfiguracion::buildCounterPages() {
         lDiggFile = new QLabel(u"Archivo donde se escriben los datos recibidos del Varadex"_s);
         fneDiggFile = named(new QLineEdit, "fneDiggFile");
         f->addRow(lDiggFile);
-        f->addRow(fneDiggFile);
+        f->addRow(fileNameBox(fneDiggFile, [this](const QString& current) { return ChooseFile(current, true); }));
         seDiggMinutos = spin("seDiggMinutos", 1, 60);
         rbDiggMin = named(new QRadioButton(u"minutos"_s), "rbDiggMin");
         rbDiggSeg = named(new QRadioButton(u"segundos"_s), "rbDiggSeg");
@@ -310,6 +312,8 @@ void TfConfiguracion::cbDiggAutoClick() {
     for (QWidget* w : std::initializer_list<QWidget*>{fneDiggFile, lDiggFile, lDiggCada, lDiggAPartir, seDiggMinutos,
                                                      rbDiggMin, rbDiggSeg, dtpDiggHInicio, dtpDiggFInicio})
         w->setEnabled(on);
+    if (auto* browse = findChild<QToolButton*>(u"fneDiggFileBrowse"_s))
+        browse->setEnabled(on);
 }
 
 void TfConfiguracion::cbRelojAutoSyncClick() {

@@ -160,7 +160,16 @@ void TfConfigLimitesNum::btnAceptarClick() {
     done(QDialog::Accepted);
 }
 
+// There is no way out but a valid "Aceptar": Escape and the close box run its checks and
+// store, and the dialog stays open while the values are wrong.
+void TfConfigLimitesNum::reject() {
+    if (!m_accepted)
+        btnAceptarClick();
+}
+
 void TfConfigLimitesNum::closeEvent(QCloseEvent* e) {
     if (!m_accepted)
-        e->ignore(); // there is no way out but a valid "Aceptar"
+        btnAceptarClick();
+    if (!m_accepted)
+        e->ignore();
 }

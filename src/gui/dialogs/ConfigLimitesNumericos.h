@@ -39,6 +39,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void reject() override;
 
 private:
     double m_step = 1;

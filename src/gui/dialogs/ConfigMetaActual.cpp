@@ -210,7 +210,7 @@ void TfConfiguracion::buildMetaActualPages() {
         lMAFile = new QLabel(u"Archivo de donde se leen los datos"_s);
         fneMAFile = named(new QLineEdit, "fneMAFile");
         f->addRow(lMAFile);
-        f->addRow(fneMAFile);
+        f->addRow(fileNameBox(fneMAFile, [this](const QString& current) { return ChooseFile(current, false); }));
         seMAMinutos = spin("seMAMinutos", 1, 60);
         rbMAMin = named(new QRadioButton(u"minutos"_s), "rbMAMin");
         rbMASeg = named(new QRadioButton(u"segundos"_s), "rbMASeg");
@@ -367,7 +367,6 @@ void TfConfiguracion::cbMAAutoReadClick() {
     for (QWidget* w : std::initializer_list<QWidget*>{seMAMinutos, lMAFile, lMALeerCada, lMAAPartir, rbMAMin, rbMASeg,
                                                      dtpMAHora, dtpMAFecha})
         w->setEnabled(on);
-    lMAFile->setEnabled(true); // the file name can be chosen either way
 }
 
 // The goal list, hourly (24 rows) or one row per shift start of the goal set shown.

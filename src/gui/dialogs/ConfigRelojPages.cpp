@@ -125,7 +125,7 @@ void TfConfiguracion::buildClockPages() {
         auto* v = new QVBoxLayout(tsRelojAlfa);
         rgFormatoFecha = new QButtonGroup(this);
         rgFormatoHora = new QButtonGroup(this);
-        auto column = [this](const QString& caption, const char* name, QButtonGroup* group, const QStringList& items) {
+        auto column = [](const QString& caption, const char* name, QButtonGroup* group, const QStringList& items) {
             auto* box = named(new QGroupBox(caption), name);
             auto* l = new QVBoxLayout(box);
             int i = 0;
@@ -267,15 +267,16 @@ void TfConfiguracion::tbAlrmModifClick() {
         edtAlrmNombre->setText(a.Nom);
         tmedtAlrmHora->setTime(wholeMinutes(DateTimeText::timePart(a.Alrm)));
         SetAlarmDays(a.Dias);
+        seAlrmSeg->setValue(a.Tiempo);
+        seAlrmMode->setValue(a.Mode);
     } else {
-        // In this style the rows hold the edits until the dialog closes.
+        // In this style the rows hold the edits until the dialog closes, and the duration and
+        // tone are the board's own, shared by every alarm: an alarm has none to show.
         const QString value = cell(vleAlarmas, r, 1);
         edtAlrmNombre->setText(cell(vleAlarmas, r, 0));
         tmedtAlrmHora->setTime(QTime::fromString(value.left(5), u"HH:mm"_s));
         SetAlarmDays(TextoADias(value.mid(5)));
     }
-    seAlrmSeg->setValue(a.Tiempo);
-    seAlrmMode->setValue(a.Mode);
 }
 
 void TfConfiguracion::btnAlrmActualizaClick() {

@@ -18,7 +18,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -49,6 +52,11 @@ QString limitsText(const TBoardConfig& c, int k) {
 }
 } // namespace
 
+bool IsDottedIPv4(const QString& text) {
+    static const QRegularExpression re(u"^(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])(\\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3}$"_s);
+    return re.match(text).hasMatch();
+}
+
 QString LimitKindText(int kind) {
     static const char* texts[] = {"sin limites",
                                   "2 colores con limite superior",
@@ -66,6 +74,11 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
     setModal(true);
     Inform = [this](const QString& m) { QMessageBox::information(this, windowTitle(), m); };
     ShowLimites = [](TfConfigLimitesNum& d) { return d.exec() == QDialog::Accepted; };
+    ChooseFile = [this](const QString& current, bool save) {
+        return save ? QFileDialog::getSaveFileName(this, QString(), current, ValuesFileFilter(), nullptr,
+                                                   QFileDialog::DontConfirmOverwrite)
+                    : QFileDialog::getOpenFileName(this, QString(), current, ValuesFileFilter());
+    };
     Warn = [this](const QString& m) { QMessageBox::warning(this, windowTitle(), m); };
     Confirm = [this](const QString& m) {
         return QMessageBox::warning(this, windowTitle(), m, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -127,6 +140,8 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
         gbTCP = named(new QGroupBox(u"TCP/IP"_s), "gbTCP");
         auto* ft = new QFormLayout(gbTCP);
         ipA = named(new QLineEdit, "ipA");
+        // An IPv4 address in dots: digits and dots only, checked whole when the dialog closes.
+        ipA->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]{0,15}"_s), ipA));
         mePuerto = named(new QLineEdit, "mePuerto");
         meTimeout = named(new QLineEdit, "meTimeout");
         ft->addRow(u"Direccion IP"_s, ipA);
@@ -208,6 +223,8 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
                 t = u"1"_s;
             if (t != item->text())
                 item->setText(t);
+            else
+                sizeNumColumns(); // the entry changes its column's share of the line
         });
         auto* gColor = new QGroupBox(u"Color de Lineas"_s);
         auto* gc = new QGridLayout(gColor);
@@ -235,8 +252,12 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
         campos->setObjectName(u"seCamposNum"_s);
         campos->setRange(0, 50);
         campos->setKeyboardTracking(false);
-        campos->stepped = [this](bool up) { seCamposNumStep(up); };
         seCamposNum = campos;
+        // The rows follow the count however it changes: an arrow, PageUp (ten), a typed number.
+        connect(campos, &QSpinBox::valueChanged, this, [this] {
+            if (!m_loading)
+                camposToRows();
+        });
         f->addRow(u"No. de Campos"_s, seCamposNum);
         vleCamposNum = table("vleCamposNum", {u"Nombre del Campo"_s, u"No. de Digitos"_s});
         f->addRow(vleCamposNum);
@@ -314,7 +335,8 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
         auto* f = new QFormLayout(g);
         fneNumFile = named(new QLineEdit, "fneNumFile");
         fneNumFile->setToolTip(u"Archivos de texto (.txt)|*.txt|Archivo de comas (.csv)|*.csv"_s);
-        f->addRow(u"Archivo donde se leen los datos"_s, fneNumFile);
+        f->addRow(u"Archivo donde se leen los datos"_s,
+                  fileNameBox(fneNumFile, [this](const QString& current) { return ChooseFile(current, false); }));
         cbNumAutoRead = named(new QCheckBox(u"Leer datos automaticamente"_s), "cbNumAutoRead");
         f->addRow(cbNumAutoRead);
         connect(cbNumAutoRead, &QCheckBox::toggled, this, [this] { cbNumAutoReadClick(); });
@@ -548,22 +570,34 @@ void TfConfiguracion::cbNumColChange() {
     for (int k = 0; k < n; ++k)
         if (cell(sgNumCol, 0, k).isEmpty())
             setCell(sgNumCol, 0, k, u"1"_s);
-    // Columns in proportion to their share of the line.
+    sizeNumColumns();
+}
+
+// Columns in proportion to their share of the line.
+void TfConfiguracion::sizeNumColumns() {
     bool ok = false;
     const int line = cbAnchoLinea->currentText().toInt(&ok);
-    for (int k = 0; k < n && ok && line > 0; ++k)
+    for (int k = 0; k < sgNumCol->columnCount() && ok && line > 0; ++k)
         sgNumCol->setColumnWidth(k, cell(sgNumCol, 0, k).toInt() * sgNumCol->viewport()->width() / line);
 }
 
 void TfConfiguracion::seCamposNumStep(bool up) {
-    const int rows = vleCamposNum->rowCount();
-    if (up && rows < 50) {
+    seCamposNum->setValue(qBound(0, vleCamposNum->rowCount() + (up ? 1 : -1), kMaxCampos));
+    camposToRows();
+}
+
+void TfConfiguracion::camposToRows() {
+    const int want = qBound(0, seCamposNum->value(), kMaxCampos);
+    int rows = vleCamposNum->rowCount();
+    if (rows == want)
+        return;
+    while (rows < want) { // a new field is named after its number and shows 4 digits
         vleCamposNum->setRowCount(rows + 1);
         setCell(vleCamposNum, rows, 0, u"Campo %1"_s.arg(rows + 1));
         setDigitsCell(rows, u"4"_s);
-    } else if (!up && rows > 0) {
-        vleCamposNum->setRowCount(rows - 1);
+        ++rows;
     }
+    vleCamposNum->setRowCount(want);
     const int fields = qMax(1, vleCamposNum->rowCount());
     seRen->setRange(1, fields);
     seRen->setValue(fields);
@@ -611,6 +645,9 @@ void TfConfiguracion::bbEditarLimiteClick() {
 }
 
 // ---- Close and store ------------------------------------------------------------------------
+
+// The dialog has no cancel: Escape takes the same way out as the close box and "Aceptar".
+void TfConfiguracion::reject() { close(); }
 
 void TfConfiguracion::closeEvent(QCloseEvent* e) {
     if (!TryStore()) {
@@ -674,7 +711,9 @@ void TfConfiguracion::storeInto(TBoardConfig& c) {
     }
     if (c.has(elNum)) {
         c.TitTab = eTituloTablero->text();
-        c.NumCampos = seCamposNum->value();
+        seCamposNum->interpretText(); // a number typed and not yet confirmed counts too
+        camposToRows();
+        c.NumCampos = vleCamposNum->rowCount();
         c.NumRen = seRen->value();
         c.NumCol = seCol->value();
         c.NumIniAdr = seNumIniAdr->value();
@@ -730,7 +769,10 @@ void TfConfiguracion::storeInto(TBoardConfig& c) {
     if (c.Interfase == 1 || c.Interfase == 2) {
         const int port = ToInt(mePuerto->text()), timeout = ToInt(meTimeout->text());
         c.puerto = 0, c.bps = 0, c.grupo = 0;
-        c.ipa = ipA->text();
+        const QString ip = ipA->text().trimmed();
+        if (!ip.isEmpty() && !IsDottedIPv4(ip))
+            throw QuorvelError(u"Direccion IP invalida: %1"_s.arg(ip));
+        c.ipa = ip;
         c.ippuerto = port;
         c.iptout = timeout;
     } else {

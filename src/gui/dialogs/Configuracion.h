@@ -90,6 +90,8 @@ public:
     // Messages; tests answer instead.
     std::function<void(const QString&)> Inform;
     std::function<bool(TfConfigLimitesNum&)> ShowLimites;
+    // Asks the operator for a values file (save: a file to be written); tests answer instead.
+    std::function<QString(const QString& current, bool save)> ChooseFile;
     std::function<void(const QString&)> Warn;
     std::function<bool(const QString&)> Confirm; // Yes or No
     std::function<QDateTime()> Now;
@@ -207,6 +209,9 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    void camposToRows();
+    void sizeNumColumns();
 
 private:
     void loadNumeric(const TBoardConfig& c);
@@ -239,3 +244,5 @@ private:
 
 // Texts of the limit kinds in the limits list.
 QString LimitKindText(int kind);
+// Four decimal numbers 0..255 joined by dots, without leading zeros.
+bool IsDottedIPv4(const QString& text);

@@ -86,3 +86,31 @@ inline QString cell(const QTableWidget* t, int row, int col) {
     const QTableWidgetItem* i = t->item(row, col);
     return i ? i->text() : QString();
 }
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <functional>
+
+// The filter of the values files a board reads or writes.
+inline QString ValuesFileFilter() { return QStringLiteral("Archivos de texto (*.txt);;Archivo de comas (*.csv)"); }
+
+// A file-name box: the text field with a browse button ("...", named after the field with
+// "Browse") beside it; choose gets the current name and gives the chosen one, empty when the
+// operator cancelled.
+inline QWidget* fileNameBox(QLineEdit* edit, std::function<QString(const QString& current)> choose) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(edit, 1);
+    auto* browse = new QToolButton(box);
+    browse->setObjectName(edit->objectName() + QStringLiteral("Browse"));
+    browse->setText(QStringLiteral("..."));
+    browse->setToolTip(QStringLiteral("Buscar archivo"));
+    row->addWidget(browse);
+    QObject::connect(browse, &QToolButton::clicked, edit, [edit, choose] {
+        const QString chosen = choose(edit->text());
+        if (!chosen.isEmpty())
+            edit->setText(chosen);
+    });
+    return box;
+}

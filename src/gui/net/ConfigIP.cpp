@@ -203,22 +203,19 @@ void TfConfigIP::FormShow() {
 void TfConfigIP::bAceptarClick() {
     if (ModoIP) {
         if (rbIPfija->isChecked()) {
-            const QString a = IPAdd1->text().trimmed(), b = IPAdd2->text().trimmed();
-            auto bad = [](const QString& t) {
-                const QHostAddress h(t);
-                return t.isEmpty() || h.isNull() || h.protocol() != QAbstractSocket::IPv4Protocol || t == "0.0.0.0"_L1 ||
-                       t == "255.255.255.255"_L1;
-            };
-            if (bad(a) || bad(b)) {
+            // Only four plain decimal octets: "1.2.3" or "10.0.0.0255" are no address, and
+            // "0.00.0.0" is 0.0.0.0.
+            const auto a = NetExchanges::ParseNewAddress(IPAdd1->text());
+            const auto b = NetExchanges::ParseNewAddress(IPAdd2->text());
+            if (!a || !b) {
                 ErrorDisplay::Show(this, u"Direccion IP invalida o en blanco"_s);
                 return;
             }
-            if (QHostAddress(a) != QHostAddress(b)) {
+            if (*a != *b) {
                 ErrorDisplay::Show(this, u"La nueva IP y su confirmacion no coinciden"_s);
                 return;
             }
-            const quint32 v = QHostAddress(a).toIPv4Address();
-            m_ip = QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+            m_ip = *a;
         } else {
             m_ip = QByteArray("\xC0\xA8\x01\x14", 4); // 192.168.1.20
         }

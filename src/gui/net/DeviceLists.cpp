@@ -56,6 +56,12 @@ bool TDeviceList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     return QTreeWidget::edit(index, trigger, event);
 }
 
+void TDeviceList::commitData(QWidget* editor) {
+    m_committing = true;
+    QTreeWidget::commitData(editor);
+    m_committing = false;
+}
+
 TDevicePanel::TDevicePanel(TMainForm* main) : QWidget(main), m_main(main) {
     setObjectName(u"pnlRed"_s);
     Inform = [this](const QString& text) { QMessageBox::information(this, u"Quorvel-Pro"_s, text); };
@@ -132,8 +138,8 @@ TDevicePanel::TDevicePanel(TMainForm* main) : QWidget(main), m_main(main) {
             Inform(u"No hay archivos abiertos para establecer otro nombre"_s);
             return false;
         };
-        connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-            if (column == 0 && item->treeWidget() && item->treeWidget()->property("editing").toBool())
+        connect(list, &QTreeWidget::itemChanged, this, [this, list](QTreeWidgetItem* item, int column) {
+            if (column == 0 && list->committingEdit())
                 Rename(item, item->text(0));
         });
         connect(list, &QTreeWidget::itemDoubleClicked, this, [list](QTreeWidgetItem* item, int col) {
@@ -172,17 +178,12 @@ TLedSettings* TDevicePanel::selectedDevice() const {
 void TDevicePanel::actFindLeds(std::function<void()> done) {
     QAction* action = m_main->actFindLeds;
     TdmNetConfig* net = m_main->NetConfig();
-    if (net->Busy())
-        return;
+    // A search asked for while the module is busy runs after what is under way; every one
+    // runs its continuation once, whatever the search gave.
     action->setEnabled(false);
-    const QString remembered = ActiveList()->macOf(ActiveList()->currentItem());
-    // Every list is refilled from the registry (none keeps stale items of an earlier search).
-    for (TDeviceList* l : lists)
-        l->clear();
-    lvEquipos->clear();
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(net, &TdmNetConfig::searchFinished, this, [this, conn, remembered, action, done] {
-        disconnect(*conn);
+    ++m_searches;
+    net->QueueSearch([this, action, done](const QString& error) {
+        const QString remembered = ActiveList()->macOf(ActiveList()->currentItem());
         FillLists();
         if (!m_main->NetConfig()->Equipos.isEmpty()) {
             const QString want = remembered.isEmpty() ? m_main->NetConfig()->Equipos.firstKey() : remembered;
@@ -197,19 +198,19 @@ void TDevicePanel::actFindLeds(std::function<void()> done) {
             }
             SetActivePage(last);
         }
-        action->setEnabled(true);
+        if (--m_searches == 0)
+            action->setEnabled(true);
+        if (!error.isEmpty())
+            ErrorDisplay::Show(m_main, error);
         if (done)
             done();
         emit searchDone();
     });
-    net->FindLeds();
 }
 
 void TDevicePanel::FillLists() {
-    for (TDeviceList* l : {lvEquipos, lists[0], lists[1], lists[2], lists[3]}) {
-        l->setProperty("editing", false);
+    for (TDeviceList* l : {lvEquipos, lists[0], lists[1], lists[2], lists[3]})
         l->clear();
-    }
     for (const TLedSettings& e : m_main->NetConfig()->Equipos) {
         if (!e.Presente)
             continue;
@@ -224,8 +225,6 @@ void TDevicePanel::FillLists() {
         item->setData(0, Qt::UserRole, e.Mac);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
-    for (TDeviceList* l : {lvEquipos, lists[0], lists[1], lists[2], lists[3]})
-        l->setProperty("editing", true);
 }
 
 void TDevicePanel::pmEquiposPopup() {
@@ -236,14 +235,12 @@ void TDevicePanel::pmEquiposPopup() {
 
 namespace {
 void caption(TDeviceList* list, const std::function<QString(const TLedSettings&)>& text, const TEquipos& eq) {
-    list->setProperty("editing", false);
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
         const QString mac = list->macOf(item);
         if (eq.contains(mac))
             item->setText(0, text(eq[mac]));
     }
-    list->setProperty("editing", true);
 }
 } // namespace
 
@@ -332,26 +329,30 @@ void TDevicePanel::runBar(int tailMs, std::function<void()> then) {
 }
 
 void TDevicePanel::actAsignaIP() {
-    TLedSettings* d = selectedDevice();
-    if (!d)
+    const TLedSettings* selected = selectedDevice();
+    if (!selected)
         return;
+    // The device is held by its hardware address: a search that ends while the dialog is open
+    // replaces the registry.
+    const QString mac = selected->Mac;
     TdmNetConfig* net = m_main->NetConfig();
-    net->IpEquipo = d->Ip.toLatin1();
+    net->IpEquipo = selected->Ip.toLatin1();
     fConfigIP->ModoIP = true;
     const bool ok = ShowDialog(*fConfigIP);
     fConfigIP->ModoIP = false;
     if (!ok)
         return;
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(net, &TdmNetConfig::setIpFinished, this, [this, conn](bool) {
-        disconnect(*conn);
+    if (!net->Equipos.contains(mac))
+        return;
+    net->QueueSetDeviceIp(net->Equipos[mac].Ip, net->IpEquipo, [this](bool, const QString& error) {
+        if (!error.isEmpty())
+            ErrorDisplay::Show(m_main, error);
         runBar(2000, [this] { actFindLeds([this] { emit assignmentDone(); }); });
     });
-    net->SetDeviceIp(d->Ip, net->IpEquipo);
 }
 
 void TDevicePanel::actAsignaWLAN() {
-    TLedSettings* d = selectedDevice();
+    const TLedSettings* d = selectedDevice();
     if (!d)
         return;
     TdmNetConfig* net = m_main->NetConfig();
@@ -366,21 +367,24 @@ void TDevicePanel::actAsignaWLAN() {
     fConfigIP->ModoWLAN = true;
     const QString ip = d->Ip;
     QPointer<TMDIChild> board(w);
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(net, &TdmNetConfig::wlanReadFinished, this, [this, conn, net, ip, board](bool) {
-        disconnect(*conn);
+    // The read answers this request only; its values go to this dialog and this board.
+    net->QueueReadWlan(ip, [this, net, ip, board](bool, const TWlanFields& read, const QString& error) {
         auto end = [this] {
             fConfigIP->ModoWLAN = false;
             m_main->unsetCursor();
         };
+        if (!error.isEmpty())
+            ErrorDisplay::Show(m_main, error);
         if (!board) {
             end();
+            emit assignmentDone();
             return;
         }
-        board->Config.ssid = net->Wlan.WlanSsid;
-        board->Config.seg = net->Wlan.WlanSeguridad;
-        board->Config.encrip = net->Wlan.WlanEncripcion;
-        if (net->Wlan.WlanSsid.isEmpty()) {
+        net->Wlan = read;
+        board->Config.ssid = read.WlanSsid;
+        board->Config.seg = read.WlanSeguridad;
+        board->Config.encrip = read.WlanEncripcion;
+        if (read.WlanSsid.isEmpty()) {
             end(); // the device did not answer: no message
             emit assignmentDone();
             return;
@@ -392,9 +396,7 @@ void TDevicePanel::actAsignaWLAN() {
             return;
         }
         m_main->setCursor(Qt::WaitCursor);
-        auto written = std::make_shared<QMetaObject::Connection>();
-        *written = connect(net, &TdmNetConfig::wlanWriteFinished, this, [this, written, board, end](const QString& error) {
-            disconnect(*written);
+        net->QueueWriteWlan(ip, net->Wlan, [this, board, end](const QString& error) {
             if (!error.isEmpty())
                 ErrorDisplay::Show(m_main, error);
             runBar(3000, [this, board, end] {
@@ -410,7 +412,5 @@ void TDevicePanel::actAsignaWLAN() {
                 actFindLeds([this] { emit assignmentDone(); });
             });
         });
-        net->WriteWlan(ip, net->Wlan.WlanSsid, net->Wlan.WlanKey);
     });
-    net->ReadWlan(ip);
 }

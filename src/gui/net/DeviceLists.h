@@ -20,9 +20,16 @@ public:
     explicit TDeviceList(QWidget* parent = nullptr);
     std::function<bool()> mayEdit;
     QString macOf(QTreeWidgetItem* item) const;
+    // True only while the operator's in-place edit of a caption is being stored: a caption set
+    // in code is never taken for a rename.
+    bool committingEdit() const { return m_committing; }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+
+private:
+    bool m_committing = false;
 };
 
 // The network side panel of the main window: the "Red" list, the four category pages, the
@@ -78,6 +85,7 @@ private:
     TLedSettings* selectedDevice() const;
     void runBar(int tailMs, std::function<void()> then);
     bool writeActiveBoard();
+    int m_searches = 0; // searches asked for and not yet ended
 
     TMainForm* m_main;
     int m_active = 0;

@@ -1,0 +1,139 @@
+// Every way of closing the dialogs that have no cancel takes the one close path: the checks,
+// then the store. Each dialog is opened through its own command and closed by a real key press.
+#include "CHILDWIN.h"
+#include "ConfigContador.h"
+#include "ConfigLimitesNumericos.h"
+#include "Configuracion.h"
+#include "ErrorDisplay.h"
+#include "IniFile.h"
+#include "MAIN.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+// Runs edit on the next modal dialog of type D once it shows, then closes it with key.
+template <typename D> void whenShown(std::function<void(D&)> edit, Qt::Key key) {
+    QTimer::singleShot(0, [edit, key] {
+        D* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<D*>(w); candidate && candidate->isVisible())
+                d = candidate;
+        if (!d) {
+            whenShown<D>(edit, key); // not up yet
+            return;
+        }
+        edit(*d);
+        QTest::keyClick(d, key);
+    });
+}
+} // namespace
+
+class TestDialogClose : public QObject {
+    Q_OBJECT
+    QStringList m_errors;
+
+private slots:
+    void init() {
+        m_errors.clear();
+        ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+        CurrentBoardConfig = TBoardConfig{};
+    }
+
+    void escapeStores_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<Qt::Key>("key");
+        for (const char* d : {"configuration", "counter", "limits"}) {
+            QTest::addRow("%s, Escape", d) << QString::fromLatin1(d) << Qt::Key_Escape;
+            QTest::addRow("%s, Enter", d) << QString::fromLatin1(d) << Qt::Key_Return;
+        }
+    }
+    void escapeStores() {
+        QFETCH(QString, dialog);
+        QFETCH(Qt::Key, key);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"Linea.qvb"_s);
+        writeFile(file, "[VARADEX]\r\nElem=6\r\n[NUMENT]\r\nNumCampos=2\r\nNumRen=2\r\nNumCol=1\r\nNumLimites=1\r\n"
+                        "TitTab=Antes\r\n[CAMPOSNUM]\r\nCDig1=4\r\nCDig2=4\r\n[CONT]\r\nMultiDSA=1\r\nValor=12\r\n"
+                        "[COMM]\r\nInterfase=1\r\nipa=127.0.0.9\r\n");
+        TMainForm w;
+        w.show();
+        w.OpenBoards({file});
+        TMDIChild* board = w.ActiveBoard();
+        QVERIFY(board);
+        if (dialog == u"configuration"_s) {
+            whenShown<TfConfiguracion>([](TfConfiguracion& d) { d.eTituloTablero->setText(u"Linea Norte"_s); }, key);
+            w.actConfigura->trigger();
+            QCOMPARE(IniFile(file).readString(u"NUMENT"_s, u"TitTab"_s, {}), u"Linea Norte"_s);
+            QCOMPARE(board->lTitulo->text(), u"Linea Norte"_s);
+        } else if (dialog == u"counter"_s) {
+            whenShown<TfConfigContador>([](TfConfigContador& d) { d.seDiasSinAccidentes->setValue(30); }, key);
+            QTest::mouseDClick(board->pnlCont, Qt::LeftButton);
+            QCOMPARE(IniFile(file).readInteger(u"CONT"_s, u"Valor"_s, 0), 30);
+            QCOMPARE(board->Config.Valor, 30);
+        } else {
+            // The limits dialog inside the configuration dialog: its values are stored, and the
+            // configuration dialog then closes the same way and writes them.
+            whenShown<TfConfiguracion>(
+                [key](TfConfiguracion& d) {
+                    d.lvLimitesNum->setCurrentItem(d.lvLimitesNum->topLevelItem(0));
+                    whenShown<TfConfigLimitesNum>(
+                        [](TfConfigLimitesNum& l) {
+                            l.icbxTipo->setCurrentIndex(1);
+                            l.seSupARojo->setValue(500);
+                        },
+                        key);
+                    d.bbEditarLimiteClick();
+                    QCOMPARE(CurrentBoardConfig.LimTipo[1], 1);
+                    QCOMPARE(CurrentBoardConfig.LimSR[1], 500.0);
+                },
+                key);
+            w.actConfigura->trigger();
+            QCOMPARE(IniFile(file).readInteger(u"NUMLIM"_s, u"LimTipo1"_s, -1), 1);
+        }
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    }
+
+    // A check that fails keeps the dialog open whichever way it was asked to close; the record
+    // and the file stay as they were.
+    void escapeRunsTheChecks() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"Red.qvb"_s);
+        const QByteArray text = "[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.0.9\r\n";
+        writeFile(file, text);
+        TMainForm w;
+        w.show();
+        w.OpenBoards({file});
+        bool stayed = false;
+        whenShown<TfConfiguracion>(
+            [&](TfConfiguracion& d) {
+                d.ipA->setText(u"10.0.0.300"_s);
+                QTest::keyClick(&d, Qt::Key_Escape);
+                stayed = d.isVisible();
+                d.ipA->setText(u"10.0.0.30"_s);
+            },
+            Qt::Key_Escape);
+        w.actConfigura->trigger();
+        QVERIFY(stayed);
+        QCOMPARE(m_errors, QStringList{u"Direccion IP invalida: 10.0.0.300"_s});
+        QCOMPARE(IniFile(file).readString(u"COMM"_s, u"ipa"_s, {}), u"10.0.0.30"_s);
+    }
+};
+
+QTEST_MAIN(TestDialogClose)
+#include "tst_dialogclose.moc"

@@ -1,0 +1,210 @@
+// Seeded random sequences of what an operator does (open boards of every kind, activate, type,
+// send, configure, the counter dialog, search, assign, close) against the demo's virtual boards.
+// After every step: nothing crashed, no board file was written but by a command that writes one,
+// the timers a board needs are armed, and no link or exchange was left busy.
+//
+// QUORVEL_SEQ_SEED replays a run (every failure prints its seed); QUORVEL_SEQ_RUNS and
+// QUORVEL_SEQ_STEPS make the run longer (defaults: 2 runs of 25 steps).
+#include "CHILDWIN.h"
+#include "ConfigContador.h"
+#include "Configuracion.h"
+#include "DemoBoards.h"
+#include "DeviceLists.h"
+#include "ErrorDisplay.h"
+#include "LinkThread.h"
+#include "MAIN.h"
+#include "SendRunner.h"
+#include "TimedDlgU.h"
+#include "UsrFilesQuorvel.h"
+#include "dNetConfig.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr quint16 kUdpPort = 51718;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int envInt(const char* name, int fallback) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? v : fallback;
+}
+} // namespace
+
+class TestOperatorSequences : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    SimRunner m_sim;
+    QMap<QString, VirtualBoard*> m_boards;
+
+    // Waits until nothing the program started is still running.
+    static bool settle(TMainForm& w, int ms = 40000) {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            if (!w.Runner()->Busy() && !w.MainLink()->Busy() && !w.NetConfig()->Busy())
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        m_boards = StartDemoBoards(m_sim, m_dir.path(), u"127.0.13"_s, &error, kUdpPort);
+        QVERIFY2(!m_boards.isEmpty(), qPrintable(error));
+        QVERIFY2(m_sim.broadcast(kUdpPort), qPrintable(m_sim.error));
+        // Messages are answered at once; they are not what is checked here.
+        ErrorDisplay::SetHandlerForTests([](const QString&) {});
+        TTimedDlg::SetHandlerForTests([](const QString&, int, int, const QString&) {});
+    }
+
+    void randomSequences() {
+        const quint32 firstSeed = quint32(envInt("QUORVEL_SEQ_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
+        const int runs = envInt("QUORVEL_SEQ_RUNS", 2), steps = envInt("QUORVEL_SEQ_STEPS", 25);
+        for (int run = 0; run < runs; ++run)
+            sequence(firstSeed + quint32(run), steps);
+    }
+
+private:
+    void sequence(quint32 seed, int steps) {
+        qInfo("operator sequence seed %u (replay: QUORVEL_SEQ_SEED=%u QUORVEL_SEQ_RUNS=1)", seed, seed);
+        QRandomGenerator rng(seed);
+        const QStringList names = m_boards.keys();
+        CurrentBoardConfig = TBoardConfig{};
+        TMainForm w;
+        w.SetProgramDir(m_dir.path());
+        w.tAutoAbre->stop();
+        w.NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
+        w.NetConfig()->Settings.port = kUdpPort;
+        w.Devices()->Inform = [](const QString&) {};
+        w.Inform = [](const QString&) {};
+        w.ChooseTextsFile = [](bool) { return QString(); };
+        w.ShowConfiguracion = [](TfConfiguracion& d) {
+            d.show();
+            d.close();
+            if (d.isVisible())
+                d.hide();
+        };
+        w.show();
+
+        QMap<QString, QByteArray> files;
+        auto snapshot = [&] {
+            for (const QString& n : names)
+                files[n] = readAll(m_dir.filePath(n + u".qvb"_s));
+        };
+        snapshot();
+
+        for (int step = 0; step < steps; ++step) {
+            const QList<TMDIChild*> open = w.BoardWindows();
+            TMDIChild* active = w.ActiveBoard();
+            QString what;
+            QString writes; // the one board file this step may write
+            const int pick = int(rng.bounded(open.isEmpty() ? 1 : 10));
+            if (pick == 0 || open.size() < 2) {
+                const QString name = names[int(rng.bounded(int(names.size())))];
+                what = u"open "_s + name;
+                w.OpenBoards({m_dir.filePath(name + u".qvb"_s)});
+            } else if (pick == 1) {
+                TMDIChild* b = open[int(rng.bounded(int(open.size())))];
+                what = u"activate "_s + b->Config.Nombre;
+                for (QMdiSubWindow* s : w.mdiArea()->subWindowList())
+                    if (s->widget() == b)
+                        w.mdiArea()->setActiveSubWindow(s);
+            } else if (pick == 2 && active) {
+                what = u"type into "_s + active->Config.Nombre;
+                for (int r = 1; r < active->sgP->rowCount(); ++r)
+                    active->sgP->setCellText(r, 1, u"Linea %1"_s.arg(rng.bounded(100)));
+                for (const auto& [r, c] : active->NumValueCells())
+                    active->sgN->setCellText(r, c, QString::number(rng.bounded(100)));
+                for (QTextEdit* e : active->reLedDsply)
+                    if (e->isVisible())
+                        e->setPlainText(u"Turno %1"_s.arg(rng.bounded(3)));
+            } else if ((pick == 3 || pick == 4) && active) {
+                QList<QAction*> sends;
+                for (QAction* a : {w.actEnviaTextos, w.actEnviaNum, w.actEnviaHora, w.actEnviaCntdr, w.actEnviaCronoTimer,
+                                   w.actEnviaAlarmas})
+                    if (a->isVisible() && a->isEnabled())
+                        sends << a;
+                if (sends.isEmpty())
+                    continue;
+                QAction* a = sends[int(rng.bounded(int(sends.size())))];
+                what = u"send "_s + a->objectName() + u" on "_s + active->Config.Nombre;
+                a->trigger();
+            } else if (pick == 5 && active) {
+                what = u"configure "_s + active->Config.Nombre;
+                writes = active->Config.Nombre;
+                w.actConfigura->trigger();
+            } else if (pick == 6 && active && active->Config.has(elCont)) {
+                what = u"counter dialog of "_s + active->Config.Nombre;
+                writes = active->Config.Nombre;
+                active->ShowConfigContador = [](TfConfigContador& d) {
+                    d.show();
+                    d.close();
+                };
+                QTest::mouseDClick(active->pnlCont, Qt::LeftButton);
+            } else if (pick == 7) {
+                what = u"search"_s;
+                QSignalSpy done(w.Devices(), &TDevicePanel::searchDone);
+                w.actFindLeds->trigger();
+                QVERIFY2(done.wait(15000), qPrintable(u"seed %1: the search did not end"_s.arg(seed)));
+            } else if (pick == 8 && active && w.Devices()->lvEquipos->topLevelItemCount() > 0) {
+                TDevicePanel* p = w.Devices();
+                TDeviceList* list = p->ActiveList();
+                if (list->topLevelItemCount() == 0)
+                    continue;
+                list->setCurrentItem(list->topLevelItem(int(rng.bounded(list->topLevelItemCount()))));
+                what = u"assign a device to "_s + active->Config.Nombre;
+                writes = active->Config.Nombre;
+                p->actAsignaEquipo();
+            } else if (pick == 9 && active) {
+                what = u"close "_s + active->Config.Nombre;
+                w.mdiArea()->activeSubWindow()->close();
+                QTest::qWait(10);
+            } else {
+                continue;
+            }
+            const QString where = u"seed %1, step %2 (%3)"_s.arg(seed).arg(step).arg(what);
+            QVERIFY2(settle(w), qPrintable(where + u": a link or exchange stayed busy"_s));
+
+            // No board file written but the one this step writes.
+            for (const QString& n : names) {
+                const QByteArray now = readAll(m_dir.filePath(n + u".qvb"_s));
+                if (now != files[n] && writes.compare(n + u".qvb"_s, Qt::CaseInsensitive) != 0)
+                    QFAIL(qPrintable(where + u": "_s + n + u".qvb was written"_s));
+            }
+            snapshot();
+
+            // The timers each open board needs.
+            for (TMDIChild* b : w.BoardWindows()) {
+                const TBoardConfig& c = b->Config;
+                if (c.has(elReloj) && c.AutoSync == 1)
+                    QVERIFY2(b->tRelojTmrAutoSync->isActive(), qPrintable(where + u": clock sync timer of "_s + c.Nombre));
+                if (!c.DiggFile.isEmpty() && c.DiggAuto)
+                    QVERIFY2(b->tDiggTmrAuto->isActive(), qPrintable(where + u": digger timer of "_s + c.Nombre));
+                if (c.has(elNum) && c.NumAutoRead == 1 && !c.NumUsrFile.isEmpty() && c.NumTmrAutoRd > 0)
+                    QVERIFY2(b->tNumTmrAutoRd->isActive() || !QFileInfo::exists(UsrFiles::DataFilePath(c.BoardDir, c.NumUsrFile)),
+                             qPrintable(where + u": numeric reading timer of "_s + c.Nombre));
+            }
+            // The commands are usable again.
+            if (!w.BoardWindows().isEmpty())
+                QVERIFY2(w.actConfigura->isEnabled() && w.actFindLeds->isEnabled(), qPrintable(where + u": commands left disabled"_s));
+        }
+    }
+};
+
+QTEST_MAIN(TestOperatorSequences)
+#include "tst_operatorsequences.moc"
