@@ -188,6 +188,11 @@ TMainForm::TMainForm(QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    // The board windows go with the MDI area after this body has run, when this is no longer a
+    // main window: nothing of theirs may reach its slots then.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        disconnect(s, nullptr, this, nullptr);
     if (m_tray)
         m_tray->hide();
 }

@@ -152,7 +152,7 @@ public:
     QLineEdit *eIncMet, *eIncAct, *eAmbar, *eVerde;
     QPushButton* btnSolicitaDatos;
     QFrame* pnlContador;
-    QFrame* pnlCont;
+    QFrame* pnlCont = nullptr;
     QLabel* pnlContCaption;
     QPushButton* bbtnRefreshCount;
     QCheckBox* CheckBox1;
@@ -165,10 +165,11 @@ public:
     QToolButton *tbRjo, *tbAma, *tbVde, *tbApagado;
     QWidget *tbSeparador1, *tbSeparador2;
     QGroupBox* gbLedDsply;
-    QWidget* pnlLedDsply[4];
-    QTextEdit* reLedDsply[4];
-    QSpinBox* updwnBright[4];
-    QProgressBar* pbarBright[4];
+    // Null until built: the event filter sees events of the controls built before them.
+    QWidget* pnlLedDsply[4] = {};
+    QTextEdit* reLedDsply[4] = {};
+    QSpinBox* updwnBright[4] = {};
+    QProgressBar* pbarBright[4] = {};
     QToolBar* ToolBar1;
     QToolButton *tbBorra, *tbLDFontUp, *tbLDFontDown, *tbHora, *tbLDEnviaTexto, *tbLDEnviaFont;
     QSpinBox* seLEDEnviaSpeed;
