@@ -1,8 +1,8 @@
 // The daily synchronisation of 50 listed devices, 10 of which refuse connections, over the main
 // link: how long it takes, and the longest stall of the GUI event loop meanwhile.
-#include "MAIN.h"
+#include "MainWindow.h"
 #include "SimRunner.h"
-#include "dNetConfig.h"
+#include "NetworkModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     SimRunner sim;
     QTemporaryDir dir;
-    TMainForm main;
+    MainWindow main;
     main.SetProgramDir(dir.path());
     main.tAutoAbre->stop();
     for (int i = 0; i < 50; ++i) {
@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "%s\n", qPrintable(sim.error));
             return 1;
         }
-        TLedSettings d;
+        NetworkDevice d;
         d.Mac = s.mac;
         d.Ip = s.address.toString();
         d.Presente = true;

@@ -1,7 +1,7 @@
 // Time from creating the main window to its first exposure (the start-up window's fixed 1000 ms
 // not counted), and the resident memory with 1 and with 20 board windows open.
-#include "CHILDWIN.h"
-#include "MAIN.h"
+#include "BoardWindow.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer t;
     t.start();
-    TMainForm main;
+    MainWindow main;
     main.show();
     const bool exposed = QTest::qWaitForWindowExposed(&main);
     const qint64 startMs = t.elapsed();

@@ -1,9 +1,9 @@
 // Discovery time for 1, 10 and 100 virtual devices on loopback, all of them new to the registry
 // (the slowest case: each also gets a setup query); then the search of the 100 devices as the
-// program runs it (TdmNetConfig, on its worker) with the longest stall of the calling thread's
+// program runs it (NetworkModule, on its worker) with the longest stall of the calling thread's
 // event loop meanwhile.
 #include "NetExchanges.h"
-#include "dNetConfig.h"
+#include "NetworkModule.h"
 #include "SimRunner.h"
 
 #include <QCoreApplication>
@@ -24,9 +24,9 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "%s\n", qPrintable(sim.error));
             return 1;
         }
-        TUdpPort udp;
-        TEquipos equipos;
-        const TNetSettings settings{QHostAddress(QStringLiteral("127.255.255.255")), port};
+        UdpPort udp;
+        DeviceRegistry equipos;
+        const NetworkSettings settings{QHostAddress(QStringLiteral("127.255.255.255")), port};
         QElapsedTimer t;
         t.start();
         NetExchanges::FindLeds(udp, equipos, settings, {settings.broadcast});
@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
     SimRunner sim;
     if (!sim.addSearchableDevices(100, 4, port))
         return 1;
-    TdmNetConfig net;
+    NetworkModule net;
     net.Settings.broadcast = QHostAddress(QStringLiteral("127.255.255.255"));
     net.Settings.port = port;
     QElapsedTimer sinceTick, t;
@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, &app, [&] { longest = qMax(longest, sinceTick.restart()); });
     QEventLoop wait;
-    QObject::connect(&net, &TdmNetConfig::searchFinished, &wait, &QEventLoop::quit);
+    QObject::connect(&net, &NetworkModule::searchFinished, &wait, &QEventLoop::quit);
     sinceTick.start();
     ticker.start(1);
     t.start();

@@ -118,7 +118,7 @@ int main(int argc, char* argv[]) {
         {"semaphore", Kind::Semaphore, false},
     };
 
-    TLinkThread link;
+    LinkThread link;
     std::vector<Tally> tally(faults.size());
     int sent = 0;
     int reportsBefore = 0;
@@ -138,17 +138,17 @@ int main(int argc, char* argv[]) {
             stallAt = sent;
         }
     });
-    QObject::connect(&link, &TLinkThread::log, &app, [&](int code) {
+    QObject::connect(&link, &LinkThread::log, &app, [&](int code) {
         ++tally[current].logged;
         ++tally[current].codes[code];
     });
-    QObject::connect(&link, &TLinkThread::showError, &app, [&](const QString& m) {
+    QObject::connect(&link, &LinkThread::showError, &app, [&](const QString& m) {
         ++tally[current].shown;
         ++tally[current].messages[m];
     });
 
     std::function<void()> next;
-    QObject::connect(&link, &TLinkThread::finished, &app, [&](const QByteArray&, const QString& error) {
+    QObject::connect(&link, &LinkThread::finished, &app, [&](const QByteArray&, const QString& error) {
         Tally& t = tally[current];
         t.longestMs = qMax(t.longestMs, sendTime.elapsed());
         if (error.isEmpty() && t.logged + t.shown + t.failed == reportsBefore)
@@ -197,7 +197,7 @@ int main(int argc, char* argv[]) {
         // Boards and kinds walk at different strides so every pair meets.
         current = size_t(sent) % faults.size();
         const Send& k = kinds[size_t(sent / int(faults.size())) % kinds.size()];
-        SendOps::TSendContext c;
+        SendOps::SendContext c;
         c.board.Interfase = 1;
         c.board.ipa = QStringLiteral("127.0.8.%1").arg(current + 2);
         c.board.ippuerto = 10001;

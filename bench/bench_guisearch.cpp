@@ -3,9 +3,9 @@
 // lists on the GUI thread. Reports the time to the filled lists and the longest stall of the GUI
 // event loop meanwhile (goal under 20 ms).
 #include "DeviceLists.h"
-#include "MAIN.h"
+#include "MainWindow.h"
 #include "SimRunner.h"
-#include "dNetConfig.h"
+#include "NetworkModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QTemporaryDir dir;
-    TMainForm main;
+    MainWindow main;
     main.SetProgramDir(dir.path());
     main.tAutoAbre->stop();
     main.NetConfig()->Settings.broadcast = QHostAddress(QStringLiteral("127.255.255.255"));
@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
         ticker.start(1);
         main.Devices()->actFindLeds([&] {
             int listed = 0;
-            for (TDeviceList* l : main.Devices()->lists)
+            for (DeviceList* l : main.Devices()->lists)
                 listed += l->topLevelItemCount();
             std::printf("Search of %d devices from the main window (lists filled: %d in the category lists, %d in "
                         "\"Red\")\n",

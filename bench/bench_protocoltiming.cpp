@@ -4,7 +4,7 @@
 // the operation must leave there (goal within 20 ms), and the longest stall of the event loop of
 // the thread that hands the sends over, as the GUI thread does (goal under 20 ms).
 #include "DemoBoards.h"
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
 #include "LinkThread.h"
 #include "SendOps.h"
 #include "TranscriptLink.h"
@@ -24,11 +24,11 @@ struct Case {
     const char* title;
     QString board;
     SendPlans::Kind kind;
-    std::function<void(SendPlans::TInputs&)> inputs;
+    std::function<void(SendPlans::SendInputs&)> inputs;
 };
 
 // The pause the operation leaves before each frame (0 before the first), from its transcript.
-QList<int> plannedGaps(const SendOps::TSendContext& c, SendPlans::Kind kind, int* totalPause) {
+QList<int> plannedGaps(const SendOps::SendContext& c, SendPlans::Kind kind, int* totalPause) {
     TranscriptLink rec;
     for (int i = 0; i < 40; ++i)
         rec.answers << QByteArray("OKOKOKOK");
@@ -61,21 +61,21 @@ int main(int argc, char* argv[]) {
     }
     const QList<Case> cases = {
         {"EnviaTextos, 3 lines", u"Alfanumerico"_s, SendPlans::Kind::Texts,
-         [](SendPlans::TInputs& in) {
+         [](SendPlans::SendInputs& in) {
              for (int r = 0; r < 3; ++r)
                  in.texts << QStringList{QString(), u"Linea %1"_s.arg(r + 1)};
          }},
         {"Meta-Actual, one set (clock, 5500 ms, set)", u"MetaActual"_s, SendPlans::Kind::MetActSet, {}},
         {"LED display board with its clock", u"LedDisplay"_s, SendPlans::Kind::LedBoard,
-         [](SendPlans::TInputs& in) { in.withClock = true, in.ledLines << Frames::TLedLine{u"Bienvenidos"_s, 8}; }},
+         [](SendPlans::SendInputs& in) { in.withClock = true, in.ledLines << Frames::LedText{u"Bienvenidos"_s, 8}; }},
         {"LED display board, text only", u"LedDisplay"_s, SendPlans::Kind::LedBoard,
-         [](SendPlans::TInputs& in) { in.ledLines << Frames::TLedLine{u"Bienvenidos"_s, 8}; }},
+         [](SendPlans::SendInputs& in) { in.ledLines << Frames::LedText{u"Bienvenidos"_s, 8}; }},
         {"Brightness of an LED row", u"LedDisplay"_s, SendPlans::Kind::Brightness,
-         [](SendPlans::TInputs& in) { in.level = 3; }},
+         [](SendPlans::SendInputs& in) { in.level = 3; }},
         {"Counters", u"Contador"_s, SendPlans::Kind::Counters, {}},
     };
 
-    TLinkThread link;
+    LinkThread link;
     QElapsedTimer sinceTick;
     qint64 longestStall = 0;
     QTimer ticker;
@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
     std::printf("%-44s %6s %8s %9s %7s %13s %9s\n", "operation", "frames", "pauses", "measured", "ratio",
                 "worst gap dev", "stall");
     for (const Case& k : cases) {
-        SendOps::TSendContext c;
+        SendOps::SendContext c;
         c.board.BoardDir = dir.path() + u'/';
         ReadBoardFile(c.board, k.board, 0);
         c.in.now = QDateTime::currentDateTime();
@@ -101,7 +101,7 @@ int main(int argc, char* argv[]) {
         QEventLoop wait;
         QElapsedTimer total;
         QString failure;
-        auto conn = QObject::connect(&link, &TLinkThread::finished, &app, [&](const QByteArray&, const QString& e) {
+        auto conn = QObject::connect(&link, &LinkThread::finished, &app, [&](const QByteArray&, const QString& e) {
             failure = e;
             wait.quit();
         });

@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 20000); });
 
-    SendOps::TSendContext c;
+    SendOps::SendContext c;
     c.board.Interfase = 1;
     c.board.ipa = QStringLiteral("127.0.0.1");
     c.board.ippuerto = board.port;
@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
     for (int k = 0; k < 8; ++k)
         c.in.texts << QStringList{QStringLiteral("Linea %1").arg(k + 1)};
 
-    TLinkThread link;
+    LinkThread link;
     QElapsedTimer total, sinceTick;
     qint64 longestStall = 0;
     QTimer ticker;
@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
         longestStall = qMax(longestStall, sinceTick.restart());
     });
-    QObject::connect(&link, &TLinkThread::finished, &app, [&](const QByteArray&, const QString& error) {
+    QObject::connect(&link, &LinkThread::finished, &app, [&](const QByteArray&, const QString& error) {
         const double ratio = total.elapsed() / 16000.0;
         std::printf("EnviaTextos, 8 lines over TCP to a loopback board\n");
         std::printf("  longest GUI event-loop stall: %lld ms (goal: under 20 ms; timer period 1 ms)\n",

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         link.answers << QByteArray(reinterpret_cast<const char*>(data + i), static_cast<qsizetype>(len));
         i += len;
     }
-    SendOps::TSendContext c;
-    TBoardConfig& b = c.board;
+    SendOps::SendContext c;
+    BoardConfig& b = c.board;
     b.Nombre = QStringLiteral("Fuzz.qvb");
     b.BoardDir = dir.path();
     b.Elem = elReloj | elCont | elMetAct | elCrono | elDigger;

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a board file and as a general settings file: reading never crashes, and
 // what was read writes and reads back to the same record.
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
 #include "IniFile.h"
 #include "QuorvelError.h"
 
@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IniFile ini;
     ini.loadFromBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    TBoardConfig cfg;
+    BoardConfig cfg;
     try {
         ReadBoardIni(cfg, ini, QStringLiteral("Fuzz.qvb"), 45721.5);
     } catch (const QuorvelError&) {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     IniFile out;
     WriteBoardIni(cfg, out, QStringLiteral("Fuzz.qvb"));
-    TBoardConfig back;
+    BoardConfig back;
     try {
         ReadBoardIni(back, out, QStringLiteral("Fuzz.qvb"), 45721.5);
     } catch (const QuorvelError&) {

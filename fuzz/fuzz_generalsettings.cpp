@@ -2,7 +2,8 @@
 // written, reads back the same (a write loses or changes nothing the reader took, except that a
 // line break inside a value is written as a blank).
 #include "DateTimeText.h"
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "GeneralSettings.h"
 #include "QuorvelError.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ void flatten(QString& s) {
     s.replace(u'\r', u' ');
     s.replace(u'\n', u' ');
 }
-void flatten(TGeneralSettings& g) {
+void flatten(GeneralSettings& g) {
     for (QString& s : g.AutoAbreLista)
         flatten(s);
     for (QString& s : g.SerialDevices)
@@ -24,7 +25,7 @@ void flatten(TGeneralSettings& g) {
         flatten(*s);
 }
 
-bool same(const TGeneralSettings& a, const TGeneralSettings& b) {
+bool same(const GeneralSettings& a, const GeneralSettings& b) {
     return a.AutoAbreLista == b.AutoAbreLista && a.AutoSync == b.AutoSync && a.SyncDone == b.SyncDone &&
            a.SyncDate == b.SyncDate && a.BroadcastAddress == b.BroadcastAddress && a.BroadcastPort == b.BroadcastPort &&
            a.SerialDevices == b.SerialDevices && a.SmtpServer == b.SmtpServer && a.SmtpLogin == b.SmtpLogin &&
@@ -41,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.write(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     f.close();
     QFile::remove(out);
-    const TDateTime now = DateTimeText::fromQDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
-    TGeneralSettings first, second;
-    TBoardConfig cfg1, cfg2;
+    const DateTimeValue now = DateTimeText::fromQDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
+    GeneralSettings first, second;
+    BoardConfig cfg1, cfg2;
     try {
         LoadGeneralSettings(in, first, cfg1, now);
     } catch (const QuorvelError&) {

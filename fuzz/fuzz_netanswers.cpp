@@ -8,9 +8,9 @@
 namespace {
 class FuzzUdp : public IUdpPort {
 public:
-    QList<TDatagram> incoming;
+    QList<Datagram> incoming;
     void Send(const QByteArray&, const QHostAddress&, quint16) override {}
-    std::optional<TDatagram> Receive(int) override {
+    std::optional<Datagram> Receive(int) override {
         if (incoming.isEmpty())
             return std::nullopt;
         return incoming.takeFirst();
@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int n = 0;
     for (const QByteArray& d : all.split('\xFE'))
         udp.incoming.append({d, QHostAddress(quint32(0x7F000002 + n++ % 4))});
-    TEquipos equipos;
-    const TNetSettings s{QHostAddress(QStringLiteral("127.255.255.255")), 30718};
+    DeviceRegistry equipos;
+    const NetworkSettings s{QHostAddress(QStringLiteral("127.255.255.255")), 30718};
     NetExchanges::FindLeds(udp, equipos, s, {s.broadcast});
-    for (const TLedSettings& e : equipos)
+    for (const NetworkDevice& e : equipos)
         if (e.Mac.size() != 12 || e.Tipo.size() > 6)
             std::abort();
-    TWlanFields f;
+    WlanFields f;
     if (all.size() >= 130) {
         NetExchanges::ParseWlanRecord(all.left(130), f);
         f.WlanKey = QString::fromLatin1(all.mid(130, 64));

@@ -2,7 +2,7 @@
 // carry them: reading never crashes, and a value either converts or is reported.
 #include "Frames.h"
 #include "QuorvelError.h"
-#include "UsrFilesQuorvel.h"
+#include "ValuesFiles.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.seek(0);
     file.write(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     file.flush();
-    const auto values = UsrFiles::ReadValuesFile(file.fileName(), 50);
-    (void)UsrFiles::ReadTextLines(file.fileName());
+    const auto values = ValuesFiles::ReadValuesFile(file.fileName(), 50);
+    (void)ValuesFiles::ReadTextLines(file.fileName());
     if (!values)
         return 0;
-    TBoardConfig c;
+    BoardConfig c;
     c.NumCampos = static_cast<int>(qMin<qsizetype>(values->size(), 50));
     c.NumRen = c.NumCampos, c.NumCol = 1, c.NumLimites = 2, c.NumIniAdr = 1;
     for (int i = 1; i <= c.NumCampos; ++i) {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     QStringList cells;
     for (const QString& v : *values) {
-        QString cell = UsrFiles::NumCellText(v, 4);
+        QString cell = ValuesFiles::NumCellText(v, 4);
         cells << Frames::CollectNumValue(cell);
     }
     try {

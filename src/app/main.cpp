@@ -1,9 +1,9 @@
 #include "Automation.h"
-#include "CHILDWIN.h"
-#include "MAIN.h"
+#include "BoardWindow.h"
+#include "MainWindow.h"
 #include "SingleInstance.h"
-#include "dNetConfig.h"
-#include "Splash.h"
+#include "NetworkModule.h"
+#include "SplashScreen.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -41,10 +41,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    TfSplash splash;
+    SplashScreen splash;
     splash.show();
     splash.repaint();
-    TMainForm main;
+    MainWindow main;
 
     QStringList boards = cli.values(open);
     if (cli.isSet(demo)) // the demo's virtual devices answer on loopback
@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
             main.Vertical();
         }
         if (cli.isSet(run))
-            (new TAutomation(main, cli.value(run).split(u',', Qt::SkipEmptyParts)))->Start();
+            (new Automation(main, cli.value(run).split(u',', Qt::SkipEmptyParts)))->Start();
         if (cli.isSet(shot)) {
             const QStringList parts = cli.value(shot).split(u',');
             QTimer::singleShot(qRound(parts.value(1, u"2"_s).toDouble() * 1000), &main, [&main, file = parts.value(0)] {

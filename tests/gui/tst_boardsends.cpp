@@ -1,11 +1,11 @@
 // The window's commands against virtual boards: what the boards receive, the log lines, the
 // progress bar, the enabling, the Busy exclusion, the messages; and the user data files, the
 // LED editor and the automatic readings.
-#include "CHILDWIN.h"
+#include "BoardWindow.h"
 #include "ErrorDisplay.h"
-#include "MAIN.h"
+#include "MainWindow.h"
 #include "SimRunner.h"
-#include "TimedDlgU.h"
+#include "TimedMessage.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -79,21 +79,21 @@ private slots:
         m_errors.clear();
         m_timed.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        TTimedDlg::SetHandlerForTests([this](const QString& t, int kind, int ms, const QString& text) {
+        TimedMessage::SetHandlerForTests([this](const QString& t, int kind, int ms, const QString& text) {
             m_timed << u"%1|%2|%3|%4"_s.arg(t).arg(kind).arg(ms).arg(text);
         });
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
     }
 
     void textsReachTheBoard() {
         const auto before = m_sim->journal().size();
-        TMainForm w;
+        MainWindow w;
         w.show();
         w.OpenBoards({board("Textos", "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=2\r\nNumColumnas=1\r\nAnchoCol1=20\r\n")});
-        TMDIChild* b = w.ActiveBoard();
+        BoardWindow* b = w.ActiveBoard();
         b->sgP->setCellText(1, 1, u"Turno A"_s);
         b->sgP->setCellText(2, 1, u"Año nuevo"_s);
-        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
         w.actEnviaTextos->trigger();
         QVERIFY(!w.actEnviaTextos->isEnabled()); // disabled while it runs
         // A second command meanwhile finds the link busy and sends nothing.
@@ -112,14 +112,14 @@ private slots:
 
     void numbersFromTheDataFile() {
         writeFile(m_dir.filePath(u"valores.txt"_s), "12\r\n345\r\n-7.25\r\nxx\r\n");
-        TMainForm w;
+        MainWindow w;
         w.show();
         w.OpenBoards({board("Numeros", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=4\r\nNumRen=2\r\nNumCol=2\r\n"
                                        "NumUsrFile=valores.txt\r\n[CAMPOSNUM]\r\nCDig1=4\r\nCDig2=2\r\nCDig3=2\r\nCDig4=3\r\n")});
-        TMDIChild* b = w.ActiveBoard();
+        BoardWindow* b = w.ActiveBoard();
         b->sgN->setCellText(2, 4, u"9"_s); // the unreadable line leaves this cell as it was
         const auto before = m_sim->journal().size();
-        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
         w.actEnviaNum->trigger();
         QVERIFY(done.wait(10000));
         QCOMPARE(b->sgN->cellText(1, 2), u"12"_s);
@@ -133,13 +133,13 @@ private slots:
     }
 
     void errorsOfFrameBuildingAreShown() {
-        TMainForm w;
+        MainWindow w;
         w.show();
         w.OpenBoards({board("Malo", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\nNumLimites=1\r\n"
                                     "[CAMPOSNUM]\r\nCDig1=4\r\n")});
-        TMDIChild* b = w.ActiveBoard();
+        BoardWindow* b = w.ActiveBoard();
         b->Config.CDig[1] = u"cuatro"_s;
-        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
         w.actEnviaNum->trigger();
         QVERIFY(done.wait(10000));
         QCOMPARE(m_errors, QStringList{u"'cuatro' is not a valid integer value"_s});
@@ -147,12 +147,12 @@ private slots:
     }
 
     void windowButtons() {
-        TMainForm w;
+        MainWindow w;
         w.show();
         w.OpenBoards({board("Botones", "[VARADEX]\r\nElem=68\r\nElemES=4\r\nElemEL=128\r\n[CONT]\r\nAddr=6\r\nSemaf=1\r\n"
                                        "[LEDDSPLY]\r\nAddr=3\r\n[DIGGER]\r\nDiggFile=datos.txt\r\nDiggAgrega=1\r\nDiggEstampa=0\r\n")});
-        TMDIChild* b = w.ActiveBoard();
-        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        BoardWindow* b = w.ActiveBoard();
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
         const auto before = m_sim->journal().size();
         b->tbAma->click();
         QVERIFY(done.wait(10000));
@@ -192,11 +192,11 @@ private slots:
     }
 
     void dataFiles() {
-        TMainForm w;
+        MainWindow w;
         w.OpenBoards({board("Datos", "[VARADEX]\r\nElem=35\r\n[ALFA]\r\nNumLineas=2\r\nNumColumnas=2\r\n"
                                      "[NUMENT]\r\nNumCampos=3\r\nNumRen=3\r\nNumCol=1\r\nNumUsrFile=faltante\r\n"
                                      "[METACT]\r\nMAs=1\r\nNumCampos=2\r\nMADig1=2\r\nMADig2=2\r\nMAUsrFile=ma\r\n")});
-        TMDIChild* b = w.ActiveBoard();
+        BoardWindow* b = w.ActiveBoard();
         // A missing numeric file: event 3 in the board's log and the timed message.
         QVERIFY(!b->NumLeeDatos());
         QCOMPARE(m_timed.last(), u"Error|1|5000|El archivo de datos \"faltante\" no existe"_s);
@@ -232,7 +232,7 @@ private slots:
 
     void ledEditor() {
         CurrentBoardConfig.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedRow3 | elLedW40 | elLedMono;
-        TMDIChild b;
+        BoardWindow b;
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
         QTextEdit* e = b.reLedDsply[2];
@@ -243,14 +243,14 @@ private slots:
         QCOMPARE(b.reLedDsply[0]->palette().color(QPalette::Base), QColor(212, 208, 200));
 
         // Size steps on the first line.
-        QCOMPARE(TMDIChild::LedSize(e), 8);
+        QCOMPARE(BoardWindow::LedSize(e), 8);
         for (int expected : {14, 20, 20}) {
             b.LedFontStep(true);
-            QCOMPARE(TMDIChild::LedSize(e), expected);
+            QCOMPARE(BoardWindow::LedSize(e), expected);
         }
         for (int expected : {14, 8, 8}) {
             b.LedFontStep(false);
-            QCOMPARE(TMDIChild::LedSize(e), expected);
+            QCOMPARE(BoardWindow::LedSize(e), expected);
         }
 
         // Two lines at most, 200 characters together.
@@ -281,7 +281,7 @@ private slots:
     // The editor as the operator meets it: real key presses and tool-bar clicks.
     void ledEditorByKeysAndClicks() {
         CurrentBoardConfig.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedW40 | elLedMono;
-        TMDIChild b;
+        BoardWindow b;
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
         QTextEdit* e = b.reLedDsply[0];
@@ -307,7 +307,7 @@ private slots:
 
         // The size steps act on the focused editor only.
         QTest::mouseClick(b.tbLDFontUp, Qt::LeftButton);
-        QCOMPARE(TMDIChild::LedSize(e), 14);
+        QCOMPARE(BoardWindow::LedSize(e), 14);
         b.updwnBright[1]->setFocus();
         QTRY_VERIFY(!e->hasFocus());
         QTest::mouseClick(b.tbLDFontUp, Qt::LeftButton);
@@ -315,7 +315,7 @@ private slots:
         QTest::mouseClick(b.tbLDFontDown, Qt::LeftButton);
         e->setFocus();
         QTRY_VERIFY(e->hasFocus());
-        QCOMPARE(TMDIChild::LedSize(e), 14);
+        QCOMPARE(BoardWindow::LedSize(e), 14);
     }
 
     // Goal/actual boards 1 to 3 with numeric fields, on the reading timer: the numeric fields
@@ -323,16 +323,16 @@ private slots:
     void goalActualTimerReadsTheNumericFile() {
         writeFile(m_dir.filePath(u"ma2.txt"_s), "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n");
         writeFile(m_dir.filePath(u"num2.txt"_s), "42\r\n");
-        TMainForm w;
+        MainWindow w;
         w.OpenBoards({board("MetaNum", "[VARADEX]\r\nElem=34\r\n[METACT]\r\nMAs=2\r\nNumCampos=6\r\n"
                                        "MAUsrFile=ma2.txt\r\nMAAutoRead=1\r\nMATmrAutoRd=60000\r\n"
                                        "MAFechaIni=01/01/2000\r\nMADig1=3\r\nMADig2=3\r\nMADig3=3\r\nMADig4=3\r\nMADig5=3\r\nMADig6=3\r\n"
                                        "[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\nNumUsrFile=num2.txt\r\n"
                                        "[CAMPOSNUM]\r\nCDig1=3\r\n")});
-        TMDIChild* b = w.ActiveBoard();
+        BoardWindow* b = w.ActiveBoard();
         QVERIFY(b->tMATmrAutoRd->isActive());
         b->sgN->setCellText(1, 2, u"9"_s); // stale
-        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
         const auto before = m_sim->journal().size();
         b->tMATmrAutoRdTimer();
         QCOMPARE(b->sgN->cellText(1, 2), u"42"_s);
@@ -348,13 +348,13 @@ private slots:
     // reading and sending back to back.
     void zeroPeriodMeansStopped() {
         writeFile(m_dir.filePath(u"zero.txt"_s), "5\r\n");
-        TMainForm w;
+        MainWindow w;
         w.OpenBoards({board("Cero", "[VARADEX]\r\nElem=34\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n"
                                     "NumUsrFile=zero.txt\r\nNumAutoRead=1\r\nNumTmrAutoRd=0\r\nNumFechaIni=01/01/2000\r\n"
                                     "[CAMPOSNUM]\r\nCDig1=3\r\n[METACT]\r\nMAs=1\r\nMAUsrFile=zero.txt\r\n"
                                     "MAAutoRead=1\r\nMATmrAutoRd=0\r\nMAFechaIni=01/01/2000\r\n")});
-        TMDIChild* b = w.ActiveBoard();
-        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        BoardWindow* b = w.ActiveBoard();
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
         b->tNumTmrAutoRdTimer();
         QVERIFY(!b->tNumTmrAutoRd->isActive());
         QVERIFY(done.wait(20000));
@@ -385,11 +385,11 @@ private slots:
             QVERIFY(QDir(m_dir.path()).mkpath(name));
         else
             writeFile(m_dir.filePath(name), content);
-        TMainForm w;
+        MainWindow w;
         w.OpenBoards({board("Valores", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=2\r\nNumRen=1\r\nNumCol=2\r\n"
                                        "NumUsrFile=" + name.toLatin1() + "\r\nNumAutoRead=1\r\nNumTmrAutoRd=60000\r\n"
                                        "NumFechaIni=01/01/2000\r\n[CAMPOSNUM]\r\nCDig1=3\r\nCDig2=3\r\n")});
-        TMDIChild* b = w.ActiveBoard();
+        BoardWindow* b = w.ActiveBoard();
         QVERIFY(b);
         if (digits != u"3"_s) {
             QVERIFY(m_errors.isEmpty());
@@ -417,13 +417,13 @@ private slots:
     }
 
     void diggerAndClockTimers() {
-        TMainForm w;
+        MainWindow w;
         w.OpenBoards({board("Digger", "[VARADEX]\r\nElem=72\r\n[RELOJ]\r\nAutoSync=1\r\nRateAutoSync=0\r\nDiaAutoSync=5\r\n"
                                       "[DIGGER]\r\nDiggFile=dig.txt\r\nDiggAuto=1\r\nDiggTmrAuto=45000\r\n"
                                       "DiggHoraIni=12:00:00\r\nDiggFechaIni=05/03/2025\r\nDiggEstampa=0\r\n")});
-        TMDIChild* b = w.ActiveBoard();
+        BoardWindow* b = w.ActiveBoard();
         QVERIFY(b->tDiggTmrAuto->isActive());
-        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
         // Before 12:00 on the start date: not yet.
         b->Clock = [] { return QDateTime(QDate(2025, 3, 5), QTime(11, 0)); };
         b->tDiggTmrAutoTimer();
@@ -451,11 +451,11 @@ private slots:
 
     void automaticNumericReading() {
         writeFile(m_dir.filePath(u"auto.txt"_s), "5\r\n");
-        TMainForm w;
+        MainWindow w;
         w.OpenBoards({board("Auto", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n"
                                     "NumUsrFile=auto.txt\r\nNumAutoRead=1\r\nNumTmrAutoRd=60000\r\n"
                                     "NumHoraIni=23:59:00\r\nNumFechaIni=01/01/2030\r\n[CAMPOSNUM]\r\nCDig1=3\r\n")});
-        TMDIChild* b = w.ActiveBoard();
+        BoardWindow* b = w.ActiveBoard();
         QVERIFY(b->tNumTmrAutoRd->isActive());
         QCOMPARE(b->tNumTmrAutoRd->interval(), 1000);
         // Before the start time on a start date still to come: wait a second more, read nothing.
@@ -466,7 +466,7 @@ private slots:
         QCOMPARE(b->sgN->cellText(1, 2), QString());
         // The start date passed: read, send, and wait the configured period.
         b->Clock = [] { return QDateTime(QDate(2030, 1, 2), QTime(10, 0)); };
-        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
         const auto before = m_sim->journal().size();
         b->tNumTmrAutoRdTimer();
         QCOMPARE(b->sgN->cellText(1, 2), u"5"_s);

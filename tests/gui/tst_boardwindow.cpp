@@ -1,4 +1,4 @@
-#include "CHILDWIN.h"
+#include "BoardWindow.h"
 #include "ErrorDisplay.h"
 #include "GridRules.h"
 
@@ -16,22 +16,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // A window made from a record, as creating a board window does.
-std::unique_ptr<TMDIChild> windowFor(const TBoardConfig& c) {
+std::unique_ptr<BoardWindow> windowFor(const BoardConfig& c) {
     CurrentBoardConfig = c;
-    auto w = std::make_unique<TMDIChild>();
+    auto w = std::make_unique<BoardWindow>();
     w->show();
     return w;
 }
 
-TBoardConfig base() {
-    TBoardConfig c;
+BoardConfig base() {
+    BoardConfig c;
     c.Nombre = u"Planta2.qvb"_s;
     c.AutoSyncInterval = 3600000;
     return c;
 }
 
-TBoardConfig numeric(int nomUsar) {
-    TBoardConfig c = base();
+BoardConfig numeric(int nomUsar) {
+    BoardConfig c = base();
     c.Elem = elNum;
     c.TitTab = u"Produccion"_s;
     c.NumCampos = 4, c.NumRen = 2, c.NumCol = 2, c.NomUsar = nomUsar;
@@ -43,7 +43,7 @@ TBoardConfig numeric(int nomUsar) {
 }
 } // namespace
 
-class TestChildWin : public QObject {
+class TestBoardWindow : public QObject {
     Q_OBJECT
     QStringList m_errors;
 
@@ -67,7 +67,7 @@ private slots:
     }
 
     void alphanumericGrid() {
-        TBoardConfig c = base();
+        BoardConfig c = base();
         c.Elem = elAlfa, c.NumLineas = 3, c.NumColumnas = 3, c.AnchoLinea = 20;
         c.AnchoCol[1] = 21, c.AnchoCol[2] = 20, c.AnchoCol[3] = 5;
         c.Font[1] = 16, c.Font[2] = 24, c.Font[3] = 7;
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(BoardFonts::LineFont(16, grid), grid);
 
         // An orange line is painted orange.
-        TBoardConfig c = base();
+        BoardConfig c = base();
         c.Elem = elAlfa, c.NumLineas = 1, c.NumColumnas = 1, c.AnchoCol[1] = 10, c.Color[1] = 1, c.Font[1] = 10;
         auto w = windowFor(c);
         w->sgP->setCellText(1, 1, u"MMMMMMMMMM"_s);
@@ -224,7 +224,7 @@ private slots:
     }
 
     void metaActual() {
-        TBoardConfig c = base();
+        BoardConfig c = base();
         c.Elem = elMetAct, c.MAs = 1, c.IncMet = 2, c.IncAct = 3, c.Ambar = 80, c.Verde = 90, c.MetaDinam = 1;
         c.MANumTitMaxWidth = 10, c.MANumMaxWidth = 4, c.MANom[1] = u"Meta"_s, c.MANom[2] = u"Actual"_s;
         auto w = windowFor(c);
@@ -243,7 +243,7 @@ private slots:
     }
 
     void counters() {
-        TBoardConfig c = base();
+        BoardConfig c = base();
         c.Elem = elCont, c.MultiDSA = 3;
         for (int i = 1; i <= 3; ++i)
             c.DSA[i].Txt = u"Linea %1"_s.arg(i), c.DSA[i].Valor = i * 10;
@@ -271,7 +271,7 @@ private slots:
     // A rebuild after "Configura" or the counter dialog, twice, with the events processed in
     // between: the grid gives up the old boxes itself and the new ones are in their cells.
     void countersRebuiltTwice() {
-        TBoardConfig c = base();
+        BoardConfig c = base();
         c.Elem = elCont, c.MultiDSA = 3;
         auto w = windowFor(c);
         auto other = windowFor(numeric(0));
@@ -301,10 +301,10 @@ private slots:
 
     // As opened: the name panel is half the window from the first build on, and follows it.
     void namePanelAtFirstBuild() {
-        TBoardConfig c = base();
+        BoardConfig c = base();
         c.Nombre = u"Linea de Ensamble Norte.qvb"_s;
         CurrentBoardConfig = c;
-        TMDIChild w;
+        BoardWindow w;
         QCOMPARE(w.sbPanel0->width(), w.width() / 2);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -315,17 +315,17 @@ private slots:
 
     // A board whose LED display lacks row 1 opens with its rows above the tool bar, not under it.
     void ledRowsWithoutRowOneAtFirstOpen() {
-        TBoardConfig c = base();
+        BoardConfig c = base();
         c.ElemEL = elLed | elLedRow2 | elLedRow3 | elLedW40 | elLedMono;
         auto w = windowFor(c);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCOMPARE(w->gbLedDsply->height(), TMDIChild::kLedGroupDesignHeight + 100);
+        QCOMPARE(w->gbLedDsply->height(), BoardWindow::kLedGroupDesignHeight + 100);
         QTRY_VERIFY(w->ToolBar1->geometry().top() >= w->pnlLedDsply[2]->geometry().bottom());
         QVERIFY(w->pnlLedDsply[1]->geometry().top() >= w->pnlLedDsply[0]->geometry().bottom());
     }
 
     void ledDisplay() {
-        TBoardConfig c = base();
+        BoardConfig c = base();
         c.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedW40 | elLedMono;
         auto w = windowFor(c);
         QVERIFY(w->gbLedDsply->isVisible());
@@ -343,7 +343,7 @@ private slots:
     }
 
     void clocksAndTimers() {
-        TBoardConfig c = base();
+        BoardConfig c = base();
         c.Elem = elReloj | elCrono, c.ModoReloj = 1, c.AutoSync = 1;
         c.ElemES = esSemaf;
         c.DiggFile = u"digger.txt"_s, c.DiggAuto = true;
@@ -373,14 +373,14 @@ private slots:
         QCOMPARE(multi->sgRljMultiReg->cellText(0, 1), u"Zona Horaria"_s);
         QCOMPARE(multi->sgRljMultiReg->cellText(2, 0), u"Madrid"_s);
 
-        TBoardConfig n = numeric(0);
+        BoardConfig n = numeric(0);
         n.NumAutoRead = 1; // with no file: the timer stays stopped
         auto num = windowFor(n);
         QVERIFY(!num->tNumTmrAutoRd->isActive());
     }
 
     void copiesOfTheRecord() {
-        TBoardConfig c = numeric(0);
+        BoardConfig c = numeric(0);
         auto w = windowFor(c);
         CurrentBoardConfig = base();
         w->StoreBoardConfig();
@@ -396,5 +396,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChildWin)
-#include "tst_childwin.moc"
+QTEST_MAIN(TestBoardWindow)
+#include "tst_boardwindow.moc"

@@ -2,7 +2,7 @@
 // multi-region zones and addresses, and the alarm tone test.
 #include "AlarmTone.h"
 #include "ClockLists.h"
-#include "Configuracion.h"
+#include "BoardConfigDialog.h"
 #include "DateTimeText.h"
 #include "ErrorDisplay.h"
 #include "TableColumn.h"
@@ -23,14 +23,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-TBoardConfig alarmClock(int elemER, int alarms) {
-    TBoardConfig c;
+BoardConfig alarmClock(int elemER, int alarms) {
+    BoardConfig c;
     c.Nombre = u"Reloj.qvb"_s;
     c.Elem = elReloj, c.ElemER = elemER;
     c.Interfase = 1, c.ipa = u"10.0.0.7"_s, c.ippuerto = 10001, c.iptout = 1000;
     c.RljAddr = 1, c.Tiempohora = 5, c.Tiempo = 10, c.Mode = 1;
     for (int i = 1; i <= alarms; ++i) {
-        tAlarma& a = c.Alarma[i];
+        Alarm& a = c.Alarma[i];
         a.Nom = u"Alarma %1"_s.arg(i);
         a.Alrm = DateTimeText::fromTime(QTime(6 + i, 30));
         a.Dias = 0x1F, a.Tiempo = 10 + i, a.Mode = i % 5 + 1;
@@ -39,7 +39,7 @@ TBoardConfig alarmClock(int elemER, int alarms) {
 }
 
 
-void tickDays(TfConfiguracion& d, const QStringList& days) {
+void tickDays(BoardConfigDialog& d, const QStringList& days) {
     for (QAction* a : d.cbAlrmDias->menu()->actions())
         a->setChecked(days.contains(a->text()));
 }
@@ -49,7 +49,7 @@ class TestConfigAlarmas : public QObject {
     Q_OBJECT
     QStringList m_info, m_errors;
 
-    void hook(TfConfiguracion& d) {
+    void hook(BoardConfigDialog& d) {
         d.Inform = [this](const QString& m) { m_info << m; };
         d.Now = [] { return QDateTime(QDate(2026, 12, 13), QTime(7, 45, 12)); };
     }
@@ -62,14 +62,14 @@ private slots:
 
     void newAlarmsUpToTheMaximum() {
         CurrentBoardConfig = alarmClock(erAlarmasNw, 0);
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QCOMPARE(d.vleAlarmas->rowCount(), 0);
         d.tbAlrmNva->click();
         QCOMPARE(column(d.vleAlarmas, 0), QStringList{u"Alarma 1"_s});
         QCOMPARE(column(d.vleAlarmas, 1), QStringList{u"07:45 Lu,Ma,Mi,Ju,Vi D=20 T=1"_s});
-        const tAlarma& a = CurrentBoardConfig.Alarma[1];
+        const Alarm& a = CurrentBoardConfig.Alarma[1];
         QCOMPARE(a.Dias, uint8_t(0x1F));
         QCOMPARE(a.Tiempo, 20);
         QCOMPARE(a.Mode, 1);
@@ -88,7 +88,7 @@ private slots:
     // New-style alarms: the editor writes the entry at once; no day at all is an empty day text.
     void editNewStyle() {
         CurrentBoardConfig = alarmClock(erAlarmasNw, 5);
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QCOMPARE(d.vleAlarmas->item(1, 1)->text(), u"08:30 Lu,Ma,Mi,Ju,Vi D=12 T=3"_s);
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(d.vleAlarmas->item(1, 0)->text(), u"Comida"_s);
         QCOMPARE(d.vleAlarmas->item(1, 1)->text(), u"06:15  D=30 T=4"_s);
         QVERIFY(d.TryStore());
-        const tAlarma& a = CurrentBoardConfig.Alarma[2];
+        const Alarm& a = CurrentBoardConfig.Alarma[2];
         QCOMPARE(a.Nom, u"Comida"_s);
         QCOMPARE(DateTimeText::timePart(a.Alrm), QTime(6, 15));
         QCOMPARE(a.Dias, uint8_t(0));
@@ -126,7 +126,7 @@ private slots:
     // Closing during an edit is allowed and drops it; the next opening starts outside editing.
     void closeWhileEditing() {
         CurrentBoardConfig = alarmClock(erAlarmasNw, 2);
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         d.vleAlarmas->setCurrentCell(0, 0);
@@ -144,15 +144,15 @@ private slots:
 
     // Deleting closes the table up: later alarms move one entry up, the last one is cleared.
     void deleteClosesUp() {
-        const TBoardConfig before = alarmClock(erAlarmasNw, 5);
+        const BoardConfig before = alarmClock(erAlarmasNw, 5);
         CurrentBoardConfig = before;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         d.vleAlarmas->setCurrentCell(1, 0);
         d.tbAlrmBorra->click();
         QCOMPARE(column(d.vleAlarmas, 0), (QStringList{u"Alarma 1"_s, u"Alarma 3"_s, u"Alarma 4"_s, u"Alarma 5"_s}));
-        const TBoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = CurrentBoardConfig;
         QVERIFY(c.Alarma[1] == before.Alarma[1]);
         QVERIFY(c.Alarma[2] == before.Alarma[3]);
         QVERIFY(c.Alarma[3] == before.Alarma[4]);
@@ -176,7 +176,7 @@ private slots:
     void oldStyle() {
         CurrentBoardConfig = alarmClock(erAlarmas, 3);
         CurrentBoardConfig.Mode = 0;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QCOMPARE(column(d.vleAlarmas, 1),
@@ -202,7 +202,7 @@ private slots:
         d.seAlrmSeg->setValue(25);
         d.rgTipoOutput->button(1)->click();
         QVERIFY(d.TryStore());
-        const TBoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = CurrentBoardConfig;
         QCOMPARE(c.Tiempo, 25);
         QCOMPARE(c.Mode, 1);
         QCOMPARE(c.Alarma[1].Nom, u"Entrada"_s);
@@ -222,7 +222,7 @@ private slots:
     void oldStyleEditKeepsTheSharedDuration() {
         CurrentBoardConfig = alarmClock(erAlarmas, 2);
         CurrentBoardConfig.Tiempo = 20;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QCOMPARE(d.seAlrmSeg->value(), 20);
@@ -236,12 +236,12 @@ private slots:
 
     void regions() {
         CurrentBoardConfig = alarmClock(erMulti, 0);
-        TBoardConfig& c = CurrentBoardConfig;
+        BoardConfig& c = CurrentBoardConfig;
         c.RljAddr = 10, c.MultiNumero = 3;
         c.Zona[1] = {u"Monterrey"_s, u"(UTC-06:00) Monterrey"_s};
         c.Zona[2] = {u"Madrid"_s, u"(UTC+01:00) Madrid"_s};
         c.Zona[3] = {u"Planta Sur"_s, u"(UTC-05:00) Bogota, Lima, Quito"_s}; // a name this system does not list
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QVERIFY(d.ShownPages().contains(u"Reloj Multiregion"_s));
@@ -281,7 +281,7 @@ private slots:
     // The tone test repeats its pattern until stopped, and the window keeps working meanwhile.
     void toneTest() {
         CurrentBoardConfig = alarmClock(erAlarmasNw, 1);
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QList<int> beeps;

@@ -1,9 +1,9 @@
 // The counter dialog with a fixed clock: the count and the moment of the last accident move
 // each other; the secondary counters, the notes, the store; and the board window's cycle.
-#include "CHILDWIN.h"
-#include "ConfigContador.h"
+#include "BoardWindow.h"
+#include "CounterDialog.h"
 #include "DateTimeText.h"
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -23,8 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 const QDateTime kNow(QDate(2026, 5, 10), QTime(9, 0, 30));
 
-TBoardConfig counterBoard() {
-    TBoardConfig c;
+BoardConfig counterBoard() {
+    BoardConfig c;
     c.Elem = elCont, c.MultiDSA = 1;
     c.Valor = 12, c.Ant = 40, c.HayAnt = true, c.ContHrsMin = true;
     c.HrsMin = DateTimeText::fromTime(QTime(3, 15));
@@ -36,7 +36,7 @@ TBoardConfig counterBoard() {
 class TestConfigContador : public QObject {
     Q_OBJECT
 
-    static void fixedClock(TfConfigContador& d) {
+    static void fixedClock(CounterDialog& d) {
         d.Now = [] { return kNow; };
     }
 
@@ -44,7 +44,7 @@ private slots:
     // Opening derives the moment from the count, then the count from the moment: both agree.
     void opensWithTheMomentOfTheCount() {
         CurrentBoardConfig = counterBoard();
-        TfConfigContador d;
+        CounterDialog d;
         fixedClock(d);
         d.show();
         QCOMPARE(d.dpkFechaUltimo->date(), QDate(2026, 4, 28));
@@ -70,7 +70,7 @@ private slots:
         QFETCH(int, days);
         QFETCH(QTime, hoursMinutes);
         CurrentBoardConfig = counterBoard();
-        TfConfigContador d;
+        CounterDialog d;
         fixedClock(d);
         d.show();
         d.tpkHoraUltimo->setTime(time);
@@ -85,7 +85,7 @@ private slots:
 
     void countMovesTheMoment() {
         CurrentBoardConfig = counterBoard();
-        TfConfigContador d;
+        CounterDialog d;
         fixedClock(d);
         d.show();
         d.seDiasSinAccidentes->setValue(0);
@@ -116,7 +116,7 @@ private slots:
         CurrentBoardConfig = counterBoard();
         CurrentBoardConfig.Valor = days;
         CurrentBoardConfig.HrsMin = DateTimeText::fromTime(hoursMinutes);
-        TfConfigContador d;
+        CounterDialog d;
         fixedClock(d);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -128,7 +128,7 @@ private slots:
 
     void futureDateClosedUp() {
         CurrentBoardConfig = counterBoard();
-        TfConfigContador d;
+        CounterDialog d;
         fixedClock(d);
         d.show();
         d.dpkFechaUltimo->setDate(QDate(2026, 5, 11));
@@ -142,7 +142,7 @@ private slots:
     // A future date picked with Enter in the calendar is replaced by now, as with a click.
     void futureDatePickedWithEnter() {
         CurrentBoardConfig = counterBoard();
-        TfConfigContador d;
+        CounterDialog d;
         fixedClock(d);
         d.show();
         QCalendarWidget* calendar = d.dpkFechaUltimo->calendarWidget();
@@ -170,7 +170,7 @@ private slots:
         CurrentBoardConfig = counterBoard();
         CurrentBoardConfig.ElemES = uint8_t(elemES);
         CurrentBoardConfig.ValorContSec1 = 3, CurrentBoardConfig.ValorContSec2 = 4;
-        TfConfigContador d;
+        CounterDialog d;
         fixedClock(d);
         d.show();
         QCOMPARE(!d.pcContSec->isHidden(), pages);
@@ -187,7 +187,7 @@ private slots:
     void notesAndRules() {
         CurrentBoardConfig = counterBoard();
         CurrentBoardConfig.ContHrsMin = false, CurrentBoardConfig.HayAnt = false;
-        TfConfigContador d;
+        CounterDialog d;
         fixedClock(d);
         d.show();
         QVERIFY(d.mAdvertencia->isHidden() && d.seRecordAnt->isHidden());
@@ -210,7 +210,7 @@ private slots:
         QFETCH(bool, button);
         CurrentBoardConfig = counterBoard();
         CurrentBoardConfig.ElemES = esContSec1 | esContSec2;
-        TfConfigContador d;
+        CounterDialog d;
         fixedClock(d);
         d.show();
         d.seDiasSinAccidentes->setValue(100);
@@ -225,7 +225,7 @@ private slots:
         else
             d.close();
         QVERIFY(!d.isVisible());
-        const TBoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = CurrentBoardConfig;
         QCOMPARE(c.Valor, 100);
         QCOMPARE(DateTimeText::timePart(c.HrsMin), QTime(7, 5));
         QCOMPARE(c.Ant, 250);
@@ -240,17 +240,17 @@ private slots:
     void boardWindowCycle() {
         QTemporaryDir dir;
         const QString file = dir.filePath(u"Contador.qvb"_s);
-        TBoardConfig c = counterBoard();
+        BoardConfig c = counterBoard();
         c.Nombre = file;
         c.Interfase = 1, c.ipa = u"127.0.0.1"_s, c.ippuerto = 10001;
         WriteBoardFile(c, file);
         CurrentBoardConfig = c;
-        TMDIChild w;
+        BoardWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Config.ContTxt = u"Desde la ventana"_s; // the window's copy wins over the file
         int shown = 0;
-        w.ShowConfigContador = [&](TfConfigContador& d) {
+        w.ShowConfigContador = [&](CounterDialog& d) {
             ++shown;
             fixedClock(d);
             d.FormShow();
@@ -261,7 +261,7 @@ private slots:
         QTest::mouseDClick(w.pnlCont, Qt::LeftButton);
         QCOMPARE(shown, 1);
         QCOMPARE(w.Config.Valor, 365);
-        TBoardConfig back;
+        BoardConfig back;
         ReadBoardFile(back, file, DateTimeText::fromQDateTime(kNow));
         QCOMPARE(back.Valor, 365);
         QCOMPARE(back.ContTxt, u"Desde la ventana"_s);

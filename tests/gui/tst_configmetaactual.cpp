@@ -1,6 +1,6 @@
 // The goal/actual pages of the board configuration: goal lists, the cycle editor and its close
 // checks, several goal sets, and the automatic reading page.
-#include "Configuracion.h"
+#include "BoardConfigDialog.h"
 #include "DateTimeText.h"
 #include "ErrorDisplay.h"
 #include "TableColumn.h"
@@ -23,12 +23,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-TDateTime hm(int h, int m) { return DateTimeText::fromTime(QTime(h, m)); }
+DateTimeValue hm(int h, int m) { return DateTimeText::fromTime(QTime(h, m)); }
 
-tCiclo cycle(int h1, int m1, bool it, int h2, int m2, bool ft) { return tCiclo{hm(h1, m1), hm(h2, m2), it, ft}; }
+Cycle cycle(int h1, int m1, bool it, int h2, int m2, bool ft) { return Cycle{hm(h1, m1), hm(h2, m2), it, ft}; }
 
-TBoardConfig goalBoard() {
-    TBoardConfig c;
+BoardConfig goalBoard() {
+    BoardConfig c;
     c.Nombre = u"Linea.qvb"_s;
     c.Elem = elMetAct;
     c.Interfase = 1, c.ipa = u"10.0.0.9"_s, c.ippuerto = 10001, c.iptout = 1000;
@@ -47,7 +47,7 @@ class TestConfigMetaActual : public QObject {
     QStringList m_errors, m_info, m_warnings;
     bool m_answer = true;
 
-    void hook(TfConfiguracion& d) {
+    void hook(BoardConfigDialog& d) {
         d.Inform = [this](const QString& m) { m_info << m; };
         d.Warn = [this](const QString& m) { m_warnings << m; };
         d.Confirm = [this](const QString& m) {
@@ -84,13 +84,13 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(QStringList, goals);
         CurrentBoardConfig = goalBoard();
-        TBoardConfig& c = CurrentBoardConfig;
+        BoardConfig& c = CurrentBoardConfig;
         c.MetaMode = mode;
         c.Ciclo[1] = cycle(6, 0, true, 10, 0, false);
         c.Ciclo[2] = cycle(10, 30, false, 14, 0, withEnds);
         c.Ciclo[3] = cycle(14, 30, true, 22, 0, withEnds);
         c.Meta[0] = 120, c.Meta[1] = 95;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QCOMPARE(d.vleMetas->horizontalHeaderItem(0)->text(), caption);
@@ -116,7 +116,7 @@ private slots:
 
     void newCycleAndMaximum() {
         CurrentBoardConfig = goalBoard();
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QCOMPARE(d.vleMACiclos->rowCount(), 0);
@@ -137,7 +137,7 @@ private slots:
     void updateAcrossMidnight() {
         CurrentBoardConfig = goalBoard();
         CurrentBoardConfig.Ciclo[1] = cycle(6, 0, true, 14, 0, true);
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         d.vleMACiclos->setCurrentCell(0, 0);
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"22:00 (ini)"_s});
         QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"06:00"_s});
         // The update stores the list into the goal set at once; the goal list follows the marks.
-        const tCiclo& z = CurrentBoardConfig.Ciclo[1];
+        const Cycle& z = CurrentBoardConfig.Ciclo[1];
         QCOMPARE(DateTimeText::timePart(z.CicloI), QTime(22, 0));
         QCOMPARE(DateTimeText::timePart(z.CicloF), QTime(6, 0));
         QVERIFY(z.CicloIt && !z.CicloFt);
@@ -176,12 +176,12 @@ private slots:
 
     void moveAndDelete() {
         CurrentBoardConfig = goalBoard();
-        TBoardConfig& c = CurrentBoardConfig;
+        BoardConfig& c = CurrentBoardConfig;
         c.Ciclo[1] = cycle(6, 0, true, 8, 0, false);
         c.Ciclo[2] = cycle(9, 0, false, 11, 0, false);
         c.Ciclo[3] = cycle(12, 0, false, 14, 0, true);
-        const TBoardConfig before = c;
-        TfConfiguracion d;
+        const BoardConfig before = c;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         d.vleMACiclos->setCurrentCell(0, 0);
@@ -211,35 +211,35 @@ private slots:
     }
 
     void closeChecks_data() {
-        QTest::addColumn<QList<tCiclo>>("cycles");
+        QTest::addColumn<QList<Cycle>>("cycles");
         QTest::addColumn<QStringList>("errors");
         const QString order = u"Los horarios no estan en orden ascendente o se traslapan"_s;
         const QString fin = u"Falta indicar fin de turno en algun ciclo"_s;
         const QString ini = u"Falta indicar inicio de turno en algun ciclo"_s;
-        QTest::newRow("overlap") << QList<tCiclo>{cycle(6, 0, true, 8, 0, false), cycle(7, 30, false, 9, 0, true)}
+        QTest::newRow("overlap") << QList<Cycle>{cycle(6, 0, true, 8, 0, false), cycle(7, 30, false, 9, 0, true)}
                                  << QStringList{order};
         QTest::newRow("end equals next start")
-            << QList<tCiclo>{cycle(6, 0, true, 8, 0, false), cycle(8, 0, false, 10, 0, true)} << QStringList{order};
-        QTest::newRow("in order") << QList<tCiclo>{cycle(6, 0, true, 7, 59, false), cycle(8, 0, false, 10, 0, true)}
+            << QList<Cycle>{cycle(6, 0, true, 8, 0, false), cycle(8, 0, false, 10, 0, true)} << QStringList{order};
+        QTest::newRow("in order") << QList<Cycle>{cycle(6, 0, true, 7, 59, false), cycle(8, 0, false, 10, 0, true)}
                                   << QStringList{};
-        QTest::newRow("no marks") << QList<tCiclo>{cycle(6, 0, false, 8, 0, false)} << QStringList{fin, ini};
+        QTest::newRow("no marks") << QList<Cycle>{cycle(6, 0, false, 8, 0, false)} << QStringList{fin, ini};
         QTest::newRow("start without end")
-            << QList<tCiclo>{cycle(6, 0, true, 8, 0, false), cycle(9, 0, true, 10, 0, true)} << QStringList{fin};
+            << QList<Cycle>{cycle(6, 0, true, 8, 0, false), cycle(9, 0, true, 10, 0, true)} << QStringList{fin};
         QTest::newRow("end without start")
-            << QList<tCiclo>{cycle(6, 0, true, 8, 0, true), cycle(9, 0, false, 10, 0, true)} << QStringList{ini};
+            << QList<Cycle>{cycle(6, 0, true, 8, 0, true), cycle(9, 0, false, 10, 0, true)} << QStringList{ini};
         QTest::newRow("descending and unmarked")
-            << QList<tCiclo>{cycle(9, 0, false, 10, 0, false), cycle(6, 0, false, 8, 0, false)}
+            << QList<Cycle>{cycle(9, 0, false, 10, 0, false), cycle(6, 0, false, 8, 0, false)}
             << QStringList{order, fin, ini};
-        QTest::newRow("no cycles") << QList<tCiclo>{} << QStringList{};
+        QTest::newRow("no cycles") << QList<Cycle>{} << QStringList{};
     }
     void closeChecks() {
-        QFETCH(QList<tCiclo>, cycles);
+        QFETCH(QList<Cycle>, cycles);
         QFETCH(QStringList, errors);
         CurrentBoardConfig = goalBoard();
         for (int j = 0; j < cycles.size(); ++j)
             CurrentBoardConfig.Ciclo[j + 1] = cycles[j];
         CurrentBoardConfig.IncAct = 3;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         d.seIncAct->setValue(6);
@@ -253,14 +253,14 @@ private slots:
     // A cycle ending at midnight keeps its end of the day and does not turn into an empty slot.
     void cycleEndingAtMidnight() {
         CurrentBoardConfig = goalBoard();
-        CurrentBoardConfig.Ciclo[1] = tCiclo{0.0, 1.0, true, true};
-        TfConfiguracion d;
+        CurrentBoardConfig.Ciclo[1] = Cycle{0.0, 1.0, true, true};
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"00:00 (ini)"_s});
         QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"00:00 (fin)"_s});
         QVERIFY(d.TryStore());
-        QVERIFY(CurrentBoardConfig.Ciclo[1] == (tCiclo{0.0, 1.0, true, true}));
+        QVERIFY(CurrentBoardConfig.Ciclo[1] == (Cycle{0.0, 1.0, true, true}));
     }
 
     void manualAndHourly_data() {
@@ -283,7 +283,7 @@ private slots:
         CurrentBoardConfig.Ciclo[2] = cycle(14, 30, true, 22, 0, true);
         const auto cycles = CurrentBoardConfig.Ciclo;
         for (int round = 0; round < 2; ++round) {
-            TfConfiguracion d;
+            BoardConfigDialog d;
             hook(d);
             d.show();
             d.rgMetaShow->button(show)->click();
@@ -298,8 +298,8 @@ private slots:
     void goalThatDoesNotConvert() {
         CurrentBoardConfig = goalBoard();
         CurrentBoardConfig.MetaMode = 1;
-        const TBoardConfig before = CurrentBoardConfig;
-        TfConfiguracion d;
+        const BoardConfig before = CurrentBoardConfig;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         d.vleMetas->item(3, 1)->setText(QString());
@@ -316,7 +316,7 @@ private slots:
     // Two goal sets: tabs, the fields of each set, and cycles carried across a tab change.
     void twoGoalSets() {
         CurrentBoardConfig = goalBoard();
-        TBoardConfig& c = CurrentBoardConfig;
+        BoardConfig& c = CurrentBoardConfig;
         c.MAs = 2, c.MANumCampos = 4;
         c.MANom[1] = u"META 1"_s, c.MANom[2] = u"ACTUAL 1"_s, c.MANom[3] = u"META 2"_s, c.MANom[4] = u"ACTUAL 2"_s;
         c.MADig[3] = u"5"_s, c.MADig[4] = u"5"_s;
@@ -324,7 +324,7 @@ private slots:
         c.MetaSet[1].Ciclo[1] = cycle(6, 0, true, 14, 0, true);
         c.MetaSet[2].MetaMode = 1, c.MetaSet[2].Ambar = 50, c.MetaSet[2].Verde = 85, c.MetaSet[2].PorSenal = true;
         c.MetaSet[2].Meta[5] = 33;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QCOMPARE(d.tcMetaActual->count(), 2);
@@ -353,7 +353,7 @@ private slots:
         d.btnCicloElim->click();
         d.vleMACampos->item(0, 0)->setText(u"OBJETIVO"_s);
         QVERIFY(d.TryStore());
-        const TBoardConfig& s = CurrentBoardConfig;
+        const BoardConfig& s = CurrentBoardConfig;
         QVERIFY(s.MetaSet[1].Ciclo[1] == cycle(6, 0, true, 14, 0, true));
         QVERIFY(s.MetaSet[1].Ciclo[2].isEmpty());
         QCOMPARE(s.MetaSet[2].Verde, 88);
@@ -382,7 +382,7 @@ private slots:
         CurrentBoardConfig.MAUsrFile = u"/data/linea.txt"_s;
         CurrentBoardConfig.MAHoraIni = hm(7, 15);
         CurrentBoardConfig.MAFechaIni = DateTimeText::fromDate(QDate(2026, 3, 2));
-        TfConfiguracion d;
+        BoardConfigDialog d;
         hook(d);
         d.show();
         QCOMPARE(d.seMAMinutos->value(), shown);
@@ -392,7 +392,7 @@ private slots:
         QVERIFY(d.seMAMinutos->isEnabled() && d.dtpMAFecha->isEnabled());
         d.dtpMAHora->setTime(QTime(8, 20, 45));
         QVERIFY(d.TryStore());
-        const TBoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = CurrentBoardConfig;
         QCOMPARE(c.MAAutoRead, 1);
         QCOMPARE(c.MATmrAutoRd, ms);
         QCOMPARE(c.MAUsrFile, u"/data/linea.txt"_s);

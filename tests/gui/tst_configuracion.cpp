@@ -1,10 +1,10 @@
-#include "CHILDWIN.h"
-#include "ConfigLimitesNumericos.h"
-#include "Configuracion.h"
+#include "BoardWindow.h"
+#include "NumericLimitsDialog.h"
+#include "BoardConfigDialog.h"
 #include "DateTimeText.h"
 #include "ErrorDisplay.h"
 #include "IniFile.h"
-#include "MAIN.h"
+#include "MainWindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,8 +29,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-TBoardConfig numericBoard(int limites = 0) {
-    TBoardConfig c;
+BoardConfig numericBoard(int limites = 0) {
+    BoardConfig c;
     c.Nombre = u"Linea.qvb"_s;
     c.Elem = elNum;
     c.Interfase = 1, c.ipa = u"10.0.0.5"_s, c.ippuerto = 10001, c.iptout = 1000;
@@ -79,10 +79,10 @@ private slots:
         QFETCH(int, elemER);
         QFETCH(bool, rljAlfa);
         QFETCH(QStringList, pages);
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
         CurrentBoardConfig.Elem = uint8_t(elem), CurrentBoardConfig.ElemER = uint16_t(elemER);
         CurrentBoardConfig.RljAlfa = rljAlfa;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.FormShow();
         QCOMPARE(d.ShownPages(), pages);
     }
@@ -93,7 +93,7 @@ private slots:
         CurrentBoardConfig.LimSR[2] = 90, CurrentBoardConfig.LimSA[2] = 80.5, CurrentBoardConfig.LimIA[2] = 20;
         CurrentBoardConfig.LimIR[2] = 10;
         CurrentBoardConfig.LimB[2] = u"0010"_s, CurrentBoardConfig.LimA[2] = u"0090"_s;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.FormShow();
         QVERIFY(d.ShownPages().contains(u"Limites Numericos"_s));
         QCOMPARE(d.lvLimitesNum->topLevelItem(1)->text(2), u"3 colores con limite inferior y superior"_s);
@@ -110,7 +110,7 @@ private slots:
         d.bbEditarLimiteClick();
         QCOMPARE(m_info, QStringList{u"Selecciona un campo para editar"_s});
         d.lvLimitesNum->setCurrentItem(d.lvLimitesNum->topLevelItem(0));
-        d.ShowLimites = [](TfConfigLimitesNum& l) {
+        d.ShowLimites = [](NumericLimitsDialog& l) {
             l.FormShow();
             l.icbxTipo->setCurrentIndex(3);
             l.seSupARojo->setValue(80);
@@ -131,7 +131,7 @@ private slots:
         CurrentBoardConfig = numericBoard();
         CurrentBoardConfig.Elem |= elCont;
         CurrentBoardConfig.MultiDSA = 1, CurrentBoardConfig.ContAddr = 20;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.FormShow();
         QCOMPARE(d.vleNumAdr->rowCount(), 6);
         QCOMPARE(d.vleNumAdr->item(5, 0)->text(), u"Contador"_s);
@@ -163,8 +163,8 @@ private slots:
 
     void aFailedConversionStoresNothing() {
         CurrentBoardConfig = numericBoard();
-        const TBoardConfig before = CurrentBoardConfig;
-        TfConfiguracion d;
+        const BoardConfig before = CurrentBoardConfig;
+        BoardConfigDialog d;
         d.FormShow();
         d.eTituloTablero->setText(u"Otro titulo"_s);
         d.mePuerto->setText(u"diez mil"_s);
@@ -178,11 +178,11 @@ private slots:
     }
 
     void alphanumericPage() {
-        CurrentBoardConfig = TBoardConfig{};
-        TBoardConfig& c = CurrentBoardConfig;
+        CurrentBoardConfig = BoardConfig{};
+        BoardConfig& c = CurrentBoardConfig;
         c.Elem = elAlfa, c.AnchoLinea = 40, c.NumLineas = 5, c.NumColumnas = 3;
         c.AnchoCol[1] = 20, c.AnchoCol[2] = 5, c.AnchoCol[3] = 15, c.Color[1] = 2, c.Color[5] = 1, c.Color[6] = 2;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.FormShow();
         QCOMPARE(d.ccb[0]->currentIndex(), 2);
         QVERIFY(!d.lLinea[4]->isHidden());
@@ -207,12 +207,12 @@ private slots:
 
     void numericPage() {
         CurrentBoardConfig = numericBoard();
-        TBoardConfig& c = CurrentBoardConfig;
+        BoardConfig& c = CurrentBoardConfig;
         c.NumCampos = 9, c.NumRen = 9, c.NumCol = 1;
         for (int k = 1; k <= 9; ++k)
             c.CNom[k] = u"Campo %1"_s.arg(k), c.CDig[k] = u"4"_s;
         c.NumTmrAutoRd = 30000;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.FormShow();
         QCOMPARE(d.seNumMinutos->value(), 30);
         QVERIFY(d.rbNumSeg->isChecked());
@@ -257,7 +257,7 @@ private slots:
     void fieldRowsFollowTheCount() {
         CurrentBoardConfig = numericBoard();
         CurrentBoardConfig.NumCampos = 2;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.seCamposNum->setFocus();
@@ -273,7 +273,7 @@ private slots:
         d.seCamposNum->findChild<QLineEdit*>()->selectAll();
         QTest::keyClicks(d.seCamposNum, u"8"_s); // typed, not confirmed, then the dialog closes
         QVERIFY(d.TryStore());
-        const TBoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = CurrentBoardConfig;
         QCOMPARE(c.NumCampos, 8);
         for (int k = 1; k <= 8; ++k) {
             QVERIFY2(!c.CNom[k].isEmpty(), qPrintable(QString::number(k)));
@@ -284,11 +284,11 @@ private slots:
     // The values-file names have a browse button; the label of the goal/actual file follows the
     // automatic reading; the line widths redraw their column as they are typed.
     void inputsAnOperatorExpects() {
-        TBoardConfig c = numericBoard();
+        BoardConfig c = numericBoard();
         c.Elem |= elMetAct | elDigger;
         c.MAAutoRead = 0;
         CurrentBoardConfig = c;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         QStringList asked;
         d.ChooseFile = [&](const QString& current, bool save) {
             asked << current + (save ? u" save"_s : u" open"_s);
@@ -313,7 +313,7 @@ private slots:
 
     // "Valor Máximo": a click on an arrow moves the decimal point, and nothing else.
     void maxValueArrows() {
-        TfConfigLimitesNum l;
+        NumericLimitsDialog l;
         l.Warn = [](const QString&) {};
         l.digitos = 4, l.decimales = 1, l.tipolimite = 0, l.maxval = 999.9;
         l.show();
@@ -341,11 +341,11 @@ private slots:
 
     // A line width typed into its cell redraws the columns in proportion at once.
     void lineWidthsRedrawTheColumns() {
-        TBoardConfig c = numericBoard();
+        BoardConfig c = numericBoard();
         c.Elem |= elAlfa;
         c.NumLineas = 1, c.NumColumnas = 2, c.AnchoLinea = 20, c.AnchoCol[1] = 10, c.AnchoCol[2] = 10;
         CurrentBoardConfig = c;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.cbNumCol->setCurrentIndex(1);
@@ -357,7 +357,7 @@ private slots:
     }
 
     void limitsDialog() {
-        TfConfigLimitesNum l;
+        NumericLimitsDialog l;
         QStringList warned;
         l.Warn = [&](const QString& m) { warned << m; };
         l.digitos = 4, l.decimales = 0, l.tipolimite = 3;
@@ -401,13 +401,13 @@ private slots:
 
     // The clock page: load, the synchronisation rules, and the store that always re-arms it.
     void clockPage() {
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
         CurrentBoardConfig.Elem = elReloj;
         CurrentBoardConfig.ModoReloj = 1, CurrentBoardConfig.Tiempohora = 8, CurrentBoardConfig.Tiempofecha = 2;
         CurrentBoardConfig.Tiempotemp = 3, CurrentBoardConfig.Ajsttemp = -15;
         CurrentBoardConfig.AutoSync = 0, CurrentBoardConfig.RateAutoSync = 0, CurrentBoardConfig.DiaAutoSync = 12;
         CurrentBoardConfig.SyncDone = true, CurrentBoardConfig.AutoSyncInterval = 0;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.show();
         QCOMPARE(d.seHora->value(), 8);
         QCOMPARE(d.seAjstTemp->value(), -15);
@@ -428,7 +428,7 @@ private slots:
         d.cbDiasSemana->setCurrentText(u"Viernes"_s);
         d.seTemp->setValue(5);
         QVERIFY(d.TryStore());
-        const TBoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = CurrentBoardConfig;
         QCOMPARE(c.AutoSync, 1);
         QCOMPARE(c.RateAutoSync, 1);
         QCOMPARE(c.SemAutoSync, 5);
@@ -438,10 +438,10 @@ private slots:
 
     // A single counter: the note at zero, the hours and record rules, the store.
     void singleCounter() {
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
         CurrentBoardConfig.Elem = elCont, CurrentBoardConfig.MultiDSA = 1, CurrentBoardConfig.ProgHr = true;
         CurrentBoardConfig.Valor = 0, CurrentBoardConfig.Ant = 12, CurrentBoardConfig.ContTxt = u"Dias"_s;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.show();
         QVERIFY(d.tcContDSA->isHidden()); // no tabs for one counter
         QVERIFY(!d.mContadorCero->isHidden());
@@ -456,7 +456,7 @@ private slots:
         d.tpkHrsMin->setTime(QTime(5, 40));
         d.edtContTxt->setText(u"Sin accidentes"_s);
         QVERIFY(d.TryStore());
-        const TBoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = CurrentBoardConfig;
         QCOMPARE(c.Valor, 1);
         QCOMPARE(c.Ant, 12);
         QVERIFY(c.HayAnt && c.ContHrsMin && c.ProgHr); // ProgHr keeps its value while hidden
@@ -466,11 +466,11 @@ private slots:
 
     // Three counters: tabs captioned with the texts as opened; switching stores what was typed.
     void counterTabs() {
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
         CurrentBoardConfig.Elem = elCont, CurrentBoardConfig.MultiDSA = 3;
         for (int k = 1; k <= 3; ++k)
-            CurrentBoardConfig.DSA[k] = tDSA{10 * k, k == 2, 100 + k, false, 0, u"Linea %1"_s.arg(k)};
-        TfConfiguracion d;
+            CurrentBoardConfig.DSA[k] = DayCounter{10 * k, k == 2, 100 + k, false, 0, u"Linea %1"_s.arg(k)};
+        BoardConfigDialog d;
         d.show();
         QCOMPARE(d.tcContDSA->count(), 3);
         QCOMPARE(d.tcContDSA->tabText(2), u"Linea 3"_s);
@@ -516,10 +516,10 @@ private slots:
         QFETCH(QTime, ama);
         QFETCH(QTime, rjo);
         QFETCH(bool, accepted);
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
         CurrentBoardConfig.Elem = elCrono, CurrentBoardConfig.Colores = true;
         CurrentBoardConfig.ProgreRegre = progreRegre;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.show();
         QVERIFY(!d.gbxColores->isHidden() && d.gbxTiempo->isHidden());
         QCOMPARE(d.chkbxGoNeg->isHidden(), progreRegre == 0);
@@ -539,9 +539,9 @@ private slots:
 
     // Without colours the green time takes the regressive time; no order check.
     void cronoWithoutColours() {
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
         CurrentBoardConfig.Elem = elCrono, CurrentBoardConfig.ProgreRegre = 1;
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.show();
         QVERIFY(d.gbxColores->isHidden() && !d.gbxTiempo->isHidden() && d.chkbxGoNeg->isHidden());
         d.dtpTiempo->setTime(QTime(0, 45));
@@ -568,13 +568,13 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, shown);
         QFETCH(bool, minutes);
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
         CurrentBoardConfig.Elem = uint8_t(elem);
         CurrentBoardConfig.NumLineas = 1, CurrentBoardConfig.NumColumnas = 1, CurrentBoardConfig.AnchoCol[1] = 20;
         CurrentBoardConfig.DiggTmrAuto = stored, CurrentBoardConfig.DiggAuto = true, CurrentBoardConfig.DiggAgrega = true;
         CurrentBoardConfig.DiggFile = u"datos.txt"_s;
         CurrentBoardConfig.DiggFechaIni = DateTimeText::fromQDateTime(QDateTime(QDate(2026, 1, 2), QTime(7, 15)));
-        TfConfiguracion d;
+        BoardConfigDialog d;
         d.show();
         QCOMPARE(d.ShownPages().contains(u"Digger"_s), elem == elDigger);
         QCOMPARE(d.seDiggMinutos->value(), shown);
@@ -584,7 +584,7 @@ private slots:
         QVERIFY(!d.fneDiggFile->isEnabled() && !d.seDiggMinutos->isEnabled() && !d.dtpDiggFInicio->isEnabled());
         d.dtpDiggHInicio->setTime(QTime(6, 30, 45));
         QVERIFY(d.TryStore());
-        const TBoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = CurrentBoardConfig;
         QVERIFY(!c.DiggAuto && c.DiggAgrega);
         QCOMPARE(c.DiggTmrAuto, stored);
         QCOMPARE(c.DiggFile, u"datos.txt"_s);
@@ -599,13 +599,13 @@ private slots:
         f.write("[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=2\r\nNumRen=2\r\nNumCol=1\r\nTitTab=Viejo\r\n"
                 "[COMM]\r\nInterfase=1\r\nipa=10.0.0.5\r\n");
         f.close();
-        TMainForm w;
+        MainWindow w;
         QStringList info;
         w.Inform = [&](const QString& m) { info << m; };
         w.actConfigura->trigger();
         QCOMPARE(info, QStringList{u"No hay Varadex abiertos para configurar"_s});
         w.OpenBoards({f.fileName()});
-        w.ShowConfiguracion = [](TfConfiguracion& d) {
+        w.ShowConfiguracion = [](BoardConfigDialog& d) {
             d.FormShow();
             d.eTituloTablero->setText(u"Nuevo"_s);
             d.seCamposNum->stepBy(1); // the up arrow

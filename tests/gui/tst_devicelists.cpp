@@ -1,13 +1,13 @@
 // The device lists of the main window, the device menu and the IP and WLAN settings, against
 // virtual devices on loopback.
-#include "CHILDWIN.h"
-#include "ConfigIP.h"
+#include "BoardWindow.h"
+#include "DeviceNetworkDialog.h"
 #include "DeviceLists.h"
 #include "ErrorDisplay.h"
 #include "IniFile.h"
-#include "MAIN.h"
+#include "MainWindow.h"
 #include "SimRunner.h"
-#include "dNetConfig.h"
+#include "NetworkModule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,21 +54,21 @@ class TestDeviceLists : public QObject {
     QTemporaryDir m_dir;
     QStringList m_errors, m_info;
 
-    std::unique_ptr<TMainForm> mainForm() {
-        auto w = std::make_unique<TMainForm>();
+    std::unique_ptr<MainWindow> mainForm() {
+        auto w = std::make_unique<MainWindow>();
         w->NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
         w->NetConfig()->Settings.port = kPort;
         w->Devices()->Inform = [this](const QString& m) { m_info << m; };
         w->Devices()->StepMs = 5;
         return w;
     }
-    void search(TMainForm& w) {
-        QSignalSpy done(w.Devices(), &TDevicePanel::searchDone);
+    void search(MainWindow& w) {
+        QSignalSpy done(w.Devices(), &DevicePanel::searchDone);
         w.actFindLeds->trigger();
         QVERIFY(done.wait(10000));
     }
     // As the operator renames: the editor opened on the caption, the text typed, Enter.
-    static void rename(TDeviceList* list, QTreeWidgetItem* item, const QString& text) {
+    static void rename(DeviceList* list, QTreeWidgetItem* item, const QString& text) {
         list->setCurrentItem(item);
         list->editItem(item, 0);
         QLineEdit* editor = nullptr;
@@ -93,12 +93,12 @@ private slots:
         m_errors.clear();
         m_info.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
     }
 
     void searchFillsThePages() {
         auto w = mainForm();
-        TDevicePanel* p = w->Devices();
+        DevicePanel* p = w->Devices();
         w->show(); // a shown list tries to edit the item made current; that must ask nothing
         search(*w);
         QVERIFY2(m_info.isEmpty(), qPrintable(m_info.join(u'\n')));
@@ -130,7 +130,7 @@ private slots:
 
     void assignAndRename() {
         auto w = mainForm();
-        TDevicePanel* p = w->Devices();
+        DevicePanel* p = w->Devices();
         writeFile(m_dir.filePath(u"Uno.qvb"_s), "[VARADEX]\r\nElem=4\r\n[COMM]\r\nInterfase=1\r\n");
         writeFile(m_dir.filePath(u"Dos.qvb"_s), "[VARADEX]\r\nElem=4\r\n[COMM]\r\nInterfase=1\r\n");
         // Without a board window: the messages, and nothing changes.
@@ -164,7 +164,7 @@ private slots:
 
     void strips() {
         auto w = mainForm();
-        TDevicePanel* p = w->Devices();
+        DevicePanel* p = w->Devices();
         p->Muestra();
         QCOMPARE(p->Panel1->width(), 115);
         QCOMPARE(p->gbRed->title(), u"Red"_s);
@@ -200,9 +200,9 @@ private slots:
         QFETCH(QStringList, inputs);
         QFETCH(QString, error);
         QByteArray ip = "10.0.0.5";
-        TWlanFields wlan;
+        WlanFields wlan;
         wlan.WlanSsid = u"Oficina"_s;
-        TfConfigIP d(ip, wlan);
+        DeviceNetworkDialog d(ip, wlan);
         d.ModoIP = ipMode;
         d.ModoWLAN = !ipMode;
         d.FormShow();
@@ -231,9 +231,9 @@ private slots:
 
     void dialogLists() {
         QByteArray ip;
-        TWlanFields wlan;
+        WlanFields wlan;
         wlan.WlanSsid = u"Oficina"_s, wlan.WlanSeguridad = 3, wlan.WlanEncripcion = 4, wlan.WlanCifrado = 3;
-        TfConfigIP d(ip, wlan);
+        DeviceNetworkDialog d(ip, wlan);
         d.ModoWLAN = true;
         d.FormShow();
         QVERIFY(d.rbInfraestructura->isChecked());
@@ -293,7 +293,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         auto w = mainForm();
-        TdmNetConfig* net = w->NetConfig();
+        NetworkModule* net = w->NetConfig();
         search(*w);
         QStringList done;
         auto ask = [&](const QString& kind) {
@@ -301,7 +301,7 @@ private slots:
                 w->Devices()->actFindLeds([&done] { done << u"search"_s; });
             } else {
                 const QString ip = kind == u"wlanB"_s ? u"127.0.4.2"_s : u"127.0.4.6"_s; // 4.2 has no WLAN
-                net->QueueReadWlan(ip, [&done, kind](bool ok, const TWlanFields& f, const QString& error) {
+                net->QueueReadWlan(ip, [&done, kind](bool ok, const WlanFields& f, const QString& error) {
                     done << u"%1:%2:%3:%4"_s.arg(kind).arg(ok).arg(f.WlanSsid, error);
                 });
             }
@@ -339,14 +339,14 @@ private slots:
     // synchronisation) replaces the registry: the new address still goes to the device chosen.
     void searchDuringTheIpDialog() {
         auto w = mainForm();
-        TDevicePanel* p = w->Devices();
+        DevicePanel* p = w->Devices();
         search(*w);
-        TDeviceList* rel = p->lists[0]; // 00204A040002 at 127.0.4.2
+        DeviceList* rel = p->lists[0]; // 00204A040002 at 127.0.4.2
         rel->setCurrentItem(rel->topLevelItem(0));
         p->SetActivePage(0);
         const auto before = m_sim->journal().size();
-        p->ShowDialog = [&](TfConfigIP& d) {
-            QSignalSpy searched(p, &TDevicePanel::searchDone);
+        p->ShowDialog = [&](DeviceNetworkDialog& d) {
+            QSignalSpy searched(p, &DevicePanel::searchDone);
             p->actFindLeds();
             [&] { QVERIFY(searched.wait(10000)); }();
             d.FormShow();
@@ -355,7 +355,7 @@ private slots:
             d.bAceptarClick();
             return d.result() == QDialog::Accepted;
         };
-        QSignalSpy done(p, &TDevicePanel::assignmentDone);
+        QSignalSpy done(p, &DevicePanel::assignmentDone);
         p->actAsignaIP();
         QVERIFY(done.wait(15000));
         bool reached = false;
@@ -386,8 +386,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QByteArray ip = "10.0.0.5";
-        TWlanFields wlan;
-        TfConfigIP d(ip, wlan);
+        WlanFields wlan;
+        DeviceNetworkDialog d(ip, wlan);
         d.ModoIP = true;
         d.FormShow();
         d.IPAdd1->setText(text);
@@ -415,20 +415,20 @@ private slots:
     // An IP change and a WLAN change that the virtual devices really take.
     void changesTheDevicesTake() {
         auto w = mainForm();
-        TDevicePanel* p = w->Devices();
+        DevicePanel* p = w->Devices();
         writeFile(m_dir.filePath(u"Wifi.qvb"_s), "[VARADEX]\r\nElem=4\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.4.6\r\n");
         w->OpenBoards({m_dir.filePath(u"Wifi.qvb"_s)});
         search(*w);
-        TDeviceList* cont = p->lists[3];
+        DeviceList* cont = p->lists[3];
         cont->setCurrentItem(cont->topLevelItem(0)); // 00204A040004 at 127.0.4.4
-        p->ShowDialog = [](TfConfigIP& d) {
+        p->ShowDialog = [](DeviceNetworkDialog& d) {
             d.FormShow();
             d.IPAdd1->setText(u"127.0.4.44"_s);
             d.IPAdd2->setText(u"127.0.4.44"_s);
             d.bAceptarClick();
             return d.result() == QDialog::Accepted;
         };
-        QSignalSpy done(p, &TDevicePanel::assignmentDone);
+        QSignalSpy done(p, &DevicePanel::assignmentDone);
         p->actAsignaIP();
         QVERIFY(done.wait(15000));
         QCOMPARE(w->NetConfig()->Equipos[u"00204A040004"_s].Ip, u"127.0.4.44"_s);
@@ -437,7 +437,7 @@ private slots:
         for (int i = 0; i < cont->topLevelItemCount(); ++i)
             if (cont->macOf(cont->topLevelItem(i)) == "00204A040006"_L1)
                 cont->setCurrentItem(cont->topLevelItem(i));
-        p->ShowDialog = [](TfConfigIP& d) {
+        p->ShowDialog = [](DeviceNetworkDialog& d) {
             d.FormShow();
             d.edSSID->setText(u"Bodega"_s);
             d.edKey->setText(u"secreto"_s);

@@ -1,12 +1,12 @@
 // Every way of closing the dialogs that have no cancel takes the one close path: the checks,
 // then the store. Each dialog is opened through its own command and closed by a real key press.
-#include "CHILDWIN.h"
-#include "ConfigContador.h"
-#include "ConfigLimitesNumericos.h"
-#include "Configuracion.h"
+#include "BoardWindow.h"
+#include "CounterDialog.h"
+#include "NumericLimitsDialog.h"
+#include "BoardConfigDialog.h"
 #include "ErrorDisplay.h"
 #include "IniFile.h"
-#include "MAIN.h"
+#include "MainWindow.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -52,7 +52,7 @@ private slots:
     void init() {
         m_errors.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
     }
 
     void escapeStores_data() {
@@ -71,29 +71,29 @@ private slots:
         writeFile(file, "[VARADEX]\r\nElem=6\r\n[NUMENT]\r\nNumCampos=2\r\nNumRen=2\r\nNumCol=1\r\nNumLimites=1\r\n"
                         "TitTab=Antes\r\n[CAMPOSNUM]\r\nCDig1=4\r\nCDig2=4\r\n[CONT]\r\nMultiDSA=1\r\nValor=12\r\n"
                         "[COMM]\r\nInterfase=1\r\nipa=127.0.0.9\r\n");
-        TMainForm w;
+        MainWindow w;
         w.show();
         w.OpenBoards({file});
-        TMDIChild* board = w.ActiveBoard();
+        BoardWindow* board = w.ActiveBoard();
         QVERIFY(board);
         if (dialog == u"configuration"_s) {
-            whenShown<TfConfiguracion>([](TfConfiguracion& d) { d.eTituloTablero->setText(u"Linea Norte"_s); }, key);
+            whenShown<BoardConfigDialog>([](BoardConfigDialog& d) { d.eTituloTablero->setText(u"Linea Norte"_s); }, key);
             w.actConfigura->trigger();
             QCOMPARE(IniFile(file).readString(u"NUMENT"_s, u"TitTab"_s, {}), u"Linea Norte"_s);
             QCOMPARE(board->lTitulo->text(), u"Linea Norte"_s);
         } else if (dialog == u"counter"_s) {
-            whenShown<TfConfigContador>([](TfConfigContador& d) { d.seDiasSinAccidentes->setValue(30); }, key);
+            whenShown<CounterDialog>([](CounterDialog& d) { d.seDiasSinAccidentes->setValue(30); }, key);
             QTest::mouseDClick(board->pnlCont, Qt::LeftButton);
             QCOMPARE(IniFile(file).readInteger(u"CONT"_s, u"Valor"_s, 0), 30);
             QCOMPARE(board->Config.Valor, 30);
         } else {
             // The limits dialog inside the configuration dialog: its values are stored, and the
             // configuration dialog then closes the same way and writes them.
-            whenShown<TfConfiguracion>(
-                [key](TfConfiguracion& d) {
+            whenShown<BoardConfigDialog>(
+                [key](BoardConfigDialog& d) {
                     d.lvLimitesNum->setCurrentItem(d.lvLimitesNum->topLevelItem(0));
-                    whenShown<TfConfigLimitesNum>(
-                        [](TfConfigLimitesNum& l) {
+                    whenShown<NumericLimitsDialog>(
+                        [](NumericLimitsDialog& l) {
                             l.icbxTipo->setCurrentIndex(1);
                             l.seSupARojo->setValue(500);
                         },
@@ -116,12 +116,12 @@ private slots:
         const QString file = dir.filePath(u"Red.qvb"_s);
         const QByteArray text = "[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.0.9\r\n";
         writeFile(file, text);
-        TMainForm w;
+        MainWindow w;
         w.show();
         w.OpenBoards({file});
         bool stayed = false;
-        whenShown<TfConfiguracion>(
-            [&](TfConfiguracion& d) {
+        whenShown<BoardConfigDialog>(
+            [&](BoardConfigDialog& d) {
                 d.ipA->setText(u"10.0.0.300"_s);
                 QTest::keyClick(&d, Qt::Key_Escape);
                 stayed = d.isVisible();

@@ -3,12 +3,12 @@
 // board decodes must be, frame for frame and byte for byte, what the send operation writes
 // (run against a recording link) for the window as it stood; only the clock frames, built at the moment they go out, may differ in
 // their bytes, and then they must decode as clock frames of the same length.
-#include "CHILDWIN.h"
+#include "BoardWindow.h"
 #include "DemoBoards.h"
 #include "ErrorDisplay.h"
-#include "MAIN.h"
+#include "MainWindow.h"
 #include "SendOps.h"
-#include "TimedDlgU.h"
+#include "TimedMessage.h"
 #include "TranscriptLink.h"
 
 #include <QAbstractButton>
@@ -34,7 +34,7 @@ private slots:
         m_boards = StartDemoBoards(m_sim, m_dir.path(), u"127.0.11"_s, &error);
         QVERIFY2(!m_boards.isEmpty(), qPrintable(error));
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        TTimedDlg::SetHandlerForTests([this](const QString&, int, int, const QString& text) { m_errors << text; });
+        TimedMessage::SetHandlerForTests([this](const QString&, int, int, const QString& text) { m_errors << text; });
     }
 
     void toolBarCommands_data() {
@@ -57,13 +57,13 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, kind);
         m_errors.clear();
-        CurrentBoardConfig = TBoardConfig{};
-        TMainForm w;
+        CurrentBoardConfig = BoardConfig{};
+        MainWindow w;
         w.SetProgramDir(m_dir.path());
         w.tAutoAbre->stop();
         w.show();
         w.OpenBoards({m_dir.filePath(board + u".qvb"_s)});
-        TMDIChild* b = w.ActiveBoard();
+        BoardWindow* b = w.ActiveBoard();
         QVERIFY(b);
 
         // What an operator would type.
@@ -78,7 +78,7 @@ private slots:
                 e->setPlainText(u"Bienvenidos"_s);
 
         // The frames the operation writes, from a recording link that answers "OKOKOKOK".
-        SendOps::TSendContext c = b->Snapshot();
+        SendOps::SendContext c = b->Snapshot();
         c.in.light = 2;
         TranscriptLink rec;
         for (int i = 0; i < 20; ++i)
@@ -91,7 +91,7 @@ private slots:
         QVERIFY(!expected.isEmpty());
 
         const qsizetype before = m_sim.journal().size();
-        QSignalSpy done(w.Runner(), &TSendRunner::finished);
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
         if (auto* a = w.findChild<QAction*>(action)) {
             QVERIFY2(a->isVisible() && a->isEnabled(), qPrintable(action));
             a->trigger();

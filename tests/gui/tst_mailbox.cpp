@@ -1,11 +1,11 @@
 // The mail channel from the main window: counters of an "Internet" board go by mail, the mailbox
 // is read and a command relayed, against real servers on loopback.
-#include "CHILDWIN.h"
+#include "BoardWindow.h"
 #include "ErrorDisplay.h"
 #include "LoopPeer.h"
-#include "MAIN.h"
+#include "MainWindow.h"
 #include "MailServers.h"
-#include "Secrets.h"
+#include "CredentialStore.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,15 +21,15 @@ class TestMailbox : public QObject {
     QStringList m_errors;
     QTemporaryDir m_dir;
 
-    std::unique_ptr<TMainForm> mainForm() {
-        auto w = std::make_unique<TMainForm>();
+    std::unique_ptr<MainWindow> mainForm() {
+        auto w = std::make_unique<MainWindow>();
         w->SetProgramDir(m_dir.path());
         w->tAutoAbre->stop();
         w->General.SmtpServer = u"127.0.0.1"_s, w->General.SmtpPort = 54025, w->General.SmtpLogin = u"envios@planta.test"_s;
         w->General.Mailbox = u"buzon@planta.test"_s, w->General.Pop3Server = u"127.0.0.1"_s, w->General.Pop3Port = 54110;
         w->Secrets()->UseStore = false;
-        w->Secrets()->Set(QString::fromLatin1(TSecrets::kSmtp), u"clave-smtp"_s);
-        w->Secrets()->Set(QString::fromLatin1(TSecrets::kPop3), u"clave-buzon"_s);
+        w->Secrets()->Set(QString::fromLatin1(CredentialStore::kSmtp), u"clave-smtp"_s);
+        w->Secrets()->Set(QString::fromLatin1(CredentialStore::kPop3), u"clave-buzon"_s);
         return w;
     }
 
@@ -52,7 +52,7 @@ private slots:
         auto w = mainForm();
         w->OpenBoards({f.fileName()});
         m_servers.smtp.readAll();
-        QSignalSpy done(w->Runner(), &TSendRunner::finished);
+        QSignalSpy done(w->Runner(), &SendRunner::finished);
         w->actEnviaCntdr->trigger();
         QVERIFY(done.wait(20000));
         QVERIFY(m_errors.isEmpty());
@@ -66,7 +66,7 @@ private slots:
         auto w = mainForm();
         QVERIFY(w->gbxMailInbox->isHidden());
         QVERIFY(!w->gbxMailInbox->isEnabled());
-        QSignalSpy done(w.get(), &TMainForm::mailboxDone);
+        QSignalSpy done(w.get(), &MainWindow::mailboxDone);
         w->btnLeeMensajesClick(); // an empty mailbox leaves the fields as they are
         QVERIFY(done.wait(10000));
         QCOMPARE(w->edtAsunto->text(), QString());
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(done.wait(10000));
         QCOMPARE(m_errors.size(), 1); // the failed connection is shown
 
-        w->Secrets()->Set(QString::fromLatin1(TSecrets::kPop3), u"equivocada"_s);
+        w->Secrets()->Set(QString::fromLatin1(CredentialStore::kPop3), u"equivocada"_s);
         w->btnLeeMensajesClick();
         QVERIFY(done.wait(10000));
         QCOMPARE(m_errors.last(), u"Error al conectar con el servidor."_s);
@@ -108,14 +108,14 @@ private slots:
         f.write("[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\nAddr=3\r\nValor=52\r\n[COMM]\r\nInterfase=2\r\n");
         f.close();
         auto w = mainForm();
-        const TGeneralSettings given = w->General;
+        const GeneralSettings given = w->General;
         w->General.SmtpServer.clear();
-        w->Secrets()->Set(QString::fromLatin1(TSecrets::kSmtp), QString());
+        w->Secrets()->Set(QString::fromLatin1(CredentialStore::kSmtp), QString());
         w->OpenBoards({f.fileName()});
         w->General = given; // the general settings dialog, later
-        w->Secrets()->Set(QString::fromLatin1(TSecrets::kSmtp), u"clave-smtp"_s);
+        w->Secrets()->Set(QString::fromLatin1(CredentialStore::kSmtp), u"clave-smtp"_s);
         m_servers.smtp.readAll();
-        QSignalSpy done(w->Runner(), &TSendRunner::finished);
+        QSignalSpy done(w->Runner(), &SendRunner::finished);
         w->actEnviaCntdr->trigger();
         QVERIFY(done.wait(20000));
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
@@ -138,7 +138,7 @@ private slots:
         m_servers.deliver(u"9.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.34\r\n"
                                       "Date: Thu, 05 Mar 2025 16:00:00 -0600\r\n\r\n" + line + "\r\n");
         auto w = mainForm();
-        QSignalSpy done(w.get(), &TMainForm::mailboxDone);
+        QSignalSpy done(w.get(), &MainWindow::mailboxDone);
         w->btnLeeMensajesClick();
         QVERIFY(done.wait(10000));
         QCOMPARE(w->edtAsunto->text(), u"127.0.0.34"_s);
@@ -159,7 +159,7 @@ private slots:
         auto w = mainForm();
         w->edtAsunto->setText(u"127.0.0.35"_s);
         w->edtBody->setText(u"PRIMERO"_s);
-        QSignalSpy done(w.get(), &TMainForm::mailboxDone);
+        QSignalSpy done(w.get(), &MainWindow::mailboxDone);
         w->btnEnviaComandoClick();
         w->btnLeeMensajesClick(); // while the relay runs
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);

@@ -1,8 +1,8 @@
-#include "CHILDWIN.h"
+#include "BoardWindow.h"
 #include "ErrorDisplay.h"
-#include "MAIN.h"
+#include "MainWindow.h"
 #include "SingleInstance.h"
-#include "dNetConfig.h"
+#include "NetworkModule.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -33,7 +33,7 @@ private slots:
     void init() {
         m_errors.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
     }
 
     void singleInstance() {
@@ -50,7 +50,7 @@ private slots:
     }
 
     void closingHidesToTheTray() {
-        TMainForm w;
+        MainWindow w;
         w.TrayAvailable = true;
         QStringList asked;
         bool answer = false;
@@ -75,7 +75,7 @@ private slots:
     }
 
     void withoutATrayClosingAsksAtOnce() {
-        TMainForm w;
+        MainWindow w;
         w.TrayAvailable = false;
         QStringList asked;
         w.Confirm = [&](const QString& q) {
@@ -90,11 +90,11 @@ private slots:
     }
 
     void trayClicks() {
-        TMainForm w;
+        MainWindow w;
         w.TrayActivated(QSystemTrayIcon::Trigger, QPoint(300, 300));
         w.TrayActivated(QSystemTrayIcon::DoubleClick, QPoint(300, 300));
         QVERIFY(!w.puMenu->isVisible());
-        QCOMPARE(TMainForm::TrayMenuPos(QPoint(300, 300)), QPoint(300, 220));
+        QCOMPARE(MainWindow::TrayMenuPos(QPoint(300, 300)), QPoint(300, 220));
         w.TrayActivated(QSystemTrayIcon::Context, QPoint(300, 300));
         QVERIFY(w.puMenu->isVisible());
         QCOMPARE(w.puMenu->actions().size(), 3);
@@ -112,7 +112,7 @@ private slots:
     void windowTitles() {
         QFETCH(QString, name);
         QFETCH(QString, title);
-        QCOMPARE(TMainForm::WindowTitle(name), title);
+        QCOMPARE(MainWindow::WindowTitle(name), title);
     }
 
     void openingBoardsEnablesCommands() {
@@ -121,20 +121,20 @@ private slots:
                                             "[COMM]\r\nInterfase=1\r\nipa=127.0.0.2\r\n");
         writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n");
         writeFile(other.filePath(u"C.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
-        TMainForm w;
+        MainWindow w;
         w.show();
         QVERIFY(!w.actEnviaHora->isEnabled());
         QVERIFY(!w.pbEnviaTextos->isEnabled());
 
         // A device found on the network whose address is the first board's.
-        TLedSettings dev;
+        NetworkDevice dev;
         dev.Mac = u"00204A000002"_s, dev.Ip = u"127.0.0.2"_s, dev.Tipo = u"R"_s, dev.Presente = true;
         w.NetConfig()->Equipos.insert(dev.Mac, dev);
         auto* item = new QTreeWidgetItem(w.lvEquipos, {dev.Mac, dev.Mac, dev.Ip});
         item->setData(0, Qt::UserRole, dev.Mac);
 
         w.OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"B.qvb"_s), other.filePath(u"C.qvb"_s)});
-        const QList<TMDIChild*> boards = w.BoardWindows();
+        const QList<BoardWindow*> boards = w.BoardWindows();
         QCOMPARE(boards.size(), 3);
         QStringList titles;
         for (QMdiSubWindow* s : w.mdiArea()->subWindowList())
@@ -162,7 +162,7 @@ private slots:
         writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
         writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\n[CAMPOSNUM]\r\nCDig1=x\r\n");
         writeFile(dir.filePath(u"C.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
-        TMainForm w;
+        MainWindow w;
         w.OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"B.qvb"_s), dir.filePath(u"C.qvb"_s)});
         QCOMPARE(w.BoardWindows().size(), 1);
         QCOMPARE(m_errors, QStringList{u"'x' is not a valid integer value"_s});
@@ -173,7 +173,7 @@ private slots:
         writeFile(dir.filePath(u"Reloj.qvb"_s), "[VARADEX]\r\nElem=8\r\nElemER=1\r\n");
         writeFile(dir.filePath(u"Crono.qvb"_s), "[VARADEX]\r\nElem=16\r\n");
         writeFile(dir.filePath(u"Textos.qvb"_s), "[VARADEX]\r\nElem=3\r\n");
-        TMainForm w;
+        MainWindow w;
         w.show();
         w.OpenBoards({dir.filePath(u"Reloj.qvb"_s), dir.filePath(u"Crono.qvb"_s), dir.filePath(u"Textos.qvb"_s)});
         QList<QMdiSubWindow*> subs = w.mdiArea()->subWindowList();
@@ -198,7 +198,7 @@ private slots:
     void menusKeepTheirEntries() {
         QTemporaryDir dir;
         writeFile(dir.filePath(u"Crono.qvb"_s), "[VARADEX]\r\nElem=16\r\n");
-        TMainForm w;
+        MainWindow w;
         w.show();
         w.OpenBoards({dir.filePath(u"Crono.qvb"_s)});
         QVERIFY(!w.actCorta->isVisible());
@@ -228,7 +228,7 @@ private slots:
     void arrangements() {
         QTemporaryDir dir;
         writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
-        TMainForm w;
+        MainWindow w;
         w.show();
         w.OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"A.qvb"_s)}); // the same file twice: two windows
         const QList<QMdiSubWindow*> s = w.mdiArea()->subWindowList();
@@ -244,14 +244,14 @@ private slots:
     }
 
     void aboutBox() {
-        TAboutBox box;
+        AboutBox box;
         QCOMPARE(box.windowTitle(), u"Acerca de Quorvel"_s);
         QCOMPARE(box.findChild<QLabel*>(u"CodeVersion"_s)->text(), u"0.21.B.22"_s);
         QCOMPARE(box.findChild<QLabel*>(u"Version"_s)->text(), u"Version 1.1"_s);
     }
 
     void hints() {
-        TMainForm w;
+        MainWindow w;
         QCOMPARE(w.findChild<QAction*>(u"actFindLeds"_s)->statusTip(), u"Busca equipos"_s);
         QCOMPARE(w.actEnviaNum->toolTip(), u"Envía numéricos"_s);
         QVERIFY(w.findChild<QWidget*>(u"tbEnviaCntdr"_s));

@@ -1,14 +1,14 @@
 // New boards, the general settings, automatic opening and the daily clock synchronisation.
-#include "CHILDWIN.h"
-#include "ConfigGeneral.h"
-#include "Configuracion.h"
+#include "BoardWindow.h"
+#include "GeneralSettingsDialog.h"
+#include "BoardConfigDialog.h"
 #include "DeviceLists.h"
 #include "ErrorDisplay.h"
 #include "IniFile.h"
-#include "MAIN.h"
-#include "NuevoVaradex.h"
+#include "MainWindow.h"
+#include "NewBoardDialog.h"
 #include "SimRunner.h"
-#include "dNetConfig.h"
+#include "NetworkModule.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -45,8 +45,8 @@ class TestNewBoards : public QObject {
     QStringList m_errors;
     std::unique_ptr<SimRunner> m_sim;
 
-    std::unique_ptr<TMainForm> mainForm(const QString& dir) {
-        auto w = std::make_unique<TMainForm>();
+    std::unique_ptr<MainWindow> mainForm(const QString& dir) {
+        auto w = std::make_unique<MainWindow>();
         w->SetProgramDir(dir);
         w->tAutoAbre->stop();
         w->NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
@@ -74,11 +74,11 @@ private slots:
     void init() {
         m_errors.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        CurrentBoardConfig = TBoardConfig{};
+        CurrentBoardConfig = BoardConfig{};
     }
 
     void newBoardDialog() {
-        TfNuevoVaradex d;
+        NewBoardDialog d;
         CurrentBoardConfig.Nombre = u"Varadex 1"_s;
         CurrentBoardConfig.ElemER = 0xFF, CurrentBoardConfig.ElemEL = 0xFFF;
         d.FormShow();
@@ -128,7 +128,7 @@ private slots:
         auto w = mainForm(dir.path());
         w->OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"A.qvb"_s)});
         QString proposed;
-        w->ShowNuevo = [&](TfNuevoVaradex& d) {
+        w->ShowNuevo = [&](NewBoardDialog& d) {
             d.FormShow();
             proposed = d.eNombre->text();
             return false; // cancelled
@@ -139,8 +139,8 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(u"Varadex 3.qvb"_s)));
 
         bool configured = false;
-        w->ShowConfiguracion = [&](TfConfiguracion&) { configured = true; };
-        w->ShowNuevo = [](TfNuevoVaradex& d) {
+        w->ShowConfiguracion = [&](BoardConfigDialog&) { configured = true; };
+        w->ShowNuevo = [](NewBoardDialog& d) {
             d.FormShow();
             d.chbAlfa->setChecked(true);
             d.chbNum->setChecked(true);
@@ -168,7 +168,7 @@ private slots:
         writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
         writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
         auto w = mainForm(dir.path());
-        w->ShowGeneral = [](TfConfigGeneral& d) {
+        w->ShowGeneral = [](GeneralSettingsDialog& d) {
             d.show();
             QVERIFY(d.tsMetaActual && !d.pages->isTabVisible(d.pages->indexOf(d.tsMetaActual)));
             for (int i = 0; i < d.clbAbrir->count(); ++i)
@@ -194,7 +194,7 @@ private slots:
         w->AutoAbreLista = {u"A.qvb"_s, u"B.qvb"_s};
         // B was opened by hand before: only A is opened, after one search.
         w->OpenBoards({dir.filePath(u"B.qvb"_s)});
-        QSignalSpy searched(w->Devices(), &TDevicePanel::searchDone);
+        QSignalSpy searched(w->Devices(), &DevicePanel::searchDone);
         w->tAutoAbreTimer();
         QCOMPARE(w->statusBar()->currentMessage(), u"Buscando..."_s);
         QVERIFY(searched.wait(10000));
@@ -250,8 +250,8 @@ private slots:
     }
 
     void programDirectory() {
-        QCOMPARE(TMainForm::ProgramDirFor(u"/work/build/src/app"_s), u"/work/build/src/app/"_s);
-        QVERIFY(!TMainForm::ProgramDirFor(u"/usr/bin"_s).startsWith(u"/usr/"_s));
+        QCOMPARE(MainWindow::ProgramDirFor(u"/work/build/src/app"_s), u"/work/build/src/app/"_s);
+        QVERIFY(!MainWindow::ProgramDirFor(u"/usr/bin"_s).startsWith(u"/usr/"_s));
     }
 };
 

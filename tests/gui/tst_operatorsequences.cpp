@@ -5,18 +5,18 @@
 //
 // QUORVEL_SEQ_SEED replays a run (every failure prints its seed); QUORVEL_SEQ_RUNS and
 // QUORVEL_SEQ_STEPS make the run longer (defaults: 2 runs of 25 steps).
-#include "CHILDWIN.h"
-#include "ConfigContador.h"
-#include "Configuracion.h"
+#include "BoardWindow.h"
+#include "CounterDialog.h"
+#include "BoardConfigDialog.h"
 #include "DemoBoards.h"
 #include "DeviceLists.h"
 #include "ErrorDisplay.h"
 #include "LinkThread.h"
-#include "MAIN.h"
+#include "MainWindow.h"
 #include "SendRunner.h"
-#include "TimedDlgU.h"
-#include "UsrFilesQuorvel.h"
-#include "dNetConfig.h"
+#include "TimedMessage.h"
+#include "ValuesFiles.h"
+#include "NetworkModule.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -51,7 +51,7 @@ class TestOperatorSequences : public QObject {
     QMap<QString, VirtualBoard*> m_boards;
 
     // Waits until nothing the program started is still running.
-    static bool settle(TMainForm& w, int ms = 40000) {
+    static bool settle(MainWindow& w, int ms = 40000) {
         QDeadlineTimer deadline(ms);
         while (!deadline.hasExpired()) {
             if (!w.Runner()->Busy() && !w.MainLink()->Busy() && !w.NetConfig()->Busy())
@@ -69,7 +69,7 @@ private slots:
         QVERIFY2(m_sim.broadcast(kUdpPort), qPrintable(m_sim.error));
         // Messages are answered at once; they are not what is checked here.
         ErrorDisplay::SetHandlerForTests([](const QString&) {});
-        TTimedDlg::SetHandlerForTests([](const QString&, int, int, const QString&) {});
+        TimedMessage::SetHandlerForTests([](const QString&, int, int, const QString&) {});
     }
 
     void randomSequences() {
@@ -84,8 +84,8 @@ private:
         qInfo("operator sequence seed %u (replay: QUORVEL_SEQ_SEED=%u QUORVEL_SEQ_RUNS=1)", seed, seed);
         QRandomGenerator rng(seed);
         const QStringList names = m_boards.keys();
-        CurrentBoardConfig = TBoardConfig{};
-        TMainForm w;
+        CurrentBoardConfig = BoardConfig{};
+        MainWindow w;
         w.SetProgramDir(m_dir.path());
         w.tAutoAbre->stop();
         w.NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
@@ -93,7 +93,7 @@ private:
         w.Devices()->Inform = [](const QString&) {};
         w.Inform = [](const QString&) {};
         w.ChooseTextsFile = [](bool) { return QString(); };
-        w.ShowConfiguracion = [](TfConfiguracion& d) {
+        w.ShowConfiguracion = [](BoardConfigDialog& d) {
             d.show();
             d.close();
             if (d.isVisible())
@@ -109,8 +109,8 @@ private:
         snapshot();
 
         for (int step = 0; step < steps; ++step) {
-            const QList<TMDIChild*> open = w.BoardWindows();
-            TMDIChild* active = w.ActiveBoard();
+            const QList<BoardWindow*> open = w.BoardWindows();
+            BoardWindow* active = w.ActiveBoard();
             QString what;
             QString writes; // the one board file this step may write
             const int pick = int(rng.bounded(open.isEmpty() ? 1 : 10));
@@ -119,7 +119,7 @@ private:
                 what = u"open "_s + name;
                 w.OpenBoards({m_dir.filePath(name + u".qvb"_s)});
             } else if (pick == 1) {
-                TMDIChild* b = open[int(rng.bounded(int(open.size())))];
+                BoardWindow* b = open[int(rng.bounded(int(open.size())))];
                 what = u"activate "_s + b->Config.Nombre;
                 for (QMdiSubWindow* s : w.mdiArea()->subWindowList())
                     if (s->widget() == b)
@@ -151,19 +151,19 @@ private:
             } else if (pick == 6 && active && active->Config.has(elCont)) {
                 what = u"counter dialog of "_s + active->Config.Nombre;
                 writes = active->Config.Nombre;
-                active->ShowConfigContador = [](TfConfigContador& d) {
+                active->ShowConfigContador = [](CounterDialog& d) {
                     d.show();
                     d.close();
                 };
                 QTest::mouseDClick(active->pnlCont, Qt::LeftButton);
             } else if (pick == 7) {
                 what = u"search"_s;
-                QSignalSpy done(w.Devices(), &TDevicePanel::searchDone);
+                QSignalSpy done(w.Devices(), &DevicePanel::searchDone);
                 w.actFindLeds->trigger();
                 QVERIFY2(done.wait(15000), qPrintable(u"seed %1: the search did not end"_s.arg(seed)));
             } else if (pick == 8 && active && w.Devices()->lvEquipos->topLevelItemCount() > 0) {
-                TDevicePanel* p = w.Devices();
-                TDeviceList* list = p->ActiveList();
+                DevicePanel* p = w.Devices();
+                DeviceList* list = p->ActiveList();
                 if (list->topLevelItemCount() == 0)
                     continue;
                 list->setCurrentItem(list->topLevelItem(int(rng.bounded(list->topLevelItemCount()))));
@@ -189,14 +189,14 @@ private:
             snapshot();
 
             // The timers each open board needs.
-            for (TMDIChild* b : w.BoardWindows()) {
-                const TBoardConfig& c = b->Config;
+            for (BoardWindow* b : w.BoardWindows()) {
+                const BoardConfig& c = b->Config;
                 if (c.has(elReloj) && c.AutoSync == 1)
                     QVERIFY2(b->tRelojTmrAutoSync->isActive(), qPrintable(where + u": clock sync timer of "_s + c.Nombre));
                 if (!c.DiggFile.isEmpty() && c.DiggAuto)
                     QVERIFY2(b->tDiggTmrAuto->isActive(), qPrintable(where + u": digger timer of "_s + c.Nombre));
                 if (c.has(elNum) && c.NumAutoRead == 1 && !c.NumUsrFile.isEmpty() && c.NumTmrAutoRd > 0)
-                    QVERIFY2(b->tNumTmrAutoRd->isActive() || !QFileInfo::exists(UsrFiles::DataFilePath(c.BoardDir, c.NumUsrFile)),
+                    QVERIFY2(b->tNumTmrAutoRd->isActive() || !QFileInfo::exists(ValuesFiles::DataFilePath(c.BoardDir, c.NumUsrFile)),
                              qPrintable(where + u": numeric reading timer of "_s + c.Nombre));
             }
             // The commands are usable again.

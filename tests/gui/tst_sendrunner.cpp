@@ -31,7 +31,7 @@ private slots:
             port = gone.port;
         }
         QTemporaryDir dir;
-        SendOps::TSendContext c;
+        SendOps::SendContext c;
         c.board.Nombre = u"Planta2.qvb"_s;
         c.board.BoardDir = dir.path() + u'/';
         c.board.Interfase = 1, c.board.ipa = u"127.0.0.1"_s, c.board.ippuerto = port;
@@ -39,13 +39,13 @@ private slots:
         for (int i = 1; i <= 5; ++i)
             c.board.CDig[i] = u"3"_s;
 
-        TLinkThread link;
+        LinkThread link;
         QProgressBar bar;
         QWidget window;
-        TSendRunner runner(link, &bar);
+        SendRunner runner(link, &bar);
         int highest = 0;
         connect(&bar, &QProgressBar::valueChanged, this, [&](int v) { highest = qMax(highest, v); });
-        QSignalSpy finished(&runner, &TSendRunner::finished);
+        QSignalSpy finished(&runner, &SendRunner::finished);
         QVERIFY(runner.Run(&window, c.board, [c](ILinkOps& l, ISendReport& r) {
             SendOps::EnviaNumCampos(c, l, r);
             return QByteArray();
@@ -63,10 +63,10 @@ private slots:
     }
 
     void errorsReachTheErrorDisplay() {
-        TLinkThread link;
-        TSendRunner runner(link, nullptr);
-        QSignalSpy finished(&runner, &TSendRunner::finished);
-        TBoardConfig board;
+        LinkThread link;
+        SendRunner runner(link, nullptr);
+        QSignalSpy finished(&runner, &SendRunner::finished);
+        BoardConfig board;
         bool doneCalled = false, doneOk = true;
         runner.Run(nullptr, board,
                    [](ILinkOps&, ISendReport& r) -> QByteArray {

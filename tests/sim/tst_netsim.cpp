@@ -1,6 +1,6 @@
 // Discovery and the IP and WLAN exchanges of the program against virtual devices on loopback.
 #include "SimRunner.h"
-#include "dNetConfig.h"
+#include "NetworkModule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,10 +35,10 @@ private slots:
         QVERIFY(sim.add(unmarked));
         QVERIFY(sim.broadcast(port));
 
-        TdmNetConfig net;
+        NetworkModule net;
         net.Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
         net.Settings.port = port;
-        QSignalSpy done(&net, &TdmNetConfig::searchFinished);
+        QSignalSpy done(&net, &NetworkModule::searchFinished);
         QVERIFY(net.FindLeds());
         QVERIFY(!net.FindLeds()); // one exchange at a time
         QVERIFY(done.wait(10000));
@@ -49,7 +49,7 @@ private slots:
 
         // A new address for the clock; the next search finds it there.
         net.Equipos[u"00204A010002"_s].Alias = u"Reloj Patio"_s;
-        QSignalSpy setIp(&net, &TdmNetConfig::setIpFinished);
+        QSignalSpy setIp(&net, &NetworkModule::setIpFinished);
         QVERIFY(net.SetDeviceIp(u"127.0.1.2"_s, QByteArray("\x7F\x00\x01\x20", 4)));
         QVERIFY(setIp.wait(5000));
         QVERIFY(setIp.first().first().toBool());
@@ -103,9 +103,9 @@ private slots:
         d.ssid = u"Oficina"_s, d.netType = 0, d.security = 3, d.encryption = 4, d.cipher = 4;
         VirtualBoard* board = sim.add(d);
         QVERIFY(board);
-        TdmNetConfig net;
+        NetworkModule net;
         net.Settings.port = port;
-        QSignalSpy read(&net, &TdmNetConfig::wlanReadFinished);
+        QSignalSpy read(&net, &NetworkModule::wlanReadFinished);
         QVERIFY(net.ReadWlan(u"127.0.1.7"_s));
         QVERIFY(read.wait(10000));
         QVERIFY(read.first().first().toBool());
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(net.Wlan.WlanEncripcion, 4);
 
         net.Wlan.WlanTipoRed = 0, net.Wlan.WlanSeguridad = 1, net.Wlan.WlanEncripcion = 1, net.Wlan.WlanAutenticacion = 1;
-        QSignalSpy written(&net, &TdmNetConfig::wlanWriteFinished);
+        QSignalSpy written(&net, &NetworkModule::wlanWriteFinished);
         QVERIFY(net.WriteWlan(u"127.0.1.7"_s, u"Planta"_s, u"0A1B2C3D4E5F60718293A4B5C6"_s));
         QVERIFY(written.wait(20000));
         QCOMPARE(written.first().first().toString(), QString());

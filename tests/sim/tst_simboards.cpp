@@ -5,7 +5,7 @@
 #include "QuorvelError.h"
 #include "SimHost.h"
 #include "SimRunner.h"
-#include "dLedCom.h"
+#include "DeviceLink.h"
 
 #include <QNetworkDatagram>
 #include <QProcess>
@@ -89,7 +89,7 @@ private slots:
         s.lateMs = fault == "late"_L1 ? 300 : 0;
         VirtualBoard* b = sim.add(s);
         QVERIFY2(b, qPrintable(sim.error));
-        TdmLedComm link;
+        DeviceLink link;
         link.ConnectTcp(u"127.0.0.2"_s, b->spec().port);
         for (const QByteArray& expected : replies) {
             link.WriteTcp(timeFrame());
@@ -106,7 +106,7 @@ private slots:
         refusing.refuse = true;
         refusing.port = 10001;
         QVERIFY(sim.add(refusing));
-        TdmLedComm link;
+        DeviceLink link;
         QVERIFY_THROWS_EXCEPTION(QuorvelError, link.ConnectTcp(u"127.0.0.3"_s, 10001));
 
         SimBoardSpec closing = spec("127.0.0.4", 0);
@@ -127,10 +127,10 @@ private slots:
         s.diggerData = "1234567";
         VirtualBoard* b = sim.add(s);
         QVERIFY(b);
-        TBoardConfig c;
+        BoardConfig c;
         c.NumColumnas = 1, c.AnchoCol[1] = 20, c.AlfaIniAdr = 2, c.Font[1] = 7, c.Color[1] = 1;
         c.Semaf = false;
-        TdmLedComm link;
+        DeviceLink link;
         link.ConnectTcp(u"127.0.0.5"_s, b->spec().port);
         link.WriteTcp(Frames::LineFrame(c, 1, {u"Turno A"_s}));
         link.WriteTcp(Frames::SemaphoreFrame(c, 3));
@@ -228,14 +228,14 @@ private slots:
         s.serial = QFileInfo(bEnd).canonicalFilePath();
         VirtualBoard* b = sim.add(s);
         QVERIFY2(b, qPrintable(sim.error));
-        TdmLedComm link;
-        QStringList devices = TdmLedComm::DefaultSerialDevices();
+        DeviceLink link;
+        QStringList devices = DeviceLink::DefaultSerialDevices();
         devices[0] = a;
         link.SetSerialDevices(devices);
         link.SetSerialPort(1);
         link.SetSerialBaud(2);
         QVERIFY(link.OpenSerial());
-        TBoardConfig c;
+        BoardConfig c;
         c.Dig = 4, c.ContAddr = 3, c.Valor = 27, c.MultiDSA = 1;
         link.WriteSerial(Frames::CounterFrameOf(c, 1));
         QTRY_COMPARE(sim.state(b)[u"counters"_s][u"3"_s][u"value"_s].toInt(), 27);

@@ -97,7 +97,7 @@ private slots:
 
     // The program's builders, read back by the board.
     void programFramesReadBack() {
-        TBoardConfig c;
+        BoardConfig c;
         c.NumLineas = 1, c.NumColumnas = 1, c.AnchoCol[1] = 20, c.AlfaIniAdr = 3, c.grupo = 1;
         c.Font[1] = 24, c.Color[1] = 2;
         auto r = SimDecoder::Decode(Frames::LineFrame(c, 1, {u"Mañana más"_s}), true);
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(r.fields[u"date"_s].toString(), u"2025-03-06"_s);
         QCOMPARE(r.fields[u"time"_s].toString(), u"00:30:00"_s);
 
-        TBoardConfig m;
+        BoardConfig m;
         m.MANumCampos = 2, m.Ambar = 80, m.Verde = 90;
         for (int i = 1; i <= 4; ++i)
             m.MADig[i] = u"4"_s;
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(r.fields[u"record"_s].toInt(), 365);
         QCOMPARE(r.fields[u"time"_s].toString(), u"07:30"_s);
 
-        TBoardConfig a;
+        BoardConfig a;
         a.Tiempo = 8, a.Mode = 1;
         a.Alarma[2] = {u"x"_s, DateTimeText::fromTime(QTime(7, 5)), 0x1F, 20, 1};
         r = SimDecoder::Decode(Frames::AlarmFrame(a), false);
@@ -147,7 +147,7 @@ private slots:
         r = SimDecoder::Decode(Frames::FontStream(QByteArray(300, 'x')), false);
         QCOMPARE(r.fields[u"bytes"_s].toInt(), 300);
 
-        TBoardConfig n;
+        BoardConfig n;
         n.NumCampos = 2, n.NumIniAdr = 1, n.CDig[1] = u"3"_s, n.CDig[2] = u"3"_s, n.ModoDisplay = 2;
         r = SimDecoder::Decode(Frames::AllFieldsFrame(n, {u"1.5"_s, u"7"_s}), false);
         QCOMPARE(r.kind, u"numeric-all"_s);

@@ -1,5 +1,6 @@
 #include "BoardJson.h"
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "EventLog.h"
 #include "IniFile.h"
 #include "QuorvelError.h"
 
@@ -10,10 +11,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const TDateTime kNow = DateTimeText::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7)));
+const DateTimeValue kNow = DateTimeText::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7)));
 
 // Compares two records member by member so a failure names the member.
-void compareBoards(const TBoardConfig& actual, const TBoardConfig& expected) {
+void compareBoards(const BoardConfig& actual, const BoardConfig& expected) {
     const QJsonObject a = BoardConfigToJson(actual), e = BoardConfigToJson(expected);
     for (auto it = e.begin(); it != e.end(); ++it) {
         const QByteArray got = QJsonDocument(QJsonObject{{it.key(), a.value(it.key())}}).toJson(QJsonDocument::Compact);
@@ -50,7 +51,7 @@ void writeText(const QString& path, const QByteArray& text) {
 }
 
 // A record holding the defaults of every element, then changed everywhere a file can show it.
-void fillBoard(TBoardConfig& c, const QString& dir, int mas, int multiDsa, int interfase) {
+void fillBoard(BoardConfig& c, const QString& dir, int mas, int multiDsa, int interfase) {
     c.BoardDir = dir;
     IniFile elements; // every element, no other key: the defaults of all of them
     elements.loadFromBytes("[VARADEX]\nElem=255\nElemES=31\nElemER=0xFD\nElemEL=0xDA\n");
@@ -109,8 +110,8 @@ void fillBoard(TBoardConfig& c, const QString& dir, int mas, int multiDsa, int i
     c.SemafValor = 2;
 }
 
-TBoardConfig fullBoard(const QString& dir, int mas, int multiDsa, int interfase) {
-    TBoardConfig c;
+BoardConfig fullBoard(const QString& dir, int mas, int multiDsa, int interfase) {
+    BoardConfig c;
     fillBoard(c, dir, mas, multiDsa, interfase);
     return c;
 }
@@ -163,13 +164,13 @@ private slots:
         QFETCH(int, mas);
         QFETCH(int, multiDsa);
         QFETCH(int, interfase);
-        const TBoardConfig written = fullBoard(dir(), mas, multiDsa, interfase);
+        const BoardConfig written = fullBoard(dir(), mas, multiDsa, interfase);
         WriteBoardFile(written, u"Full"_s);
-        TBoardConfig read;
+        BoardConfig read;
         read.BoardDir = dir();
         // Members that the file form of the chosen variant does not hold keep the zero state.
         ReadBoardFile(read, u"Full"_s, kNow);
-        TBoardConfig expected = written;
+        BoardConfig expected = written;
         if (mas == 1)
             expected.MetaSet = {};
         else
@@ -177,7 +178,7 @@ private slots:
         if (mas == 2)
             expected.MetaSet[3] = {};
         for (int i = 1; i <= kMaxCiclos; ++i) { // empty cycles read back as empty with both flags set
-            for (tCiclo* cy : {&expected.Ciclo[i], &expected.MetaSet[1].Ciclo[i], &expected.MetaSet[2].Ciclo[i],
+            for (Cycle* cy : {&expected.Ciclo[i], &expected.MetaSet[1].Ciclo[i], &expected.MetaSet[2].Ciclo[i],
                                &expected.MetaSet[3].Ciclo[i]})
                 if (cy->isEmpty() && (mas == 1 ? cy == &expected.Ciclo[i] : cy != &expected.Ciclo[i]) &&
                     !(mas == 2 && cy == &expected.MetaSet[3].Ciclo[i]))
@@ -211,7 +212,7 @@ private slots:
     }
 
     void fileOfAnotherProgram() {
-        TBoardConfig c;
+        BoardConfig c;
         c.BoardDir = QStringLiteral(QUORVEL_FIXTURES "/");
         ReadBoardFile(c, u"Linea2"_s, kNow);
         QCOMPARE(int(c.Elem), 0x0B);
@@ -252,14 +253,14 @@ private slots:
         QCOMPARE(out.readString(u"VARADEX"_s, u"Comentario"_s, {}), u"escrito por otro programa"_s);
         QVERIFY(out.toBytes().startsWith("; Tablero de la linea 2"));
         QCOMPARE(out.readInteger(u"NumEnt"_s, u"NumIniAdr"_s, 0), 16);
-        TBoardConfig again;
+        BoardConfig again;
         again.BoardDir = dir();
         ReadBoardFile(again, u"Linea2.qvb"_s, kNow);
         compareBoards(again, c);
     }
 
     void missingFileGivesDefaults() {
-        TBoardConfig c;
+        BoardConfig c;
         c.BoardDir = dir();
         ReadBoardFile(c, u"Planta2"_s, kNow);
         QCOMPARE(c.Nombre, u"Planta2.qvb"_s);
@@ -273,8 +274,8 @@ private slots:
     }
 
     void absentElementsKeepValues() {
-        TBoardConfig c = fullBoard(dir(), 1, 1, 1);
-        const TBoardConfig before = c;
+        BoardConfig c = fullBoard(dir(), 1, 1, 1);
+        const BoardConfig before = c;
         writeText(dir() + u"Bare.qvb"_s, "[VARADEX]\r\nElem=0\r\n[COMM]\r\nInterfase=0\r\n");
         ReadBoardFile(c, u"Bare"_s, kNow);
         // Numeric reset
@@ -305,7 +306,7 @@ private slots:
     void maxValFromDigits() {
         writeText(dir() + u"Dig.qvb"_s, "[VARADEX]\nElem=2\n[NUMENT]\nNumCampos=3\n"
                                           "[CAMPOSNUM]\nCDig1=3\nCDig2=0\nCDig3=-2\n");
-        TBoardConfig c;
+        BoardConfig c;
         c.BoardDir = dir();
         ReadBoardFile(c, u"Dig"_s, kNow);
         QCOMPARE(c.MaxVal[1], 999.0);
@@ -316,7 +317,7 @@ private slots:
     void badDigitsStopReading() {
         writeText(dir() + u"Bad.qvb"_s, "[VARADEX]\nElem=2\n[NUMENT]\nNumCampos=3\nTitTab=T\n"
                                           "[CAMPOSNUM]\nCNom1=A\nCDig1=2\nCNom2=B\nCDig2=dos\nCNom3=C\n");
-        TBoardConfig c;
+        BoardConfig c;
         c.BoardDir = dir();
         c.CNom[3] = u"before"_s;
         try {
@@ -331,7 +332,7 @@ private slots:
     }
 
     void cyclesAndAlarmsLeaveNoStaleKeys() {
-        TBoardConfig c = fullBoard(dir(), 1, 1, 1);
+        BoardConfig c = fullBoard(dir(), 1, 1, 1);
         writeText(dir() + u"Cyc.qvb"_s, "[METACT]\nCicloI5=01:00:00\nCicloF5=02:00:00\nCicloIt5=1\n"
                                           "[RLJALRM]\nNom17=vieja\n[RLJREU]\nNumero=9\nNom9=x\n");
         WriteBoardFile(c, u"Cyc"_s);
@@ -345,11 +346,11 @@ private slots:
         QCOMPARE(out.readInteger(u"RLJREU"_s, u"Numero"_s, 0), 4);
         QVERIFY(!out.valueExists(u"RLJREU"_s, u"Nom9"_s));
         QCOMPARE(out.readInteger(u"RLJALRMNW"_s, u"Mode"_s, -1), 0); // section-level output is stored
-        TBoardConfig r;
+        BoardConfig r;
         r.BoardDir = dir();
         ReadBoardFile(r, u"Cyc"_s, kNow);
         QCOMPARE(r.Ciclo[2].CicloF, 1.0);
-        QCOMPARE(r.Ciclo[5], (tCiclo{0, 0, true, true}));
+        QCOMPARE(r.Ciclo[5], (Cycle{0, 0, true, true}));
         QCOMPARE(r.Alarma[2].Nom, u"Alrm2"_s);
         QCOMPARE(r.Mode, 0);
     }
@@ -360,7 +361,7 @@ private slots:
                                              "[NUMENT]\nNumCampos=80\nNumRen=51\nNumCol=99\n"
                                              "[METACT]\nMAs=7\nNumCampos=60\nNumRen=70\n"
                                              "[CONT]\nMultiDSA=9\nValor=5\n[RLJMULTI]\nNumero=33\n");
-        TBoardConfig c;
+        BoardConfig c;
         c.BoardDir = dir();
         ReadBoardFile(c, u"Big"_s, kNow);
         QCOMPARE(c.NumLineas, 8);
@@ -390,7 +391,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, nombre);
         writeText(dir() + u"Name.qvb"_s, "[VARADEX]\nNombre=" + stored.toLatin1() + "\n");
-        TBoardConfig c;
+        BoardConfig c;
         c.BoardDir = dir();
         ReadBoardFile(c, u"Name"_s, kNow);
         QCOMPARE(c.Nombre, nombre);
@@ -401,7 +402,7 @@ private slots:
     }
 
     void failedWriteKeepsTheOldFile() {
-        TBoardConfig c = fullBoard(dir(), 1, 1, 1);
+        BoardConfig c = fullBoard(dir(), 1, 1, 1);
         // A directory where the board file should be.
         QDir(dir()).mkpath(u"Blocked.qvb"_s);
         try {

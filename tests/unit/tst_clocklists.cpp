@@ -33,7 +33,7 @@ private slots:
     }
 
     void alarmRows() {
-        tAlarma a;
+        Alarm a;
         a.Alrm = DateTimeText::fromTime(QTime(7, 30));
         a.Dias = 0x1F, a.Tiempo = 20, a.Mode = 1;
         QCOMPARE(AlarmaATexto(a, true), u"07:30 Lu,Ma,Mi,Ju,Vi D=20 T=1"_s);

@@ -2,7 +2,9 @@
 // alternating two versions, and appends to the board's event log, and is killed at random
 // moments; every time the files read back as one whole version or the other, never half of one,
 // and the log holds whole lines only, with everything it held before.
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "EventLog.h"
+#include "GeneralSettings.h"
 #include "IniFile.h"
 
 #include <QCoreApplication>
@@ -14,8 +16,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-TBoardConfig version(int v) {
-    TBoardConfig c;
+BoardConfig version(int v) {
+    BoardConfig c;
     c.Elem = elNum | elAlfa;
     c.NumCampos = 50, c.NumRen = 50, c.NumCol = 1, c.NumLineas = 8, c.NumColumnas = 9;
     for (int i = 1; i <= 50; ++i)
@@ -25,8 +27,8 @@ TBoardConfig version(int v) {
 }
 
 int writer(const QString& dir) {
-    TBoardConfig c[2] = {version(1), version(2)};
-    TGeneralSettings g[2];
+    BoardConfig c[2] = {version(1), version(2)};
+    GeneralSettings g[2];
     for (int v = 0; v < 2; ++v) {
         c[v].BoardDir = dir + u'/';
         for (int i = 0; i < 200; ++i)
@@ -67,15 +69,15 @@ private slots:
             }
             if (!QFile::exists(dir.filePath(u"Tablero.qvb"_s)))
                 continue; // killed before the first file was in place
-            TBoardConfig r;
+            BoardConfig r;
             r.BoardDir = dir.path() + u'/';
             ReadBoardFile(r, u"Tablero"_s, 0);
             QVERIFY2(r.TitTab == "Version 1"_L1 || r.TitTab == "Version 2"_L1, qPrintable(r.TitTab));
             const QString v = r.TitTab.right(1);
             QCOMPARE(r.CNom[50], u"Campo 50 version "_s + v); // the whole file is one version
             if (QFile::exists(dir.filePath(u"ConfigGeneral.qvb"_s))) {
-                TGeneralSettings g;
-                TBoardConfig c;
+                GeneralSettings g;
+                BoardConfig c;
                 LoadGeneralSettings(dir.filePath(u"ConfigGeneral.qvb"_s), g, c, 0);
                 QCOMPARE(g.AutoAbreLista.size(), 200);
                 QVERIFY(g.AutoAbreLista.last().endsWith(u"v0.qvb"_s) || g.AutoAbreLista.last().endsWith(u"v1.qvb"_s));

@@ -29,7 +29,7 @@ QByteArray hex(const char* spec) {
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
 const QDateTime kWed = at(2025, 3, 5, 14, 30, 7);
-TDateTime hm(int h, int m) { return DateTimeText::fromTime(QTime(h, m)); }
+DateTimeValue hm(int h, int m) { return DateTimeText::fromTime(QTime(h, m)); }
 } // namespace
 
 class TestFrames : public QObject {
@@ -93,7 +93,7 @@ private slots:
     }
 
     void clockFrames() {
-        const TClockTimes t{8, 2, 3, -15};
+        const ClockTimes t{8, 2, 3, -15};
         QCOMPARE(TimeFrame(1, 1, t, kWed), hex("01 01 01 FF 01 54 03 '143007M050325823' F1"));
         QCOMPARE(TimeFrame(3, 0, {12, 0, 9, 5}, kWed), hex("01 01 01 FF 03 54 03 '023007P0503251209' 05"));
     }
@@ -113,7 +113,7 @@ private slots:
     }
 
     void zoneFrames() {
-        const TClockTimes t{8, 2, 0, 0};
+        const ClockTimes t{8, 2, 0, 0};
         // A computer in UTC-6: the default zone shows its own local time.
         const QDateTime local(QDate(2025, 3, 5), QTime(14, 30, 7), QTimeZone(-6 * 3600));
         const QByteArray body = "143007M05032582";
@@ -133,7 +133,7 @@ private slots:
     }
 
     void alarmFrame() {
-        TBoardConfig c;
+        BoardConfig c;
         c.Tiempo = 8, c.Mode = 1;
         c.Alarma[1] = {u"Entrada"_s, hm(7, 5), 0x1F, 20, 1};
         c.Alarma[30] = {u"Salida"_s, hm(23, 59), 0x40, 300, 0};
@@ -172,20 +172,20 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, text);
         QFETCH(QByteArray, expected);
-        TBoardConfig c;
+        BoardConfig c;
         c.NumColumnas = 1, c.AnchoCol[1] = 20, c.AlfaIniAdr = iniAdr, c.grupo = grupo;
         c.Font[line] = font, c.Color[line] = color;
         QCOMPARE(LineFrame(c, line, {text}), expected);
     }
 
     void lineTextCutsColumns() {
-        TBoardConfig c;
+        BoardConfig c;
         c.NumColumnas = 3, c.AnchoCol[1] = 20, c.AnchoCol[2] = 5, c.AnchoCol[3] = 15;
         QCOMPARE(LineText(c, {u"ABC"_s, u"123456"_s, u"XY"_s}), QByteArray("ABC12345XY"));
     }
 
     void numericFields() {
-        TBoardConfig c;
+        BoardConfig c;
         c.NumCampos = 1, c.NumIniAdr = 1, c.CDig[1] = u"4"_s;
         QCOMPARE(FieldFrame(c, 1, u"123"_s), hex("01 01 01 FF 01 00 08 20 80 31 80 32 80 33 80 B6 0D"));
         // A cell of only "-" becomes 8; "-12" is sent as 12; empty as 0.
@@ -218,14 +218,14 @@ private slots:
         QFETCH(int, modo);
         QFETCH(QString, value);
         QFETCH(QByteArray, expected);
-        TBoardConfig c;
+        BoardConfig c;
         c.NumCampos = 1, c.NumIniAdr = 2, c.CDig[1] = u"2"_s, c.NumLimites = limites, c.ModoDisplay = modo;
         c.LimB[1] = u" 10"_s, c.LimA[1] = u"90 "_s; // trimmed together: 1090
         QCOMPARE(AllFieldsFrame(c, {value}), expected);
     }
 
     void highLimitWithoutText() {
-        TBoardConfig c;
+        BoardConfig c;
         c.NumCampos = 2, c.NumIniAdr = 1, c.CDig[1] = u"2"_s, c.CDig[2] = u"2"_s, c.NumLimites = 2;
         const QByteArray f = AllFieldsFrame(c, {u"-12"_s, u"7"_s});
         // Field 1: 12 then 12 + 1; field 2: 7 then 7 again.
@@ -261,13 +261,13 @@ private slots:
         QFETCH(int, tipo);
         QFETCH(QString, value);
         QFETCH(int, code);
-        TBoardConfig c;
+        BoardConfig c;
         c.LimTipo[1] = tipo, c.LimSR[1] = 90, c.LimSA[1] = 80, c.LimIA[1] = 20, c.LimIR[1] = 10;
         QCOMPARE(int(FieldColorCode(c, 1, value)), code);
     }
 
     void colorOfTextThatIsNoNumber() {
-        TBoardConfig c;
+        BoardConfig c;
         c.LimTipo[1] = 1;
         try {
             FieldColorCode(c, 1, u"1a"_s);
@@ -281,7 +281,7 @@ private slots:
         IdxArray<int, 0, 23> meta;
         meta[0] = 75;
         meta[23] = 12345;
-        IdxArray<tCiclo, 1, kMaxCiclos> ciclos;
+        IdxArray<Cycle, 1, kMaxCiclos> ciclos;
         ciclos[1] = {hm(6, 0), hm(14, 0), true, true};
         ciclos[2] = {0, 0, true, true};      // empty
         ciclos[3] = {hm(14, 0), hm(22, 0), true, false};
@@ -297,7 +297,7 @@ private slots:
     }
 
     void metActFrames() {
-        TBoardConfig c;
+        BoardConfig c;
         c.MAs = 1, c.MANumCampos = 2, c.MADig[1] = u"3"_s, c.MADig[2] = u"3"_s;
         c.IncMet = 1, c.IncAct = 2, c.Ambar = 80, c.Verde = 90, c.MetaDinam = 1, c.MetaMode = 1;
         c.Meta[8] = 75;
@@ -310,7 +310,7 @@ private slots:
     }
 
     void metActBoardFrames() {
-        TBoardConfig c;
+        BoardConfig c;
         c.MAs = 2, c.MANumCampos = 4;
         for (int m = 1; m <= 6; ++m)
             c.MADig[m] = u"2"_s;
@@ -347,7 +347,7 @@ private slots:
     }
 
     void cronoFrame() {
-        TBoardConfig c;
+        BoardConfig c;
         c.TimeRegre = DateTimeText::fromTime(QTime(0, 30, 0));
         c.ProgreRegre = 1, c.GoNeg = true, c.Colores = true, c.CroColor = 0;
         c.TimeVde = hm(0, 20), c.TimeAma = hm(0, 10), c.TimeRjo = hm(0, 5);
@@ -387,7 +387,7 @@ private slots:
     }
 
     void semaphoreAndDigger() {
-        TBoardConfig c;
+        BoardConfig c;
         QCOMPARE(SemaphoreFrame(c, 1), hex("01 01 01 FF 01 4C 01 31 31 0D"));
         c.Semaf = true, c.ContAddr = 7;
         QCOMPARE(SemaphoreFrame(c, 0), hex("01 01 01 FF 07 4C 01 30 30 0D"));

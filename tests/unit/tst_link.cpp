@@ -1,7 +1,7 @@
 #include "PtyPair.h"
 #include "QuorvelError.h"
 #include "SendOps.h"
-#include "dLedCom.h"
+#include "DeviceLink.h"
 
 #include <QProcess>
 #include <QSerialPort>
@@ -22,7 +22,7 @@ private slots:
     void connectionIsReusedForTheSamePeer() {
         LoopPeer a([](int fd, LoopPeer& p) { p.readFor(fd, 1500); });
         LoopPeer b([](int fd, LoopPeer& p) { p.readFor(fd, 300); });
-        TdmLedComm link;
+        DeviceLink link;
         link.ConnectTcp(u"127.0.0.1"_s, a.port);
         link.WriteTcp("one");
         link.ConnectTcp(u"127.0.0.1"_s, a.port);
@@ -44,7 +44,7 @@ private slots:
             LoopPeer gone([](int, LoopPeer&) {});
             port = gone.port;
         }
-        TdmLedComm link;
+        DeviceLink link;
         try {
             link.ConnectTcp(u"127.0.0.1"_s, port);
             QFAIL("no error");
@@ -77,7 +77,7 @@ private slots:
             if (!closeAfter)
                 p.readFor(fd, 1500);
         });
-        TdmLedComm link;
+        DeviceLink link;
         link.ConnectTcp(u"127.0.0.1"_s, peer.port);
         link.WriteTcp("frame");
         if (raises) {
@@ -99,8 +99,8 @@ private slots:
         QSerialPort board(QFileInfo(b).canonicalFilePath());
         QVERIFY(board.open(QIODevice::ReadOnly));
 
-        TdmLedComm link;
-        QStringList devices = TdmLedComm::DefaultSerialDevices();
+        DeviceLink link;
+        QStringList devices = DeviceLink::DefaultSerialDevices();
         devices[2] = a; // COM3
         link.SetSerialDevices(devices);
         link.SetSerialPort(3);
@@ -141,20 +141,20 @@ private slots:
         // serial line does not. Holding the program's end open once more keeps it a line.
         const int keep = ::open(QFile::encodeName(QFileInfo(a).canonicalFilePath()).constData(), O_RDWR | O_NOCTTY);
         QVERIFY(keep >= 0);
-        SendOps::TSendContext c;
+        SendOps::SendContext c;
         c.board.Interfase = 0, c.board.puerto = 0, c.board.bps = 2;
         c.board.NumLineas = 2, c.board.NumColumnas = 1, c.board.AnchoCol[1] = 20, c.board.AlfaIniAdr = 1;
         c.in.texts = {{u"Uno"_s}, {u"Año"_s}};
-        TdmLedComm comm;
-        QStringList devices = TdmLedComm::DefaultSerialDevices();
+        DeviceLink comm;
+        QStringList devices = DeviceLink::DefaultSerialDevices();
         devices[0] = a;
         comm.SetSerialDevices(devices);
         QStringList steps;
-        struct Recording : TdmLedCommOps {
-            using TdmLedCommOps::TdmLedCommOps;
+        struct Recording : DeviceLinkOps {
+            using DeviceLinkOps::DeviceLinkOps;
             QStringList* steps = nullptr;
-            bool OpenSerial() override { *steps << u"open"_s; return TdmLedCommOps::OpenSerial(); }
-            void CloseSerial() override { *steps << u"close"_s; TdmLedCommOps::CloseSerial(); }
+            bool OpenSerial() override { *steps << u"open"_s; return DeviceLinkOps::OpenSerial(); }
+            void CloseSerial() override { *steps << u"close"_s; DeviceLinkOps::CloseSerial(); }
         } link(comm, [&](int ms) { steps << u"pause %1"_s.arg(ms); });
         link.steps = &steps;
         struct : ISendReport {

@@ -1,6 +1,6 @@
 #include "Frames.h"
 #include "LinkThread.h"
-#include "dLedCom.h"
+#include "DeviceLink.h"
 #include "LoopPeer.h"
 #include "PtyPair.h"
 #include "QuorvelError.h"
@@ -14,8 +14,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-SendOps::TSendContext boardAt(quint16 port) {
-    SendOps::TSendContext c;
+SendOps::SendContext boardAt(quint16 port) {
+    SendOps::SendContext c;
     c.board.Interfase = 1;
     c.board.ipa = u"127.0.0.1"_s;
     c.board.ippuerto = port;
@@ -40,10 +40,10 @@ private slots:
             LoopPeer::send(fd, "OKOKOKOK");
             p.readFor(fd, 500);
         });
-        TLinkThread link;
-        QSignalSpy finished(&link, &TLinkThread::finished);
-        QSignalSpy errors(&link, &TLinkThread::showError);
-        QSignalSpy logs(&link, &TLinkThread::log);
+        LinkThread link;
+        QSignalSpy finished(&link, &LinkThread::finished);
+        QSignalSpy errors(&link, &LinkThread::showError);
+        QSignalSpy logs(&link, &LinkThread::log);
         const auto c = boardAt(board.port);
         QVERIFY(link.Send([c](ILinkOps& l, ISendReport& r) {
             SendOps::EnviaHora(c, l, r);
@@ -76,9 +76,9 @@ private slots:
             LoopPeer gone([](int, LoopPeer&) {});
             port = gone.port;
         }
-        TLinkThread link;
-        QSignalSpy finished(&link, &TLinkThread::finished);
-        QSignalSpy logs(&link, &TLinkThread::log);
+        LinkThread link;
+        QSignalSpy finished(&link, &LinkThread::finished);
+        QSignalSpy logs(&link, &LinkThread::log);
         const auto c = boardAt(port);
         link.Send([c](ILinkOps& l, ISendReport& r) {
             SendOps::EnviaHora(c, l, r);
@@ -91,8 +91,8 @@ private slots:
     }
 
     void errorsOutsideTheLinkEndTheJob() {
-        TLinkThread link;
-        QSignalSpy finished(&link, &TLinkThread::finished);
+        LinkThread link;
+        QSignalSpy finished(&link, &LinkThread::finished);
         link.Send([](ILinkOps&, ISendReport&) -> QByteArray { throw QuorvelError(u"'x' is not a valid integer value"_s); });
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.first().at(1).toString(), u"'x' is not a valid integer value"_s);
@@ -113,11 +113,11 @@ private slots:
         QFile keep(second.a);
         QVERIFY(keep.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
 
-        TLinkThread link;
-        QStringList devices = TdmLedComm::DefaultSerialDevices();
+        LinkThread link;
+        QStringList devices = DeviceLink::DefaultSerialDevices();
         devices[0] = first.a, devices[1] = second.a;
         link.SetSerialDevices(devices);
-        QSignalSpy finished(&link, &TLinkThread::finished);
+        QSignalSpy finished(&link, &LinkThread::finished);
         const qint64 socat = first.pid();
         QVERIFY(link.Send([socat](ILinkOps& l, ISendReport&) {
             l.SetSerialPort(1);
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(finished.wait(15000));
         QVERIFY(!finished.first().at(1).toString().isEmpty()); // the write failed
 
-        SendOps::TSendContext c = boardAt(0);
+        SendOps::SendContext c = boardAt(0);
         c.board.Interfase = 0, c.board.puerto = 1, c.board.bps = 2;
         const QDateTime at(QDate(2025, 3, 5), QTime(14, 30, 7));
         c.clock = [at] { return at; };
@@ -152,7 +152,7 @@ private slots:
     // synchronisation) run one after the other; each one's continuation runs once, with its own
     // result, and none is dropped.
     void queuedJobsRunInOrder() {
-        TLinkThread link;
+        LinkThread link;
         QStringList ran, done;
         auto job = [&ran](const QString& name, int ms, bool fail) {
             return [&ran, name, ms, fail](ILinkOps& l, ISendReport&) -> QByteArray {
@@ -185,7 +185,7 @@ private slots:
     void closingDuringAPauseEndsTheJob() {
         std::atomic<bool> cancelled{false};
         {
-            TLinkThread link;
+            LinkThread link;
             link.Send([&](ILinkOps& l, ISendReport&) {
                 try {
                     l.Pause(600000);

@@ -37,7 +37,7 @@ class TestMail : public QObject {
     Q_OBJECT
     MailServers m_servers{kSmtpPort, kPopPort};
     QProcess& m_smtp = m_servers.smtp;
-    TMailSettings m_settings;
+    MailServerSettings m_settings;
 
     void deliver(const QString& name, const QByteArray& message) { m_servers.deliver(name, message); }
 
@@ -66,7 +66,7 @@ private slots:
                                  "   elif l.startswith(b'MAIL'): f.write(b'550 no\\r\\n')\n   else: f.write(b'250 ok\\r\\n')\n"
                                  " except OSError: pass\n c.close()\n"_s});
         QVERIFY(waitForPort(53026));
-        TMailSettings s = m_settings;
+        MailServerSettings s = m_settings;
         s.smtpPort = 53026;
         QCOMPARE(error([&] { Mail::SendMail(s, u"x"_s, "x", s.mailbox, u"s"_s); }), u"Error al enviar el mensaje."_s);
         refusing.kill();
@@ -97,7 +97,7 @@ private slots:
 
     void countersByMail() {
         // Three counters, two ticked: two mails with the board's name as subject.
-        SendOps::TSendContext c;
+        SendOps::SendContext c;
         c.board.Interfase = 2, c.board.Nombre = u"Contadores.qvb"_s;
         c.board.MultiDSA = 3, c.board.ContAddr = 4, c.board.Dig = 4, c.board.ProgHr = true;
         c.in.allCounters = false, c.in.counters = {1, 3};
@@ -113,8 +113,8 @@ private slots:
         QCOMPARE(out.count("Subject: Contadores.qvb"), 2);
 
         // A mail server that is not there ends the operation with its message.
-        SendOps::TSendContext off = c;
-        TMailSettings gone = m_settings;
+        SendOps::SendContext off = c;
+        MailServerSettings gone = m_settings;
         gone.smtpPort = 1;
         off.mail = [gone](const QString& subject, const QByteArray& frame) {
             Mail::SendMail(gone, u"x"_s, frame, gone.mailbox, subject);
@@ -123,20 +123,20 @@ private slots:
     }
 
     void unconfigured() {
-        QCOMPARE(error([] { Mail::SendMail(TMailSettings{}, {}, "x", u"a@b"_s, u"s"_s); }),
+        QCOMPARE(error([] { Mail::SendMail(MailServerSettings{}, {}, "x", u"a@b"_s, u"s"_s); }),
                  u"No hay servidor de correo configurado"_s);
-        QCOMPARE(error([] { Mail::ReadMailbox(TMailSettings{}, {}); }), u"No hay servidor de correo configurado"_s);
+        QCOMPARE(error([] { Mail::ReadMailbox(MailServerSettings{}, {}); }), u"No hay servidor de correo configurado"_s);
     }
 
     void readsTheMailbox() {
-        QList<Mail::TMessage> none{Mail::TMessage{}};
+        QList<Mail::MailMessage> none{Mail::MailMessage{}};
         QCOMPARE(error([&] { none = Mail::ReadMailbox(m_settings, u"clave-buzon"_s); }), QString());
         QCOMPARE(none.size(), 0); // empty: nothing to show
         deliver(u"1.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.2\r\nDate: Thu, 05 Mar 2025 14:30:07 -0600\r\n\r\n"
                             "L1\r\nsegunda\r\n");
         deliver(u"2.msg"_s, "From: Alguien <otro@ejemplo.test>\r\nSubject: 10.0.0.99\r\n"
                             "Date: Fri, 06 Mar 2025 08:00:00 -0600\r\n\r\nBORRA\r\n");
-        QList<Mail::TMessage> m;
+        QList<Mail::MailMessage> m;
         QCOMPARE(error([&] { m = Mail::ReadMailbox(m_settings, u"clave-buzon"_s); }), QString());
         QCOMPARE(m.size(), 2);
         QCOMPARE(m[0].subject, u"127.0.0.2"_s);
@@ -144,12 +144,12 @@ private slots:
         QCOMPARE(m[0].date, QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7), QTimeZone(-6 * 3600)));
         QCOMPARE(m[1].from, u"otro@ejemplo.test"_s);
         // Only the mailbox's own messages are offered for relay.
-        const Mail::TMessage* relay = Mail::LastFromMailbox(m, m_settings);
+        const Mail::MailMessage* relay = Mail::LastFromMailbox(m, m_settings);
         QVERIFY(relay);
         QCOMPARE(relay->subject, u"127.0.0.2"_s);
         QCOMPARE(Mail::ReadMailbox(m_settings, u"clave-buzon"_s).size(), 2); // nothing was deleted
         QCOMPARE(error([this] { Mail::ReadMailbox(m_settings, u"equivocada"_s); }), u"Error al conectar con el servidor."_s);
-        TMailSettings gone = m_settings;
+        MailServerSettings gone = m_settings;
         gone.pop3Port = 1;
         QCOMPARE(error([&] { Mail::ReadMailbox(gone, u"clave-buzon"_s); }), u"Error al conectar con el servidor."_s);
     }
@@ -174,7 +174,7 @@ private slots:
     }
 
     void parsesMessages() {
-        const Mail::TMessage m = Mail::ParseMessage("Subject: a\r\n folded\r\nFrom: \"X\" <x@y>\r\n\r\n\r\n");
+        const Mail::MailMessage m = Mail::ParseMessage("Subject: a\r\n folded\r\nFrom: \"X\" <x@y>\r\n\r\n\r\n");
         QCOMPARE(m.subject, u"a folded"_s);
         QCOMPARE(m.from, u"x@y"_s);
         QCOMPARE(m.firstLine, QString()); // an empty body has an empty first line

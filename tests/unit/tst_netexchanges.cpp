@@ -24,10 +24,10 @@ QByteArray setupRecord(const QByteArray& name8, int size = 124) {
 // A scripted network: datagrams to deliver, in order, and every datagram sent.
 class ScriptedUdp : public IUdpPort {
 public:
-    QList<TDatagram> incoming;
+    QList<Datagram> incoming;
     QStringList sent;
     // Datagrams that arrive only after the setup queries went out.
-    QList<TDatagram> afterSetup;
+    QList<Datagram> afterSetup;
     void Send(const QByteArray& data, const QHostAddress& to, quint16 port) override {
         sent << u"%1:%2 %3"_s.arg(to.toString()).arg(port).arg(QString::fromLatin1(data.toHex(' ')));
         if (data == req(0xF8) && !afterSetup.isEmpty()) {
@@ -35,7 +35,7 @@ public:
             afterSetup.clear();
         }
     }
-    std::optional<TDatagram> Receive(int) override {
+    std::optional<Datagram> Receive(int) override {
         if (incoming.isEmpty())
             return std::nullopt;
         return incoming.takeFirst();
@@ -43,9 +43,9 @@ public:
     void Sleep(int) override {}
 };
 
-TDatagram from(const char* ip, const QByteArray& data) { return {data, QHostAddress(QString::fromLatin1(ip))}; }
+Datagram from(const char* ip, const QByteArray& data) { return {data, QHostAddress(QString::fromLatin1(ip))}; }
 
-const TNetSettings kNet{QHostAddress(u"127.255.255.255"_s), 30718};
+const NetworkSettings kNet{QHostAddress(u"127.255.255.255"_s), 30718};
 } // namespace
 
 class TestNetExchanges : public QObject {
@@ -65,11 +65,11 @@ private slots:
     }
 
     void search() {
-        TEquipos equipos;
-        TLedSettings known;
+        DeviceRegistry equipos;
+        NetworkDevice known;
         known.Mac = u"00204A000009"_s, known.Ip = u"10.0.0.9"_s, known.Tipo = u"C"_s, known.Alias = u"Patio"_s;
         equipos.insert(known.Mac, known);
-        TLedSettings absent;
+        NetworkDevice absent;
         absent.Mac = u"00204A0000FF"_s, absent.Ip = u"10.0.0.99"_s, absent.Presente = true;
         equipos.insert(absent.Mac, absent);
 
@@ -112,7 +112,7 @@ private slots:
 
     void searchTargets() {
         QCOMPARE(SearchTargets(kNet), QList<QHostAddress>{kNet.broadcast}); // a named address alone
-        const QList<QHostAddress> all = SearchTargets(TNetSettings{});
+        const QList<QHostAddress> all = SearchTargets(NetworkSettings{});
         QCOMPARE(all.first(), QHostAddress(QHostAddress::Broadcast));
     }
 
@@ -133,7 +133,7 @@ private slots:
     }
 
     void keyMessage() {
-        TWlanFields f;
+        WlanFields f;
         f.WlanSeguridad = 1, f.WlanKey = u"0A1B2C3D4E"_s;
         QByteArray wep(130, '\0');
         wep[50] = '\x55'; // what a second datagram left in the buffer stays
@@ -182,7 +182,7 @@ private slots:
         QFETCH(int, byte6);
         QFETCH(int, byte73);
         QFETCH(int, byte75);
-        TWlanFields f;
+        WlanFields f;
         f.WlanTipoRed = tipoRed, f.WlanSeguridad = seg, f.WlanEncripcion = enc, f.WlanAutenticacion = auth;
         f.WlanSsid = u"KOVNET"_s;
         const QByteArray m = WlanMessage(QByteArray(130, '\x22'), f);
@@ -219,7 +219,7 @@ private slots:
         QFETCH(QString, ssid);
         QFETCH(QString, key);
         QFETCH(QString, error);
-        TWlanFields f;
+        WlanFields f;
         f.WlanSeguridad = seg, f.WlanSsid = ssid, f.WlanKey = key;
         QCOMPARE(CheckWlanValues(f), error);
         if (error.isEmpty()) { // and the messages stay within the record
@@ -236,7 +236,7 @@ private slots:
         ScriptedUdp udp;
         for (int i = 0; i < 11; ++i)
             udp.incoming << from("10.0.0.5", QByteArray(129, '\0'));
-        TWlanFields f;
+        WlanFields f;
         f.WlanSsid = u"old"_s;
         QVERIFY(!ReadWlan(udp, QHostAddress(u"10.0.0.5"_s), 30718, f));
         QCOMPARE(udp.sent.size(), 11);
@@ -245,7 +245,7 @@ private slots:
 
     void writeWlanFailsAfterEleven() {
         ScriptedUdp udp; // silent device
-        TWlanFields f;
+        WlanFields f;
         f.WlanSsid = u"Red"_s, f.WlanKey = u"k"_s, f.WlanSeguridad = 2;
         QCOMPARE(WriteWlan(udp, QHostAddress(u"10.0.0.5"_s), 30718, f), u"Error en la reconfiguracion"_s);
         QCOMPARE(udp.sent.size(), 11);

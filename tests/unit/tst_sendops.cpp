@@ -12,8 +12,8 @@ using namespace Frames;
 namespace {
 const QDateTime kNow(QDate(2025, 3, 5), QTime(14, 30, 7));
 
-TSendContext tcpBoard() {
-    TSendContext c;
+SendContext tcpBoard() {
+    SendContext c;
     c.board.Interfase = 1;
     c.board.ipa = u"10.0.0.5"_s;
     c.board.ippuerto = 10001;
@@ -24,8 +24,8 @@ TSendContext tcpBoard() {
     return c;
 }
 
-TSendContext serialBoard() {
-    TSendContext c = tcpBoard();
+SendContext serialBoard() {
+    SendContext c = tcpBoard();
     c.board.Interfase = 0;
     c.board.puerto = 2;
     c.board.bps = 1;
@@ -40,7 +40,7 @@ class TestSendOps : public QObject {
     Q_OBJECT
 private slots:
     void textsOverTcp() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.Elem = elAlfa, c.board.NumLineas = 2, c.board.NumColumnas = 1, c.board.AnchoCol[1] = 20;
         c.board.AlfaIniAdr = 1, c.board.Font[1] = 7;
         c.in.texts = {{u"HOLA"_s}, {u"Año"_s}};
@@ -51,7 +51,7 @@ private slots:
     }
 
     void textsOverSerialSkipLinesWhosePortFails() {
-        TSendContext c = serialBoard();
+        SendContext c = serialBoard();
         c.board.NumLineas = 3, c.board.NumColumnas = 1, c.board.AnchoCol[1] = 20, c.board.AlfaIniAdr = 1;
         c.in.texts = {{u"A"_s}, {u"B"_s}, {u"C"_s}};
         TranscriptLink f;
@@ -64,7 +64,7 @@ private slots:
     }
 
     void textsLinkFailureIsLogged() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.NumLineas = 3, c.board.NumColumnas = 1, c.board.AnchoCol[1] = 20;
         TranscriptLink f;
         f.writesBeforeDrop = 1;
@@ -104,7 +104,7 @@ private slots:
     void timeAnswers() {
         QFETCH(QList<std::optional<QByteArray>>, answers);
         QFETCH(QStringList, tail);
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.RljAlfa = true;
         TranscriptLink f;
         f.answers = answers;
@@ -114,12 +114,12 @@ private slots:
     }
 
     void timeWithoutAlphanumericPartReadsNothing() {
-        TSendContext c = serialBoard();
+        SendContext c = serialBoard();
         TranscriptLink f;
         EnviaHora(c, f, f);
         QCOMPARE(f.t, (QStringList{u"serial port 3"_s, u"serial baud 1"_s, u"open serial"_s,
                                    ws(TimeFrame(1, 1, {8, 2, 3, -15}, kNow)), u"close serial"_s}));
-        TSendContext t = tcpBoard();
+        SendContext t = tcpBoard();
         TranscriptLink g;
         EnviaHora(t, g, g);
         QCOMPARE(g.t.size(), 3);
@@ -127,7 +127,7 @@ private slots:
     }
 
     void internetInterfaceSendsOnlyCounters() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.Interfase = 2;
         c.board.NumLineas = 2, c.board.NumCampos = 2, c.board.MAs = 1, c.board.MultiNumero = 2;
         TranscriptLink f;
@@ -151,7 +151,7 @@ private slots:
     }
 
     void numFieldsAgainstAnOffBoard() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.NumCampos = 5, c.board.NumRen = 5, c.board.NumCol = 1, c.board.NumIniAdr = 1;
         for (int i = 1; i <= 5; ++i)
             c.board.CDig[i] = u"3"_s;
@@ -165,7 +165,7 @@ private slots:
     }
 
     void numFieldsStopAtAValueThatIsNoNumber() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.NumCampos = 2, c.board.NumRen = 1, c.board.NumCol = 2, c.board.NumIniAdr = 1;
         c.board.CDig[1] = u"3"_s, c.board.CDig[2] = u"3"_s, c.board.LimTipo[2] = 1;
         c.in.numCells = {u"5"_s, u"1x"_s};
@@ -176,7 +176,7 @@ private slots:
     }
 
     void metActLogsTheErrorText() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.MAs = 1, c.board.MANumCampos = 2, c.board.MADig[1] = u"3"_s, c.board.MADig[2] = u"3"_s;
         TranscriptLink f;
         f.refuse = true;
@@ -189,7 +189,7 @@ private slots:
     }
 
     void metActBoardsAlwaysThree() {
-        TSendContext c = serialBoard();
+        SendContext c = serialBoard();
         c.board.MAs = 2;
         for (int m = 1; m <= 6; ++m)
             c.board.MADig[m] = u"2"_s;
@@ -206,7 +206,7 @@ private slots:
     }
 
     void countersTickedOnly() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.MultiDSA = 3, c.board.ContAddr = 5, c.board.Dig = 4, c.board.ProgHr = true;
         c.board.DSA[2].Valor = 27;
         c.in.counters = {2};
@@ -232,7 +232,7 @@ private slots:
         QFETCH(bool, withClock);
         QFETCH(bool, text);
         QFETCH(QStringList, pauses);
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.Interfase = interfase;
         c.in.withClock = withClock;
         if (text)
@@ -250,13 +250,13 @@ private slots:
     }
 
     void ledFontStream() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.in.fontFile = QByteArray("\x10\x20", 2);
         TranscriptLink f;
         EnviaLedFont(c, f, f);
         QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, u"write 01 01 01 FF 01 66 02 00"_s, u"byte 10"_s,
                                    u"pause 5"_s, u"byte 20"_s, u"pause 5"_s, u"disconnect"_s}));
-        TSendContext s = serialBoard();
+        SendContext s = serialBoard();
         TranscriptLink g;
         QVERIFY_THROWS_EXCEPTION(QuorvelError, EnviaLedFont(s, g, g)); // no font file: error even on serial
         s.in.fontFile = QByteArray("x");
@@ -265,7 +265,7 @@ private slots:
     }
 
     void brightnessPausesAlsoAfterAnError() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         TranscriptLink f;
         f.refuse = true;
         EnviaLedBrillo(c, 3, 3, f, f);
@@ -278,7 +278,7 @@ private slots:
     }
 
     void diggerRequests() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         TranscriptLink f;
         f.answers = {QByteArray("1234567\0", 8)};
         QCOMPARE(SolicitaDatos(c, f, f), QByteArray("1234567\0", 8));
@@ -294,7 +294,7 @@ private slots:
     }
 
     void semaphoreAndSync() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.Semaf = true, c.board.ContAddr = 4;
         TranscriptLink f;
         EnviaSemaforo(c, 0, f, f);
@@ -310,7 +310,7 @@ private slots:
     }
 
     void zonesSentBeforeABadZoneStaySent() {
-        TSendContext c = tcpBoard();
+        SendContext c = tcpBoard();
         c.board.MultiNumero = 3;
         c.board.Zona[1].R = u"(UTC-06:00) Guadalajara"_s;
         c.board.Zona[2].R = u"Hora local"_s;
@@ -342,9 +342,9 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(bool, sync);
         QFETCH(bool, clear);
-        TBoardConfig b;
+        BoardConfig b;
         b.RateAutoSync = rate, b.DiaAutoSync = wanted, b.SemAutoSync = wanted, b.SyncDone = done;
-        const TAutoSyncDecision d = AutoSyncDecision(b, today);
+        const AutoSyncPlan d = AutoSyncDecision(b, today);
         QCOMPARE(d.sync, sync);
         QCOMPARE(d.clearDone, clear);
     }
@@ -352,7 +352,7 @@ private slots:
     void diggerFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"digger.txt"_s);
-        const TDateTime now = DateTimeText::fromQDateTime(kNow);
+        const DateTimeValue now = DateTimeText::fromQDateTime(kNow);
         WriteDiggerReply(path, QByteArray("1234567\0", 8), true, false, now); // appending creates the file
         WriteDiggerReply(path, QByteArray("ABCDEFGH"), true, true, now);
         QFile f(path);

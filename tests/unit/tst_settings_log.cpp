@@ -1,4 +1,6 @@
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "EventLog.h"
+#include "GeneralSettings.h"
 #include "IniFile.h"
 #include "QuorvelError.h"
 
@@ -8,8 +10,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const TDateTime kNow = DateTimeText::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7)));
-const TDateTime kMidnight = DateTimeText::fromDate(QDate(2025, 3, 5));
+const DateTimeValue kNow = DateTimeText::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7)));
+const DateTimeValue kMidnight = DateTimeText::fromDate(QDate(2025, 3, 5));
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -23,9 +25,9 @@ class TestSettingsAndLog : public QObject {
 
 private slots:
     void generalSettingsDefaults() {
-        TGeneralSettings gs;
+        GeneralSettings gs;
         gs.AutoAbreLista = {u"stale"_s};
-        TBoardConfig c;
+        BoardConfig c;
         LoadGeneralSettings(m_dir.filePath(u"none.qvb"_s), gs, c, kNow);
         QVERIFY(gs.AutoAbreLista.isEmpty());
         QCOMPARE(c.ModoReloj, 1);
@@ -48,8 +50,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[AUTO]\r\nAA5=Quinto.qvb\r\nAA9=Noveno.qvb\r\nAA250=fuera.qvb\r\n[OTRO]\r\nx=1\r\n");
         }
-        TGeneralSettings gs;
-        TBoardConfig c;
+        GeneralSettings gs;
+        BoardConfig c;
         c.ModoReloj = 7; // overwritten by the general value
         LoadGeneralSettings(path, gs, c, kNow);
         QCOMPARE(gs.AutoAbreLista, (QStringList{u"Quinto.qvb"_s, u"Noveno.qvb"_s}));
@@ -68,8 +70,8 @@ private slots:
         QCOMPARE(ini.readString(u"RELOJ"_s, u"SyncDate"_s, {}), u"05/03/2025"_s);
         QCOMPARE(ini.readInteger(u"OTRO"_s, u"x"_s, 0), 1);
 
-        TGeneralSettings back;
-        TBoardConfig cb;
+        GeneralSettings back;
+        BoardConfig cb;
         LoadGeneralSettings(path, back, cb, 0);
         QCOMPARE(back.AutoAbreLista, gs.AutoAbreLista);
         QVERIFY(back.AutoSync && back.SyncDone);
@@ -97,7 +99,7 @@ private slots:
     }
 
     void logLines() {
-        TBoardConfig board;
+        BoardConfig board;
         board.Nombre = u"Planta2.qvb"_s;
         board.BoardDir = m_dir.path() + u'/';
         const QString path = m_dir.filePath(u"Planta2.log"_s);
@@ -126,7 +128,7 @@ private slots:
 
     void logWriteFailureReachesCaller() {
         QDir(m_dir.path()).mkdir(u"Blocked.log"_s);
-        TBoardConfig board;
+        BoardConfig board;
         board.Nombre = u"Blocked.qvb"_s;
         board.BoardDir = m_dir.path() + u'/';
         QVERIFY_THROWS_EXCEPTION(QuorvelError, EventLog::LogEvent(board, 0, kNow));

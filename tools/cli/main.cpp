@@ -3,12 +3,14 @@
 #include "NetExchanges.h"
 #include "SendOps.h"
 #include "TranscriptLink.h"
-#include "dLedCom.h"
+#include "DeviceLink.h"
 #include "Cp1252.h"
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "EventLog.h"
+#include "GeneralSettings.h"
 #include "QuorvelError.h"
 #include "SendPlans.h"
-#include "UsrFilesQuorvel.h"
+#include "ValuesFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -125,16 +127,16 @@ QString hexLine(const QByteArray& frame) {
 // window leaves it (serial defaults, general settings), then the file.
 // A name without an extension is the board file NAME.qvb, as the program's reader takes it. The
 // serial mapping of the general settings goes to *serialDevices when asked for.
-TBoardConfig readBoard(const QString& file, const QString& generalFile, const QDateTime& now,
+BoardConfig readBoard(const QString& file, const QString& generalFile, const QDateTime& now,
                        QStringList* serialDevices = nullptr) {
     const QFileInfo given(file);
     const QFileInfo fi(given.isFile() ? file : given.dir().filePath(CompleteBoardName(given.fileName())));
     if (!fi.isFile())
         throw QuorvelError(u"No existe el archivo %1"_s.arg(file));
-    TBoardConfig cfg;
+    BoardConfig cfg;
     cfg.puerto = 0;
     cfg.bps = 2;
-    TGeneralSettings gs;
+    GeneralSettings gs;
     LoadGeneralSettings(generalFile, gs, cfg, DateTimeText::fromQDateTime(now));
     if (serialDevices)
         *serialDevices = gs.SerialDevices;
@@ -165,7 +167,7 @@ int boardShow(QStringList args) {
     const bool json = args.removeAll(u"--json"_s) > 0;
     if (args.size() != 1 || args[0].startsWith(u'-'))
         throw UsageError{u"board show needs one board file"_s};
-    const TBoardConfig cfg = readBoard(args[0], QString(), QDateTime::currentDateTime());
+    const BoardConfig cfg = readBoard(args[0], QString(), QDateTime::currentDateTime());
     const QJsonObject o = BoardConfigToJson(cfg);
     if (json) {
         out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
@@ -177,7 +179,7 @@ int boardShow(QStringList args) {
 }
 
 QStringList readLines(const QString& path) {
-    auto lines = UsrFiles::ReadTextLines(path);
+    auto lines = ValuesFiles::ReadTextLines(path);
     if (!lines)
         throw QuorvelError(u"No existe el archivo %1"_s.arg(path));
     return *lines;
@@ -193,8 +195,8 @@ int toNumber(const QString& option, const QString& text) {
 
 struct SendArgs {
     SendPlans::Kind kind;
-    TBoardConfig cfg;
-    SendPlans::TInputs in;
+    BoardConfig cfg;
+    SendPlans::SendInputs in;
     bool dryRun = false;
     QStringList serialDevices; // COM1..COM20 as the general settings map them
 };
@@ -238,10 +240,10 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
             throw UsageError{u"--at needs yyyy-MM-ddTHH:mm:ss"_s};
     }
     a.cfg = readBoard(opt[u"--board"_s], opt.value(u"--general"_s), now, &a.serialDevices);
-    const TBoardConfig& cfg = a.cfg;
-    SendPlans::TInputs& in = a.in;
+    const BoardConfig& cfg = a.cfg;
+    SendPlans::SendInputs& in = a.in;
     in.now = opt.contains(u"--at"_s) ? now : QDateTime();
-    in.clock = Frames::TClockTimes::of(cfg);
+    in.clock = Frames::ClockTimes::of(cfg);
     in.withClock = withClock;
     if (opt.contains(u"--texts"_s)) {
         const QStringList lines = readLines(opt[u"--texts"_s]);
@@ -253,19 +255,19 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
         }
     }
     if (opt.contains(u"--values"_s)) {
-        const auto values = UsrFiles::ReadValuesFile(opt[u"--values"_s], cfg.NumCampos);
+        const auto values = ValuesFiles::ReadValuesFile(opt[u"--values"_s], cfg.NumCampos);
         if (!values)
             throw QuorvelError(u"El archivo de datos \"%1\" no existe"_s.arg(opt[u"--values"_s]));
         for (int k = 0; k < values->size(); ++k)
             in.numCells << (values->at(k).isEmpty() ? QString()
-                                                    : UsrFiles::NumCellText(values->at(k), Frames::ToInt(cfg.CDig[k + 1])));
+                                                    : ValuesFiles::NumCellText(values->at(k), Frames::ToInt(cfg.CDig[k + 1])));
     }
     if (opt.contains(u"--ma-values"_s)) {
-        const auto values = UsrFiles::ReadValuesFile(opt[u"--ma-values"_s], kMaxCampos);
+        const auto values = ValuesFiles::ReadValuesFile(opt[u"--ma-values"_s], kMaxCampos);
         if (!values)
             throw QuorvelError(u"No existe el archivo %1"_s.arg(opt[u"--ma-values"_s]));
         for (int k = 0; k < values->size(); ++k)
-            in.maValues << UsrFiles::MACellText(values->at(k), Frames::ToInt(cfg.MADig[k + 1]));
+            in.maValues << ValuesFiles::MACellText(values->at(k), Frames::ToInt(cfg.MADig[k + 1]));
     }
     if (opt.contains(u"--counters"_s)) {
         in.allCounters = false;
@@ -279,7 +281,7 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
     if (opt.contains(u"--led-text"_s)) {
         const int size = toNumber(u"--size"_s, opt.value(u"--size"_s, u"8"_s));
         for (const QString& line : readLines(opt[u"--led-text"_s]))
-            in.ledLines << Frames::TLedLine{line, size};
+            in.ledLines << Frames::LedText{line, size};
     }
     if (a.kind == SendPlans::Kind::Font) {
         const QString path = opt.value(u"--font"_s, u"F16.fnt"_s);
@@ -337,7 +339,7 @@ public:
     }
 
 private:
-    static TDateTime nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+    static DateTimeValue nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
     template <typename F> void write(F f, const QString& what) {
         err(u"quorvel: %1\n"_s.arg(what));
         f();
@@ -352,7 +354,7 @@ int send(QStringList args) {
         return 0;
     }
     const SendArgs a = parseSendArgs(args, u"send"_s);
-    SendOps::TSendContext c;
+    SendOps::SendContext c;
     c.board = a.cfg;
     c.in = a.in;
     c.currentActPorSenal = a.cfg.ActPorSenal;
@@ -366,9 +368,9 @@ int send(QStringList args) {
             out(line + u'\n');
         return 0;
     }
-    TdmLedComm comm;
+    DeviceLink comm;
     comm.SetSerialDevices(a.serialDevices);
-    TdmLedCommOps link(comm, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+    DeviceLinkOps link(comm, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
     CliReport report(a.cfg.BoardDir, EventLog::LogFileName(a.cfg.Nombre));
     QByteArray reply = SendOps::RunCommand(a.kind, c, link, report);
     if (!reply.isEmpty()) {
@@ -386,13 +388,13 @@ int syncClock(QStringList args) {
     }
     if (args.size() != 1 || args[0].startsWith(u'-'))
         throw UsageError{u"sync-clock needs one device IP address"_s};
-    TBoardConfig current;
-    TGeneralSettings gs;
+    BoardConfig current;
+    GeneralSettings gs;
     LoadGeneralSettings(QString(), gs, current, 0);
-    TdmLedComm comm;
-    TdmLedCommOps link(comm, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+    DeviceLink comm;
+    DeviceLinkOps link(comm, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
     CliReport report(QString(), args[0]); // the device log is named by the address itself
-    SendOps::SincronizaEquipo(args[0], current.ContAddr, current.ModoReloj, Frames::TClockTimes::of(current),
+    SendOps::SincronizaEquipo(args[0], current.ContAddr, current.ModoReloj, Frames::ClockTimes::of(current),
                               [] { return QDateTime::currentDateTime(); }, link, report);
     return report.failed ? kFailed : 0;
 }
@@ -422,11 +424,11 @@ NetArgs parseNet(const QStringList& args, const QStringList& valued, const QStri
     return a;
 }
 
-TNetSettings netSettings(const NetArgs& a) {
-    TGeneralSettings gs;
-    TBoardConfig ignored;
+NetworkSettings netSettings(const NetArgs& a) {
+    GeneralSettings gs;
+    BoardConfig ignored;
     LoadGeneralSettings(a.opt.value(u"--general"_s), gs, ignored, 0);
-    TNetSettings s;
+    NetworkSettings s;
     s.broadcast = QHostAddress(a.opt.value(u"--broadcast"_s, gs.BroadcastAddress));
     s.port = static_cast<quint16>(toNumber(u"--port"_s, a.opt.value(u"--port"_s, QString::number(gs.BroadcastPort))));
     if (s.broadcast.isNull())
@@ -449,12 +451,12 @@ int discover(const QStringList& args) {
     const NetArgs a = parseNet(args, {u"--broadcast"_s, u"--port"_s, u"--general"_s}, {u"--json"_s});
     if (!a.positional.isEmpty())
         throw UsageError{u"discover takes no arguments"_s};
-    const TNetSettings s = netSettings(a);
-    TUdpPort udp;
-    TEquipos equipos;
+    const NetworkSettings s = netSettings(a);
+    UdpPort udp;
+    DeviceRegistry equipos;
     NetExchanges::FindLeds(udp, equipos, s, NetExchanges::SearchTargets(s));
     QJsonArray list;
-    for (const TLedSettings& e : equipos) {
+    for (const NetworkDevice& e : equipos) {
         if (!e.Presente)
             continue;
         list.append(QJsonObject{{u"mac"_s, e.Mac}, {u"ip"_s, e.Ip}, {u"type"_s, e.Tipo}, {u"name"_s, u"VX"_s + e.Tipo}});
@@ -480,7 +482,7 @@ int setIp(const QStringList& args) {
         throw UsageError{u"\"%1\" is not a valid new address (four numbers 0 to 255, not 0.0.0.0 or 255.255.255.255)"_s.arg(
             a.positional[1])};
     const QByteArray four = *parsed;
-    TUdpPort udp;
+    UdpPort udp;
     if (!NetExchanges::SetDeviceIp(udp, device, netSettings(a).port, four))
         throw QuorvelError(u"El equipo %1 no confirmo la nueva direccion"_s.arg(a.positional[0]));
     return 0;
@@ -498,8 +500,8 @@ int wlan(const QStringList& args) {
         throw UsageError{u"wlan %1 needs the device's IP"_s.arg(args[0])};
     const QHostAddress device = deviceAddress(a.positional[0]);
     const quint16 port = netSettings(a).port;
-    TUdpPort udp;
-    TWlanFields f;
+    UdpPort udp;
+    WlanFields f;
     if (args[0] == "read"_L1) {
         if (!NetExchanges::ReadWlan(udp, device, port, f))
             throw QuorvelError(u"El equipo %1 no respondio"_s.arg(a.positional[0]));

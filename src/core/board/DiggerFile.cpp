@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-void WriteDiggerReply(const QString& path, QByteArray reply, bool agrega, bool estampa, TDateTime now) {
+void WriteDiggerReply(const QString& path, QByteArray reply, bool agrega, bool estampa, DateTimeValue now) {
     if (reply.endsWith('\0'))
         reply.chop(1);
     QByteArray line = reply;

@@ -1,4 +1,4 @@
-#include "UsrFilesQuorvel.h"
+#include "ValuesFiles.h"
 
 #include "Cp1252.h"
 #include "DateTimeText.h"
@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace UsrFiles {
+namespace ValuesFiles {
 
 std::optional<QStringList> ReadTextLines(const QString& path) {
     QFile f(path);
@@ -73,4 +73,4 @@ QString MACellText(const QString& value, int digits) {
     return value.left(qMax(0, digits + (value.contains(u'.') ? 1 : 0)));
 }
 
-} // namespace UsrFiles
+} // namespace ValuesFiles

@@ -4,7 +4,7 @@
 #include <optional>
 
 // User data files: values files (one value per line) and texts files (one grid cell per line).
-namespace UsrFiles {
+namespace ValuesFiles {
 
 // Reads up to count lines; a line that is not a number ("." -> floating point with "." as the
 // decimal point, otherwise a 64-bit integer) reads as an empty value. nullopt when the file
@@ -30,4 +30,4 @@ QString NumCellText(const QString& value, int digits);
 // The same for the goal/actual grid: one more only for ".".
 QString MACellText(const QString& value, int digits);
 
-} // namespace UsrFiles
+} // namespace ValuesFiles

@@ -1,8 +1,8 @@
-#include "CVuQuorvel.h"
+#include "BoardConfig.h"
 
-TBoardConfig CurrentBoardConfig;
+BoardConfig CurrentBoardConfig;
 
-void NumericReset(TBoardConfig& cfg, TDateTime now) {
+void NumericReset(BoardConfig& cfg, DateTimeValue now) {
     cfg.TitTab.clear();
     cfg.NumUsrFile.clear();
     cfg.NumAutoRead = 0;

@@ -80,22 +80,22 @@ constexpr int kMaxReuniones = 4;
 constexpr int kMaxTemas = 24;
 
 // One numeric field: its name and its number of digits (held as text, converted where used).
-struct tCampoSet {
+struct FieldSet {
     QString Nom;
     QString Dig;
-    bool operator==(const tCampoSet&) const = default;
+    bool operator==(const FieldSet&) const = default;
 };
 
-struct tCiclo {
-    TDateTime CicloI = 0; // start time
-    TDateTime CicloF = 0; // end time; 1.0 is 24:00
+struct Cycle {
+    DateTimeValue CicloI = 0; // start time
+    DateTimeValue CicloF = 0; // end time; 1.0 is 24:00
     bool CicloIt = false; // the cycle starts a shift
     bool CicloFt = false; // the cycle ends a shift
     bool isEmpty() const { return CicloI == 0 && CicloF == 0; }
-    bool operator==(const tCiclo&) const = default;
+    bool operator==(const Cycle&) const = default;
 };
 
-struct tMetaSet {
+struct GoalActualSet {
     int MetaDinam = 0;
     int MetaMode = 0;
     int IncAct = 0;
@@ -103,51 +103,51 @@ struct tMetaSet {
     int Ambar = 0;
     int Verde = 0;
     IdxArray<int, 0, 23> Meta;
-    IdxArray<tCiclo, 1, kMaxCiclos> Ciclo;
-    bool operator==(const tMetaSet&) const = default;
+    IdxArray<Cycle, 1, kMaxCiclos> Ciclo;
+    bool operator==(const GoalActualSet&) const = default;
 };
 
-struct tDSA {
+struct DayCounter {
     int Valor = 0;
     bool Hasold = false;
     int Old = 0;
     bool Hashrsmin = false;
-    TDateTime Hrsmin = 0;
+    DateTimeValue Hrsmin = 0;
     QString Txt;
-    bool operator==(const tDSA&) const = default;
+    bool operator==(const DayCounter&) const = default;
 };
 
-struct tAlarma {
+struct Alarm {
     QString Nom;
-    TDateTime Alrm = 0;
+    DateTimeValue Alrm = 0;
     uint8_t Dias = 0; // 1 Monday, 2 Tuesday, 4 Wednesday ... 64 Sunday
     int Tiempo = 0;
     int Mode = 0;
     bool isEmpty() const { return Alrm == 0 && Dias == 0; }
-    bool operator==(const tAlarma&) const = default;
+    bool operator==(const Alarm&) const = default;
 };
 
-struct tZonaHoraria {
+struct ZoneEntry {
     QString N; // caption of the region
     QString R; // display name of its time zone, "(UTC-06:00) City"
-    bool operator==(const tZonaHoraria&) const = default;
+    bool operator==(const ZoneEntry&) const = default;
 };
 
-struct tRljReuTemas {
+struct MeetingTopics {
     QString TemaNom;
     int TemaDur = 0;
-    bool operator==(const tRljReuTemas&) const = default;
+    bool operator==(const MeetingTopics&) const = default;
 };
 
-struct tReunion {
+struct Meeting {
     QString Nom;
-    TDateTime Hora = 0;
-    IdxArray<tRljReuTemas, 1, kMaxTemas> Temas;
-    bool operator==(const tReunion&) const = default;
+    DateTimeValue Hora = 0;
+    IdxArray<MeetingTopics, 1, kMaxTemas> Temas;
+    bool operator==(const Meeting&) const = default;
 };
 
 // Everything a board file says about one board.
-struct TBoardConfig {
+struct BoardConfig {
     // Element sets
     uint8_t Elem = 0;
     uint8_t ElemES = 0;
@@ -188,8 +188,8 @@ struct TBoardConfig {
     QString NumUsrFile;
     int NumAutoRead = 0;
     int NumTmrAutoRd = 0;
-    TDateTime NumHoraIni = 0;
-    TDateTime NumFechaIni = 0;
+    DateTimeValue NumHoraIni = 0;
+    DateTimeValue NumFechaIni = 0;
     int NumCampos = 0;
     int NumRen = 0;
     int NumCol = 0;
@@ -218,8 +218,8 @@ struct TBoardConfig {
     QString MAUsrFile;
     int MAAutoRead = 0;
     int MATmrAutoRd = 0;
-    TDateTime MAHoraIni = 0;
-    TDateTime MAFechaIni = 0;
+    DateTimeValue MAHoraIni = 0;
+    DateTimeValue MAFechaIni = 0;
     int MANumCampos = 0;
     int MANumRen = 0;
     int MANumCol = 0;
@@ -236,8 +236,8 @@ struct TBoardConfig {
     int MetaDinam = 0;
     int MetaMode = 0;
     IdxArray<int, 0, 23> Meta;
-    IdxArray<tCiclo, 1, kMaxCiclos> Ciclo;
-    IdxArray<tMetaSet, 1, kMaxMetaSets> MetaSet;
+    IdxArray<Cycle, 1, kMaxCiclos> Ciclo;
+    IdxArray<GoalActualSet, 1, kMaxMetaSets> MetaSet;
     bool SincRel = false; // from the general settings, not the board file
 
     // Day counter
@@ -252,21 +252,21 @@ struct TBoardConfig {
     int Ant = 0;
     bool HayAnt = false;
     bool ContHrsMin = false;
-    TDateTime HrsMin = 0;
+    DateTimeValue HrsMin = 0;
     QString ContTxt;
     QString Cont1Txt;
     QString Cont2Txt;
-    IdxArray<tDSA, 1, kMaxDSA> DSA;
+    IdxArray<DayCounter, 1, kMaxDSA> DSA;
 
     // Chronometer
     int ProgreRegre = 0;
     bool Colores = false;
     bool GoNeg = false;
     int CroColor = 0;
-    TDateTime TimeVde = 0;
-    TDateTime TimeAma = 0;
-    TDateTime TimeRjo = 0;
-    TDateTime TimeRegre = 0;
+    DateTimeValue TimeVde = 0;
+    DateTimeValue TimeAma = 0;
+    DateTimeValue TimeRjo = 0;
+    DateTimeValue TimeRegre = 0;
 
     // Clock
     int ModoReloj = 0;
@@ -284,11 +284,11 @@ struct TBoardConfig {
     bool RljAlfa = false; // derived from ElemER
     int Tiempo = 0;
     int Mode = 0;
-    IdxArray<tAlarma, 1, kMaxAlarmas> Alarma;
+    IdxArray<Alarm, 1, kMaxAlarmas> Alarma;
     int MultiNumero = 0;
-    IdxArray<tZonaHoraria, 1, kMaxZonas> Zona;
+    IdxArray<ZoneEntry, 1, kMaxZonas> Zona;
     int ReuNumero = 0;
-    IdxArray<tReunion, 1, kMaxReuniones> Reunion;
+    IdxArray<Meeting, 1, kMaxReuniones> Reunion;
 
     // LED text display
     bool MuestraHora = false;
@@ -301,8 +301,8 @@ struct TBoardConfig {
     QString DiggFile;
     bool DiggAuto = false;
     int DiggTmrAuto = 0;
-    TDateTime DiggHoraIni = 0;
-    TDateTime DiggFechaIni = 0;
+    DateTimeValue DiggHoraIni = 0;
+    DateTimeValue DiggFechaIni = 0;
     bool DiggAgrega = false;
     bool DiggEstampa = false;
 
@@ -310,16 +310,16 @@ struct TBoardConfig {
     int SemafValor = 0;
 
     bool has(uint8_t elemBit) const { return (Elem & elemBit) != 0; }
-    tCampoSet Campo(int i) const { return {CNom[i], CDig[i]}; }
-    tCampoSet MACampo(int i) const { return {MANom[i], MADig[i]}; }
+    FieldSet Campo(int i) const { return {CNom[i], CDig[i]}; }
+    FieldSet MACampo(int i) const { return {MANom[i], MADig[i]}; }
 
-    bool operator==(const TBoardConfig&) const = default;
+    bool operator==(const BoardConfig&) const = default;
 };
 
 // The program-wide record: the board file reader fills it, the writer stores it, the dialogs
 // edit it. Created zeroed with the program.
-extern TBoardConfig CurrentBoardConfig;
+extern BoardConfig CurrentBoardConfig;
 
 // Clears the numeric element as reading a board without numeric fields does; names, limits
 // and NumLimites keep what they held.
-void NumericReset(TBoardConfig& cfg, TDateTime now);
+void NumericReset(BoardConfig& cfg, DateTimeValue now);

@@ -1,4 +1,4 @@
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
 
 #include "Cp1252.h"
 #include "IniFile.h"
@@ -105,29 +105,29 @@ uint16_t DecodeElemEL(int stored) {
 
 namespace {
 
-void readCiclos(const IniFile& ini, const QString& prefix, IdxArray<tCiclo, 1, kMaxCiclos>& ciclos) {
+void readCiclos(const IniFile& ini, const QString& prefix, IdxArray<Cycle, 1, kMaxCiclos>& ciclos) {
     const QString s = u"METACT"_s;
     for (int j = 1; j <= kMaxCiclos; ++j) {
         const QString ki = "CicloI"_L1 + prefix + num(j), kf = "CicloF"_L1 + prefix + num(j);
-        tCiclo& c = ciclos[j];
+        Cycle& c = ciclos[j];
         if (ini.valueExists(s, ki) && ini.valueExists(s, kf)) {
             c.CicloI = ini.readTime(s, ki, 0);
             c.CicloF = ini.readTime(s, kf, 1);
             c.CicloIt = ini.readBool(s, "CicloIt"_L1 + prefix + num(j), true);
             c.CicloFt = ini.readBool(s, "CicloFt"_L1 + prefix + num(j), true);
         } else {
-            c = tCiclo{0, 0, true, true};
+            c = Cycle{0, 0, true, true};
         }
     }
 }
 
-void writeCiclos(IniFile& ini, const QString& prefix, const IdxArray<tCiclo, 1, kMaxCiclos>& ciclos) {
+void writeCiclos(IniFile& ini, const QString& prefix, const IdxArray<Cycle, 1, kMaxCiclos>& ciclos) {
     const QString s = u"METACT"_s;
     for (int j = 1; j <= kMaxCiclos; ++j)
         for (const char* k : {"CicloI", "CicloF", "CicloIt", "CicloFt"})
             ini.deleteKey(s, QLatin1StringView(k) + prefix + num(j));
     for (int j = 1; j <= kMaxCiclos; ++j) {
-        const tCiclo& c = ciclos[j];
+        const Cycle& c = ciclos[j];
         if (c.isEmpty())
             continue;
         ini.writeTime(s, "CicloI"_L1 + prefix + num(j), c.CicloI);
@@ -137,9 +137,9 @@ void writeCiclos(IniFile& ini, const QString& prefix, const IdxArray<tCiclo, 1, 
     }
 }
 
-void readAlarmas(const IniFile& ini, const QString& s, TBoardConfig& c, bool newStyle) {
+void readAlarmas(const IniFile& ini, const QString& s, BoardConfig& c, bool newStyle) {
     for (int i = 1; i <= kMaxAlarmas; ++i) {
-        tAlarma& a = c.Alarma[i];
+        Alarm& a = c.Alarma[i];
         a.Nom = ini.readString(s, "Nom"_L1 + num(i), "Alrm"_L1 + num(i));
         a.Alrm = ini.readDateTime(s, "Alrm"_L1 + num(i), 0);
         a.Dias = static_cast<uint8_t>(ini.readInteger(s, "Dias"_L1 + num(i), 0));
@@ -152,11 +152,11 @@ void readAlarmas(const IniFile& ini, const QString& s, TBoardConfig& c, bool new
 
 } // namespace
 
-void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDateTime now) {
+void ReadBoardIni(BoardConfig& c, const IniFile& ini, const QString& fname, DateTimeValue now) {
     // "Now" as a default: the time of day for time keys, the day for date keys, so a default
     // reads back the same after it has been written.
-    const TDateTime nowTime = DateTimeText::timeFraction(now);
-    const TDateTime nowDate = DateTimeText::fromDate(DateTimeText::datePart(now));
+    const DateTimeValue nowTime = DateTimeText::timeFraction(now);
+    const DateTimeValue nowDate = DateTimeText::fromDate(DateTimeText::datePart(now));
     // VARADEX
     {
         const QString s = u"VARADEX"_s;
@@ -269,7 +269,7 @@ void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDa
             readCiclos(ini, {}, c.Ciclo);
         } else if (c.MAs > 1) {
             for (int n = 1; n <= c.MAs; ++n) {
-                tMetaSet& m = c.MetaSet[n];
+                GoalActualSet& m = c.MetaSet[n];
                 m.MetaDinam = ini.readInteger(s, "MetaDinam"_L1 + num(n), 1);
                 m.MetaMode = ini.readInteger(s, "MetaMode"_L1 + num(n), 0);
                 m.IncAct = ini.readInteger(s, "IncAct"_L1 + num(n), 1);
@@ -304,7 +304,7 @@ void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDa
         } else if (c.MultiDSA >= 2 && c.MultiDSA <= kMaxDSA) {
             const QString ms = u"MULTICONT"_s;
             for (int i = 1; i <= c.MultiDSA; ++i) {
-                tDSA& d = c.DSA[i];
+                DayCounter& d = c.DSA[i];
                 d.Valor = ini.readInteger(ms, "Valor"_L1 + num(i), 0);
                 d.Old = ini.readInteger(ms, "Old"_L1 + num(i), 0);
                 d.Hasold = ini.readBool(ms, "Hasold"_L1 + num(i), false);
@@ -385,7 +385,7 @@ void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDa
             const QString rs = u"RLJREU"_s;
             const int n = qMin(ini.readInteger(rs, u"Numero"_s, 4), kMaxReuniones);
             for (int r = 1; r <= n; ++r) {
-                tReunion& reu = c.Reunion[r];
+                Meeting& reu = c.Reunion[r];
                 reu.Nom = ini.readString(rs, "Nom"_L1 + num(r), "Reunion "_L1 + num(r));
                 reu.Hora = ini.readDateTime(rs, "Hora"_L1 + num(r), now);
                 for (int k = 1; k <= kMaxTemas; ++k) {
@@ -424,7 +424,7 @@ void ReadBoardIni(TBoardConfig& c, const IniFile& ini, const QString& fname, TDa
         c.SemafValor = ini.readInteger(u"SEMAF"_s, u"Valor"_s, 0);
 }
 
-void ReadBoardFile(TBoardConfig& cfg, const QString& name, TDateTime now) {
+void ReadBoardFile(BoardConfig& cfg, const QString& name, DateTimeValue now) {
     const QString fname = CompleteBoardName(PlainFileName(name));
     IniFile ini(cfg.BoardDir + fname);
     ReadBoardIni(cfg, ini, fname, now);
@@ -432,7 +432,7 @@ void ReadBoardFile(TBoardConfig& cfg, const QString& name, TDateTime now) {
 
 // ---- Board file writing ---------------------------------------------------------------------
 
-void WriteBoardIni(const TBoardConfig& c, IniFile& ini, const QString& fname) {
+void WriteBoardIni(const BoardConfig& c, IniFile& ini, const QString& fname) {
     {
         const QString s = u"VARADEX"_s;
         ini.writeInteger(s, u"Elem"_s, c.Elem);
@@ -538,7 +538,7 @@ void WriteBoardIni(const TBoardConfig& c, IniFile& ini, const QString& fname) {
             writeCiclos(ini, {}, c.Ciclo);
         } else if (c.MAs > 1) {
             for (int n = 1; n <= qMin(c.MAs, kMaxMetaSets); ++n) {
-                const tMetaSet& m = c.MetaSet[n];
+                const GoalActualSet& m = c.MetaSet[n];
                 ini.writeInteger(s, "MetaDinam"_L1 + num(n), m.MetaDinam);
                 ini.writeInteger(s, "MetaMode"_L1 + num(n), m.MetaMode);
                 ini.writeInteger(s, "IncAct"_L1 + num(n), m.IncAct);
@@ -573,7 +573,7 @@ void WriteBoardIni(const TBoardConfig& c, IniFile& ini, const QString& fname) {
         } else if (c.MultiDSA >= 2 && c.MultiDSA <= kMaxDSA) {
             const QString ms = u"MULTICONT"_s;
             for (int i = 1; i <= c.MultiDSA; ++i) {
-                const tDSA& d = c.DSA[i];
+                const DayCounter& d = c.DSA[i];
                 ini.writeInteger(ms, "Valor"_L1 + num(i), d.Valor);
                 ini.writeInteger(ms, "Old"_L1 + num(i), d.Old);
                 ini.writeBool(ms, "Hasold"_L1 + num(i), d.Hasold);
@@ -643,7 +643,7 @@ void WriteBoardIni(const TBoardConfig& c, IniFile& ini, const QString& fname) {
             ini.eraseSection(rs);
             ini.writeInteger(rs, u"Numero"_s, kMaxReuniones);
             for (int r = 1; r <= kMaxReuniones; ++r) {
-                const tReunion& reu = c.Reunion[r];
+                const Meeting& reu = c.Reunion[r];
                 ini.writeString(rs, "Nom"_L1 + num(r), reu.Nom);
                 ini.writeDateTime(rs, "Hora"_L1 + num(r), reu.Hora);
                 const QString p = "R"_L1 + num(r);
@@ -668,7 +668,7 @@ void WriteBoardIni(const TBoardConfig& c, IniFile& ini, const QString& fname) {
             ini.writeInteger(as, u"Tiempo"_s, c.Tiempo);
             ini.writeInteger(as, u"Mode"_s, c.Mode);
             for (int i = 1; i <= kMaxAlarmas; ++i) {
-                const tAlarma& a = c.Alarma[i];
+                const Alarm& a = c.Alarma[i];
                 if (a.isEmpty())
                     continue;
                 ini.writeString(as, "Nom"_L1 + num(i), a.Nom);
@@ -682,7 +682,7 @@ void WriteBoardIni(const TBoardConfig& c, IniFile& ini, const QString& fname) {
             // The section-level output is kept so that it survives a save.
             ini.writeInteger(as, u"Mode"_s, c.Mode);
             for (int i = 1; i <= kMaxAlarmas; ++i) {
-                const tAlarma& a = c.Alarma[i];
+                const Alarm& a = c.Alarma[i];
                 if (a.isEmpty())
                     continue;
                 ini.writeString(as, "Nom"_L1 + num(i), a.Nom);
@@ -708,7 +708,7 @@ void WriteBoardIni(const TBoardConfig& c, IniFile& ini, const QString& fname) {
         ini.writeInteger(u"SEMAF"_s, u"Valor"_s, c.SemafValor);
 }
 
-void WriteBoardFile(const TBoardConfig& cfg, const QString& name) {
+void WriteBoardFile(const BoardConfig& cfg, const QString& name) {
     const QString fname = CompleteBoardName(PlainFileName(name));
     IniFile ini(cfg.BoardDir + fname);
     WriteBoardIni(cfg, ini, fname);
@@ -720,131 +720,3 @@ void ReadBoardFile(const QString& name) {
 }
 
 void WriteBoardFile(const QString& name) { WriteBoardFile(CurrentBoardConfig, name); }
-
-// ---- General settings -----------------------------------------------------------------------
-
-QString GeneralSettingsFileName() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(u"ConfigGeneral.qvb"_s);
-}
-
-void LoadGeneralSettings(const QString& path, TGeneralSettings& gs, TBoardConfig& cfg, TDateTime now) {
-    IniFile ini(path);
-    gs.AutoAbreLista.clear();
-    for (int i = 0; i < kMaxAutoAbre; ++i)
-        if (const auto v = ini.value(u"AUTO"_s, "AA"_L1 + num(i)))
-            gs.AutoAbreLista << *v;
-    const QString s = u"RELOJ"_s;
-    cfg.ModoReloj = ini.readInteger(s, u"ModoReloj"_s, 1);
-    cfg.Tiempohora = ini.readInteger(s, u"Tiempohora"_s, 5);
-    cfg.Tiempofecha = ini.readInteger(s, u"Tiempofecha"_s, 2);
-    gs.AutoSync = ini.readBool(s, u"AutoSync"_s, false);
-    gs.SyncDone = ini.readBool(s, u"SyncDone"_s, false);
-    gs.SyncDate = ini.readDate(s, u"SyncDate"_s, DateTimeText::fromDate(DateTimeText::datePart(now)));
-    cfg.SincRel = ini.readBool(u"METACT"_s, u"SincRel"_s, true);
-    gs.BroadcastAddress = ini.readString(u"RED"_s, u"Broadcast"_s, u"255.255.255.255"_s);
-    gs.BroadcastPort = ini.readInteger(u"RED"_s, u"Puerto"_s, 30718);
-    const QString m = u"CORREO"_s;
-    gs.SmtpServer = ini.readString(m, u"ServidorSMTP"_s, {});
-    gs.SmtpPort = ini.readInteger(m, u"PuertoSMTP"_s, 35);
-    gs.SmtpLogin = ini.readString(m, u"CuentaSMTP"_s, {});
-    gs.Mailbox = ini.readString(m, u"Buzon"_s, {});
-    gs.Pop3Server = ini.readString(m, u"ServidorPOP3"_s, {});
-    gs.Pop3Port = ini.readInteger(m, u"PuertoPOP3"_s, 110);
-    const QStringList defaults = DefaultSerialDevices();
-    gs.SerialDevices.clear();
-    for (int i = 1; i <= 20; ++i)
-        gs.SerialDevices << ini.readString(u"SERIAL"_s, "COM"_L1 + num(i), defaults[i - 1]);
-}
-
-QStringList DefaultSerialDevices() {
-    QStringList d;
-    for (int i = 0; i < 20; ++i)
-#ifdef Q_OS_WIN
-        d << u"COM%1"_s.arg(i + 1);
-#else
-        d << u"/dev/ttyS%1"_s.arg(i);
-#endif
-    return d;
-}
-
-void SaveGeneralSettings(const QString& path, const TGeneralSettings& gs, const TBoardConfig& cfg) {
-    IniFile ini(path);
-    ini.eraseSection(u"AUTO"_s);
-    for (int i = 0; i < qMin<int>(gs.AutoAbreLista.size(), kMaxAutoAbre); ++i)
-        ini.writeString(u"AUTO"_s, "AA"_L1 + num(i), gs.AutoAbreLista[i]);
-    const QString s = u"RELOJ"_s;
-    ini.writeInteger(s, u"ModoReloj"_s, cfg.ModoReloj);
-    ini.writeInteger(s, u"Tiempohora"_s, cfg.Tiempohora);
-    ini.writeInteger(s, u"Tiempofecha"_s, cfg.Tiempofecha);
-    ini.writeBool(s, u"AutoSync"_s, gs.AutoSync);
-    ini.writeBool(s, u"SyncDone"_s, gs.SyncDone);
-    ini.writeDate(s, u"SyncDate"_s, gs.SyncDate);
-    ini.writeBool(u"METACT"_s, u"SincRel"_s, cfg.SincRel);
-    ini.writeString(u"RED"_s, u"Broadcast"_s, gs.BroadcastAddress);
-    ini.writeInteger(u"RED"_s, u"Puerto"_s, gs.BroadcastPort);
-    for (int i = 1; i <= qMin<int>(20, gs.SerialDevices.size()); ++i)
-        ini.writeString(u"SERIAL"_s, "COM"_L1 + num(i), gs.SerialDevices[i - 1]);
-    const QString m = u"CORREO"_s;
-    ini.writeString(m, u"ServidorSMTP"_s, gs.SmtpServer);
-    ini.writeInteger(m, u"PuertoSMTP"_s, gs.SmtpPort);
-    ini.writeString(m, u"CuentaSMTP"_s, gs.SmtpLogin);
-    ini.writeString(m, u"Buzon"_s, gs.Mailbox);
-    ini.writeString(m, u"ServidorPOP3"_s, gs.Pop3Server);
-    ini.writeInteger(m, u"PuertoPOP3"_s, gs.Pop3Port);
-    ini.save();
-}
-
-// ---- Event log ------------------------------------------------------------------------------
-
-namespace EventLog {
-
-QString EventText(int code) {
-    switch (code) {
-    case ErrorConexion: return u"error de conexion "_s;
-    case PuertoOcupado: return u"error puerto ocupado "_s;
-    case Sincronizados: return u"hora-fecha sincronizados "_s;
-    case NoExiste: return u"el archivo no existe "_s;
-    case DatoIncorrecto: return u"el archivo tiene dato incorrectos "_s;
-    case SinDatos: return u"el archivo no tiene datos "_s;
-    default: return {};
-    }
-}
-
-QString LogFileName(const QString& nombre) {
-    QString n = PlainFileName(nombre);
-    n.chop(4);
-    if (!n.contains(u'.'))
-        n += ".log"_L1;
-    return n;
-}
-
-namespace {
-void appendLine(const QString& dir, const QString& fileName, const QString& line) {
-    const QString name = PlainFileName(fileName);
-    const QString path = dir.isEmpty() ? name : QDir(dir).filePath(name);
-    QFile f(path);
-    if (name.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw QuorvelError(u"Unable to write to %1"_s.arg(path));
-    const QByteArray bytes = Cp1252::encode(line) + "\r\n";
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw QuorvelError(u"Unable to write to %1"_s.arg(path));
-}
-} // namespace
-
-void LogText(const QString& dir, const QString& fileName, const QString& text, TDateTime now) {
-    appendLine(dir, fileName, text + u' ' + DateTimeText::formatDateTime(now));
-}
-
-void LogEvent(const QString& dir, const QString& fileName, int code, TDateTime now) {
-    appendLine(dir, fileName, EventText(code) + DateTimeText::formatDateTime(now));
-}
-
-void LogText(const TBoardConfig& board, const QString& text, TDateTime now) {
-    LogText(board.BoardDir, LogFileName(board.Nombre), text, now);
-}
-
-void LogEvent(const TBoardConfig& board, int code, TDateTime now) {
-    LogEvent(board.BoardDir, LogFileName(board.Nombre), code, now);
-}
-
-} // namespace EventLog

@@ -5,10 +5,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QJsonValue dateTimeJson(TDateTime v) {
+QJsonValue dateTimeJson(DateTimeValue v) {
     return DateTimeText::toQDateTime(v).toString(u"yyyy-MM-ddTHH:mm:ss"_s);
 }
-QJsonValue timeJson(TDateTime v) { return DateTimeText::formatTime(v == 1.0 ? v : DateTimeText::timeFraction(v)); }
+QJsonValue timeJson(DateTimeValue v) { return DateTimeText::formatTime(v == 1.0 ? v : DateTimeText::timeFraction(v)); }
 
 template <typename A, typename F> QJsonArray arr(const A& a, F f) {
     QJsonArray out;
@@ -20,13 +20,13 @@ template <typename A> QJsonArray arr(const A& a) {
     return arr(a, [](const auto& v) { return QJsonValue(v); });
 }
 
-QJsonObject ciclo(const tCiclo& c) {
+QJsonObject ciclo(const Cycle& c) {
     return {{u"CicloI"_s, timeJson(c.CicloI)}, {u"CicloF"_s, timeJson(c.CicloF)}, {u"CicloIt"_s, c.CicloIt},
             {u"CicloFt"_s, c.CicloFt}};
 }
 } // namespace
 
-QJsonObject BoardConfigToJson(const TBoardConfig& c) {
+QJsonObject BoardConfigToJson(const BoardConfig& c) {
     QJsonObject o;
     o[u"Elem"_s] = c.Elem;
     o[u"ElemES"_s] = c.ElemES;
@@ -109,7 +109,7 @@ QJsonObject BoardConfigToJson(const TBoardConfig& c) {
     o[u"MetaMode"_s] = c.MetaMode;
     o[u"Meta"_s] = arr(c.Meta);
     o[u"Ciclo"_s] = arr(c.Ciclo, ciclo);
-    o[u"MetaSet"_s] = arr(c.MetaSet, [](const tMetaSet& m) {
+    o[u"MetaSet"_s] = arr(c.MetaSet, [](const GoalActualSet& m) {
         return QJsonObject{{u"MetaDinam"_s, m.MetaDinam}, {u"MetaMode"_s, m.MetaMode}, {u"IncAct"_s, m.IncAct},
                            {u"PorSenal"_s, m.PorSenal},   {u"Ambar"_s, m.Ambar},       {u"Verde"_s, m.Verde},
                            {u"Meta"_s, arr(m.Meta)},      {u"Ciclo"_s, arr(m.Ciclo, ciclo)}};
@@ -131,7 +131,7 @@ QJsonObject BoardConfigToJson(const TBoardConfig& c) {
     o[u"ContTxt"_s] = c.ContTxt;
     o[u"Cont1Txt"_s] = c.Cont1Txt;
     o[u"Cont2Txt"_s] = c.Cont2Txt;
-    o[u"DSA"_s] = arr(c.DSA, [](const tDSA& d) {
+    o[u"DSA"_s] = arr(c.DSA, [](const DayCounter& d) {
         return QJsonObject{{u"Valor"_s, d.Valor},         {u"Hasold"_s, d.Hasold},   {u"Old"_s, d.Old},
                            {u"Hashrsmin"_s, d.Hashrsmin}, {u"Hrsmin"_s, timeJson(d.Hrsmin)}, {u"Txt"_s, d.Txt}};
     });
@@ -160,17 +160,17 @@ QJsonObject BoardConfigToJson(const TBoardConfig& c) {
     o[u"RljAlfa"_s] = c.RljAlfa;
     o[u"Tiempo"_s] = c.Tiempo;
     o[u"Mode"_s] = c.Mode;
-    o[u"Alarma"_s] = arr(c.Alarma, [](const tAlarma& a) {
+    o[u"Alarma"_s] = arr(c.Alarma, [](const Alarm& a) {
         return QJsonObject{{u"Nom"_s, a.Nom},       {u"Alrm"_s, dateTimeJson(a.Alrm)}, {u"Dias"_s, a.Dias},
                            {u"Tiempo"_s, a.Tiempo}, {u"Mode"_s, a.Mode}};
     });
     o[u"MultiNumero"_s] = c.MultiNumero;
-    o[u"Zona"_s] = arr(c.Zona, [](const tZonaHoraria& z) { return QJsonObject{{u"N"_s, z.N}, {u"R"_s, z.R}}; });
+    o[u"Zona"_s] = arr(c.Zona, [](const ZoneEntry& z) { return QJsonObject{{u"N"_s, z.N}, {u"R"_s, z.R}}; });
     o[u"ReuNumero"_s] = c.ReuNumero;
-    o[u"Reunion"_s] = arr(c.Reunion, [](const tReunion& r) {
+    o[u"Reunion"_s] = arr(c.Reunion, [](const Meeting& r) {
         return QJsonObject{{u"Nom"_s, r.Nom},
                            {u"Hora"_s, dateTimeJson(r.Hora)},
-                           {u"Temas"_s, arr(r.Temas, [](const tRljReuTemas& t) {
+                           {u"Temas"_s, arr(r.Temas, [](const MeetingTopics& t) {
                                 return QJsonObject{{u"TemaNom"_s, t.TemaNom}, {u"TemaDur"_s, t.TemaDur}};
                             })}};
     });

@@ -36,7 +36,7 @@ uint8_t TextoADias(const QString& text) {
     return dias;
 }
 
-QString AlarmaATexto(const tAlarma& a, bool newStyle) {
+QString AlarmaATexto(const Alarm& a, bool newStyle) {
     QString t = DateTimeText::timePart(a.Alrm).toString(u"HH:mm"_s) + u' ' + DiasATexto(a.Dias);
     if (newStyle)
         t += u" D=%1 T=%2"_s.arg(a.Tiempo).arg(a.Mode);

@@ -1,6 +1,6 @@
 #pragma once
 // Texts of the clock pages: alarm day sets and rows, and the time-zone pick list.
-#include "CVuQuorvel.h"
+#include "BoardConfig.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -12,7 +12,7 @@ uint8_t TextoADias(const QString& text);
 
 // The value of an alarm's row: "hh:mm" and the days; with per-alarm durations and tones (new style)
 // also " D=<duration> T=<tone>".
-QString AlarmaATexto(const tAlarma& a, bool newStyle);
+QString AlarmaATexto(const Alarm& a, bool newStyle);
 
 // Zone display names in the form "(UTC+hh:mm) Places" ordered for the pick list: the names with a
 // "+" as fifth character, largest offset first, then those with a "-", smallest offset first. Names

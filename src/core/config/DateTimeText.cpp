@@ -12,7 +12,7 @@ QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
 // Splits v into a whole day count and milliseconds of the day, rounding to the millisecond.
 // Dates before the epoch keep their time as a positive fraction.
-void split(TDateTime v, qint64& days, qint64& ms) {
+void split(DateTimeValue v, qint64& days, qint64& ms) {
     double whole = std::trunc(v);
     double frac = std::fabs(v - whole);
     days = static_cast<qint64>(whole);
@@ -26,45 +26,45 @@ void split(TDateTime v, qint64& days, qint64& ms) {
 
 namespace DateTimeText {
 
-TDateTime fromDate(const QDate& d) { return static_cast<double>(d.toJulianDay() - kEpochJulianDay); }
+DateTimeValue fromDate(const QDate& d) { return static_cast<double>(d.toJulianDay() - kEpochJulianDay); }
 
-TDateTime fromTime(const QTime& t) { return static_cast<double>(t.msecsSinceStartOfDay()) / kMsPerDay; }
+DateTimeValue fromTime(const QTime& t) { return static_cast<double>(t.msecsSinceStartOfDay()) / kMsPerDay; }
 
-TDateTime fromQDateTime(const QDateTime& dt) {
+DateTimeValue fromQDateTime(const QDateTime& dt) {
     const double days = fromDate(dt.date());
     const double time = fromTime(dt.time());
     return days >= 0 ? days + time : days - time;
 }
 
-QDate datePart(TDateTime v) {
+QDate datePart(DateTimeValue v) {
     qint64 days, ms;
     split(v, days, ms);
     return QDate::fromJulianDay(days + kEpochJulianDay);
 }
 
-QTime timePart(TDateTime v) {
+QTime timePart(DateTimeValue v) {
     qint64 days, ms;
     split(v, days, ms);
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }
 
-double timeFraction(TDateTime v) { return static_cast<double>(timePart(v).msecsSinceStartOfDay()) / kMsPerDay; }
+double timeFraction(DateTimeValue v) { return static_cast<double>(timePart(v).msecsSinceStartOfDay()) / kMsPerDay; }
 
-QDateTime toQDateTime(TDateTime v) { return QDateTime(datePart(v), timePart(v)); }
+QDateTime toQDateTime(DateTimeValue v) { return QDateTime(datePart(v), timePart(v)); }
 
-QString formatTime(TDateTime v) {
+QString formatTime(DateTimeValue v) {
     if (v == 1.0)
         return QStringLiteral("24:00:00");
     const QTime t = timePart(v);
     return two(t.hour()) + u':' + two(t.minute()) + u':' + two(t.second());
 }
 
-QString formatDate(TDateTime v) {
+QString formatDate(DateTimeValue v) {
     const QDate d = datePart(v);
     return two(d.day()) + u'/' + two(d.month()) + u'/' + QString::number(d.year()).rightJustified(4, u'0');
 }
 
-QString formatDateTime(TDateTime v) {
+QString formatDateTime(DateTimeValue v) {
     const QTime t = timePart(v);
     if (t.msecsSinceStartOfDay() == 0)
         return formatDate(v);
@@ -77,7 +77,7 @@ QString formatFloat(double v) {
     return QLocale::c().toString(v, 'g', 15);
 }
 
-std::optional<TDateTime> parseTime(const QString& text) {
+std::optional<DateTimeValue> parseTime(const QString& text) {
     static const QRegularExpression re(QStringLiteral(R"(^(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?$)"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
@@ -92,7 +92,7 @@ std::optional<TDateTime> parseTime(const QString& text) {
     return fromTime(t);
 }
 
-std::optional<TDateTime> parseDate(const QString& text) {
+std::optional<DateTimeValue> parseDate(const QString& text) {
     static const QRegularExpression dmy(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
     static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
     const QString t = text.trimmed();
@@ -106,7 +106,7 @@ std::optional<TDateTime> parseDate(const QString& text) {
     return fromDate(d);
 }
 
-std::optional<TDateTime> parseDateTime(const QString& text) {
+std::optional<DateTimeValue> parseDateTime(const QString& text) {
     const QString t = text.trimmed();
     const qsizetype sep = t.indexOf(QRegularExpression(QStringLiteral("[ T]")));
     if (sep < 0)

@@ -188,17 +188,17 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     return v ? DateTimeText::parseFloat(*v).value_or(def) : def;
 }
 
-TDateTime IniFile::readTime(const QString& section, const QString& key, TDateTime def) const {
+DateTimeValue IniFile::readTime(const QString& section, const QString& key, DateTimeValue def) const {
     const auto v = value(section, key);
     return v ? DateTimeText::parseTime(*v).value_or(def) : def;
 }
 
-TDateTime IniFile::readDate(const QString& section, const QString& key, TDateTime def) const {
+DateTimeValue IniFile::readDate(const QString& section, const QString& key, DateTimeValue def) const {
     const auto v = value(section, key);
     return v ? DateTimeText::parseDate(*v).value_or(def) : def;
 }
 
-TDateTime IniFile::readDateTime(const QString& section, const QString& key, TDateTime def) const {
+DateTimeValue IniFile::readDateTime(const QString& section, const QString& key, DateTimeValue def) const {
     const auto v = value(section, key);
     return v ? DateTimeText::parseDateTime(*v).value_or(def) : def;
 }
@@ -236,15 +236,15 @@ void IniFile::writeFloat(const QString& section, const QString& key, double valu
     writeString(section, key, DateTimeText::formatFloat(value));
 }
 
-void IniFile::writeTime(const QString& section, const QString& key, TDateTime value) {
+void IniFile::writeTime(const QString& section, const QString& key, DateTimeValue value) {
     writeString(section, key, DateTimeText::formatTime(value == 1.0 ? value : DateTimeText::timeFraction(value)));
 }
 
-void IniFile::writeDate(const QString& section, const QString& key, TDateTime value) {
+void IniFile::writeDate(const QString& section, const QString& key, DateTimeValue value) {
     writeString(section, key, DateTimeText::formatDate(value));
 }
 
-void IniFile::writeDateTime(const QString& section, const QString& key, TDateTime value) {
+void IniFile::writeDateTime(const QString& section, const QString& key, DateTimeValue value) {
     writeString(section, key, DateTimeText::formatDateTime(value));
 }
 

@@ -34,17 +34,17 @@ public:
     int readInteger(const QString& section, const QString& key, int def) const;
     bool readBool(const QString& section, const QString& key, bool def) const;
     double readFloat(const QString& section, const QString& key, double def) const;
-    TDateTime readTime(const QString& section, const QString& key, TDateTime def) const;
-    TDateTime readDate(const QString& section, const QString& key, TDateTime def) const;
-    TDateTime readDateTime(const QString& section, const QString& key, TDateTime def) const;
+    DateTimeValue readTime(const QString& section, const QString& key, DateTimeValue def) const;
+    DateTimeValue readDate(const QString& section, const QString& key, DateTimeValue def) const;
+    DateTimeValue readDateTime(const QString& section, const QString& key, DateTimeValue def) const;
 
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
     void writeFloat(const QString& section, const QString& key, double value);
-    void writeTime(const QString& section, const QString& key, TDateTime value);
-    void writeDate(const QString& section, const QString& key, TDateTime value);
-    void writeDateTime(const QString& section, const QString& key, TDateTime value);
+    void writeTime(const QString& section, const QString& key, DateTimeValue value);
+    void writeDate(const QString& section, const QString& key, DateTimeValue value);
+    void writeDateTime(const QString& section, const QString& key, DateTimeValue value);
 
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);

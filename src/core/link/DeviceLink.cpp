@@ -1,6 +1,7 @@
-#include "dLedCom.h"
+#include "DeviceLink.h"
 
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "GeneralSettings.h"
 #include "QuorvelError.h"
 
 #include <QDeadlineTimer>
@@ -15,23 +16,23 @@
 
 using namespace Qt::StringLiterals;
 
-TdmLedComm::TdmLedComm(QObject* parent)
+DeviceLink::DeviceLink(QObject* parent)
     : QObject(parent), tcpC1(new QTcpSocket(this)), spSerPort(new QSerialPort(this)) {
     tcpC1->setObjectName(u"tcpC1"_s);
     spSerPort->setObjectName(u"spSerPort"_s);
 }
 
-TdmLedComm::~TdmLedComm() {
+DeviceLink::~DeviceLink() {
     tcpC1->abort();
     if (spSerPort->isOpen())
         spSerPort->close();
 }
 
-QStringList TdmLedComm::DefaultSerialDevices() { return ::DefaultSerialDevices(); }
+QStringList DeviceLink::DefaultSerialDevices() { return ::DefaultSerialDevices(); }
 
 // ---- TCP ------------------------------------------------------------------------------------
 
-void TdmLedComm::ConnectTcp(const QString& host, int port) {
+void DeviceLink::ConnectTcp(const QString& host, int port) {
     if (tcpC1->state() == QAbstractSocket::ConnectedState) {
         if (tcpC1->peerName() == host && tcpC1->peerPort() == port)
             return;
@@ -47,9 +48,9 @@ void TdmLedComm::ConnectTcp(const QString& host, int port) {
     }
 }
 
-bool TdmLedComm::IsTcpConnected() const { return tcpC1->state() == QAbstractSocket::ConnectedState; }
+bool DeviceLink::IsTcpConnected() const { return tcpC1->state() == QAbstractSocket::ConnectedState; }
 
-void TdmLedComm::WriteTcp(const QByteArray& data) {
+void DeviceLink::WriteTcp(const QByteArray& data) {
     if (!IsTcpConnected())
         throw QuorvelError(u"Not connected."_s);
     if (tcpC1->write(data) != data.size())
@@ -59,9 +60,9 @@ void TdmLedComm::WriteTcp(const QByteArray& data) {
             throw QuorvelError(tcpC1->errorString());
 }
 
-void TdmLedComm::WriteTcpByte(int value) { WriteTcp(QByteArray(1, static_cast<char>(value & 0xFF))); }
+void DeviceLink::WriteTcpByte(int value) { WriteTcp(QByteArray(1, static_cast<char>(value & 0xFF))); }
 
-QByteArray TdmLedComm::ReadAck(int timeoutMs) {
+QByteArray DeviceLink::ReadAck(int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (tcpC1->bytesAvailable() < 8) {
         if (tcpC1->state() != QAbstractSocket::ConnectedState)
@@ -82,7 +83,7 @@ QByteArray TdmLedComm::ReadAck(int timeoutMs) {
     return tcpC1->read(8);
 }
 
-void TdmLedComm::DisconnectTcp() {
+void DeviceLink::DisconnectTcp() {
     if (tcpC1->state() == QAbstractSocket::UnconnectedState)
         return;
     tcpC1->readAll(); // an answer nobody read is thrown away
@@ -93,14 +94,14 @@ void TdmLedComm::DisconnectTcp() {
 
 // ---- Serial ---------------------------------------------------------------------------------
 
-void TdmLedComm::SetSerialPort(int n) {
+void DeviceLink::SetSerialPort(int n) {
     if (spSerPort->isOpen())
         CloseSerialAtOnce(); // a port left open by a failed send never takes the next send's bytes
     m_devicePath = n >= 1 && n <= m_serialDevices.size() ? m_serialDevices[n - 1] : u"COM%1"_s.arg(n);
     spSerPort->setPortName(m_devicePath);
 }
 
-void TdmLedComm::SetSerialBaud(int index) {
+void DeviceLink::SetSerialBaud(int index) {
     static const int speeds[] = {2400, 4800, 9600};
     if (index < 0 || index > 2)
         return; // any other index leaves the speed as it was
@@ -108,7 +109,7 @@ void TdmLedComm::SetSerialBaud(int index) {
     spSerPort->setBaudRate(m_baud);
 }
 
-bool TdmLedComm::OpenSerial() {
+bool DeviceLink::OpenSerial() {
     if (spSerPort->isOpen())
         return true;
     // A mapped device that does not exist fails like a missing port. The port's own name drops
@@ -129,7 +130,7 @@ bool TdmLedComm::OpenSerial() {
     return true;
 }
 
-void TdmLedComm::WriteSerial(const QByteArray& data) {
+void DeviceLink::WriteSerial(const QByteArray& data) {
     // A failed write closes the port: the device may be gone, and the next send opens afresh.
     const auto fail = [this] {
         const QString message = spSerPort->errorString();
@@ -147,12 +148,12 @@ void TdmLedComm::WriteSerial(const QByteArray& data) {
 #endif
 }
 
-void TdmLedComm::CloseSerialAtOnce() {
+void DeviceLink::CloseSerialAtOnce() {
     if (spSerPort->isOpen())
         spSerPort->close();
 }
 
-void TdmLedComm::CloseSerial() {
+void DeviceLink::CloseSerial() {
     if (!spSerPort->isOpen())
         return;
     // WriteSerial has already drained the output, so only input is left to discard; flushing the

@@ -13,15 +13,15 @@ class QSerialPort;
 // boards. Its calls block (connect, write, read with time-outs), so it lives on the link worker
 // thread, never on the GUI thread. Failures other than the documented silent ones raise
 // QuorvelError with the underlying message.
-class TdmLedComm : public QObject {
+class DeviceLink : public QObject {
     Q_OBJECT
 public:
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kSerialWriteTimeoutMs = 10000;
     static constexpr int kCloseSerialPauseMs = 300;
 
-    explicit TdmLedComm(QObject* parent = nullptr);
-    ~TdmLedComm() override;
+    explicit DeviceLink(QObject* parent = nullptr);
+    ~DeviceLink() override;
 
     // Device paths of COM1..COM20, index 0 for COM1. Default /dev/ttyS0 .. /dev/ttyS19.
     static QStringList DefaultSerialDevices();
@@ -56,11 +56,11 @@ private:
     int m_baud = 9600;
 };
 
-// The link operations of a send job carried out by a TdmLedComm; pause is how the caller waits
+// The link operations of a send job carried out by a DeviceLink; pause is how the caller waits
 // (interruptible on the worker, a plain sleep on the command line).
-class TdmLedCommOps : public ILinkOps {
+class DeviceLinkOps : public ILinkOps {
 public:
-    TdmLedCommOps(TdmLedComm& comm, std::function<void(int)> pause) : m_comm(comm), m_pause(std::move(pause)) {}
+    DeviceLinkOps(DeviceLink& comm, std::function<void(int)> pause) : m_comm(comm), m_pause(std::move(pause)) {}
     void ConnectTcp(const QString& host, int port) override { m_comm.ConnectTcp(host, port); }
     void WriteTcp(const QByteArray& data) override { m_comm.WriteTcp(data); }
     void WriteTcpByte(int value) override { m_comm.WriteTcpByte(value); }
@@ -74,6 +74,6 @@ public:
     void Pause(int ms) override { m_pause(ms); }
 
 private:
-    TdmLedComm& m_comm;
+    DeviceLink& m_comm;
     std::function<void(int)> m_pause;
 };

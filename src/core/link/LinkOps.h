@@ -4,7 +4,7 @@
 
 // What a send operation does with the link, and what it reports. Operations are straight-line
 // code against these two interfaces, so the same code runs on the link worker against the real
-// TdmLedComm and in tests against a recording fake.
+// DeviceLink and in tests against a recording fake.
 class ILinkOps {
 public:
     virtual ~ILinkOps() = default;

@@ -1,7 +1,7 @@
 #include "LinkThread.h"
 
 #include "QuorvelError.h"
-#include "dLedCom.h"
+#include "DeviceLink.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -10,7 +10,7 @@
 #include <atomic>
 #include <utility>
 
-// Lives on the worker thread; owns the TdmLedComm, so every socket call happens there.
+// Lives on the worker thread; owns the DeviceLink, so every socket call happens there.
 class LinkWorker : public QObject, public ISendReport {
     Q_OBJECT
 public:
@@ -22,8 +22,8 @@ public:
 
     void run(const SendJob& job) {
         if (!m_comm) {
-            m_comm = new TdmLedComm(this);
-            m_ops = std::make_unique<TdmLedCommOps>(*m_comm, [this](int ms) { pause(ms); });
+            m_comm = new DeviceLink(this);
+            m_ops = std::make_unique<DeviceLinkOps>(*m_comm, [this](int ms) { pause(ms); });
         }
         if (!m_devices.isEmpty())
             m_comm->SetSerialDevices(m_devices);
@@ -68,22 +68,22 @@ signals:
     void finished(const QByteArray& reply, const QString& error);
 
 private:
-    TdmLedComm* m_comm = nullptr;
-    std::unique_ptr<TdmLedCommOps> m_ops;
+    DeviceLink* m_comm = nullptr;
+    std::unique_ptr<DeviceLinkOps> m_ops;
     QStringList m_devices;
     QMutex m_mutex;
     QWaitCondition m_wake;
     bool m_stopping = false;
 };
 
-TLinkThread::TLinkThread(QObject* parent) : QObject(parent), m_thread(new QThread), m_worker(new LinkWorker) {
+LinkThread::LinkThread(QObject* parent) : QObject(parent), m_thread(new QThread), m_worker(new LinkWorker) {
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &LinkWorker::log, this, &TLinkThread::log);
-    connect(m_worker, &LinkWorker::logText, this, &TLinkThread::logText);
-    connect(m_worker, &LinkWorker::progressMax, this, &TLinkThread::progressMax);
-    connect(m_worker, &LinkWorker::progressStep, this, &TLinkThread::progressStep);
-    connect(m_worker, &LinkWorker::showError, this, &TLinkThread::showError);
+    connect(m_worker, &LinkWorker::log, this, &LinkThread::log);
+    connect(m_worker, &LinkWorker::logText, this, &LinkThread::logText);
+    connect(m_worker, &LinkWorker::progressMax, this, &LinkThread::progressMax);
+    connect(m_worker, &LinkWorker::progressStep, this, &LinkThread::progressStep);
+    connect(m_worker, &LinkWorker::showError, this, &LinkThread::showError);
     connect(m_worker, &LinkWorker::finished, this, [this](const QByteArray& reply, const QString& error) {
         m_busy = false;
         const Done done = std::exchange(m_done, {});
@@ -98,34 +98,34 @@ TLinkThread::TLinkThread(QObject* parent) : QObject(parent), m_thread(new QThrea
     m_thread->start();
 }
 
-TLinkThread::~TLinkThread() {
+LinkThread::~LinkThread() {
     m_worker->stop();
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
 }
 
-bool TLinkThread::Send(SendJob job) {
+bool LinkThread::Send(SendJob job) {
     if (m_busy)
         return false;
     start(std::move(job), {});
     return true;
 }
 
-void TLinkThread::Enqueue(SendJob job, Done done) {
+void LinkThread::Enqueue(SendJob job, Done done) {
     if (m_busy)
         m_queue.append({std::move(job), std::move(done)});
     else
         start(std::move(job), std::move(done));
 }
 
-void TLinkThread::start(SendJob job, Done done) {
+void LinkThread::start(SendJob job, Done done) {
     m_busy = true;
     m_done = std::move(done);
     QMetaObject::invokeMethod(m_worker, [w = m_worker, job = std::move(job)] { w->run(job); }, Qt::QueuedConnection);
 }
 
-void TLinkThread::SetSerialDevices(const QStringList& devices) {
+void LinkThread::SetSerialDevices(const QStringList& devices) {
     QMetaObject::invokeMethod(m_worker, [w = m_worker, devices] { w->setDevices(devices); }, Qt::QueuedConnection);
 }
 

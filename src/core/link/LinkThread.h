@@ -18,11 +18,11 @@ using SendJob = std::function<QByteArray(ILinkOps& link, ISendReport& report)>;
 // GUI thread: Busy is set when a job is handed over and cleared by the queued finished signal, so
 // a second send while one runs is refused, and the GUI thread never blocks on the link. The
 // reports of a job arrive as queued signals. Destroying it cancels a pending pause at once.
-class TLinkThread : public QObject {
+class LinkThread : public QObject {
     Q_OBJECT
 public:
-    explicit TLinkThread(QObject* parent = nullptr);
-    ~TLinkThread() override;
+    explicit LinkThread(QObject* parent = nullptr);
+    ~LinkThread() override;
 
     using Done = std::function<void(const QByteArray& reply, const QString& error)>;
 

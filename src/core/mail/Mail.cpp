@@ -97,7 +97,7 @@ void trace(CURL* h, Progress* p) {
 }
 } // namespace
 
-void SendMail(const TMailSettings& s, const QString& password, const QByteArray& body, const QString& sender,
+void SendMail(const MailServerSettings& s, const QString& password, const QByteArray& body, const QString& sender,
               const QString& subject) {
     if (!s.configured())
         throw QuorvelError(u"No hay servidor de correo configurado"_s);
@@ -143,8 +143,8 @@ QByteArray QuotedDisplayName(const QString& name) {
     return '"' + q + '"';
 }
 
-TMessage ParseMessage(const QByteArray& raw) {
-    TMessage m;
+MailMessage ParseMessage(const QByteArray& raw) {
+    MailMessage m;
     const QByteArray text = QByteArray(raw).replace("\r\n", "\n");
     const qsizetype split = text.indexOf("\n\n");
     const QList<QByteArray> headers = (split < 0 ? text : text.left(split)).split('\n');
@@ -195,7 +195,7 @@ TMessage ParseMessage(const QByteArray& raw) {
     return m;
 }
 
-QList<TMessage> ReadMailbox(const TMailSettings& s, const QString& password) {
+QList<MailMessage> ReadMailbox(const MailServerSettings& s, const QString& password) {
     if (s.pop3Server.isEmpty() || s.mailbox.isEmpty())
         throw QuorvelError(u"No hay servidor de correo configurado"_s);
     const QString base = u"pop3://%1:%2/"_s.arg(s.pop3Server).arg(s.pop3Port);
@@ -215,7 +215,7 @@ QList<TMessage> ReadMailbox(const TMailSettings& s, const QString& password) {
     for (const QByteArray& line : list.split('\n'))
         if (!line.trimmed().isEmpty())
             ++count;
-    QList<TMessage> out;
+    QList<MailMessage> out;
     for (int n = 1; n <= count; ++n) {
         Curl c;
         QByteArray raw;
@@ -234,7 +234,7 @@ QList<TMessage> ReadMailbox(const TMailSettings& s, const QString& password) {
     return out;
 }
 
-const TMessage* LastFromMailbox(const QList<TMessage>& messages, const TMailSettings& s) {
+const MailMessage* LastFromMailbox(const QList<MailMessage>& messages, const MailServerSettings& s) {
     for (qsizetype i = messages.size() - 1; i >= 0; --i)
         if (messages[i].from.compare(s.mailbox, Qt::CaseInsensitive) == 0)
             return &messages[i];

@@ -7,7 +7,7 @@
 // The mail channel: counter frames mailed to a mailbox, and the mailbox read back. The servers
 // and accounts are settings; the passwords come from the operating system's credential store
 // and are passed in, never stored or logged here.
-struct TMailSettings {
+struct MailServerSettings {
     QString smtpServer;
     int smtpPort = 35;
     QString smtpLogin;  // the SMTP login account
@@ -22,11 +22,11 @@ namespace Mail {
 // Sends one mail: From = To = sender. Throws QuorvelError with "Error al conectar con el
 // servidor.", "Error al enviar el mensaje." or "Error al desconectar del servidor.". A server that
 // offers STARTTLS is used with it.
-void SendMail(const TMailSettings& s, const QString& password, const QByteArray& body, const QString& sender,
+void SendMail(const MailServerSettings& s, const QString& password, const QByteArray& body, const QString& sender,
               const QString& subject);
 
 // A message read from the mailbox.
-struct TMessage {
+struct MailMessage {
     QString from;      // the sender's address
     QString subject;
     QDateTime date;
@@ -39,14 +39,14 @@ QByteArray HeaderDate(const QDateTime& when);
 QByteArray QuotedDisplayName(const QString& name);
 
 // The parts of one message as the mailbox shows them.
-TMessage ParseMessage(const QByteArray& raw);
+MailMessage ParseMessage(const QByteArray& raw);
 
 // Reads every message of the mailbox in order, deleting nothing. Throws QuorvelError with
 // "Error al conectar con el servidor." or "Error al leer el mensaje.".
-QList<TMessage> ReadMailbox(const TMailSettings& s, const QString& password);
+QList<MailMessage> ReadMailbox(const MailServerSettings& s, const QString& password);
 
 // The last message whose sender is the mailbox account itself; messages from anyone else are
 // never offered for relay.
-const TMessage* LastFromMailbox(const QList<TMessage>& messages, const TMailSettings& s);
+const MailMessage* LastFromMailbox(const QList<MailMessage>& messages, const MailServerSettings& s);
 
 } // namespace Mail

@@ -13,34 +13,34 @@ using namespace Qt::StringLiterals;
 
 // ---- UDP port -------------------------------------------------------------------------------
 
-struct TUdpPort::Impl {
+struct UdpPort::Impl {
     QUdpSocket socket;
     bool bound = false;
 };
 
-TUdpPort::TUdpPort() : d(new Impl) {
+UdpPort::UdpPort() : d(new Impl) {
     d->bound = d->socket.bind(QHostAddress::AnyIPv4, 0);
 }
 
-TUdpPort::~TUdpPort() { delete d; }
+UdpPort::~UdpPort() { delete d; }
 
-void TUdpPort::Send(const QByteArray& data, const QHostAddress& to, quint16 port) {
+void UdpPort::Send(const QByteArray& data, const QHostAddress& to, quint16 port) {
     if (!d->bound && !(d->bound = d->socket.bind(QHostAddress::AnyIPv4, 0)))
         throw QuorvelError(d->socket.errorString());
     if (d->socket.writeDatagram(data, to, port) != data.size())
         throw QuorvelError(d->socket.errorString());
 }
 
-std::optional<TDatagram> TUdpPort::Receive(int timeoutMs) {
+std::optional<Datagram> UdpPort::Receive(int timeoutMs) {
     if (!d->socket.hasPendingDatagrams() && !d->socket.waitForReadyRead(timeoutMs))
         return std::nullopt;
     const QNetworkDatagram g = d->socket.receiveDatagram();
-    return TDatagram{g.data(), g.senderAddress()};
+    return Datagram{g.data(), g.senderAddress()};
 }
 
-void TUdpPort::Sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+void UdpPort::Sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
-QString TUdpPort::errorString() const { return d->socket.errorString(); }
+QString UdpPort::errorString() const { return d->socket.errorString(); }
 
 // ---- Exchanges ------------------------------------------------------------------------------
 
@@ -77,7 +77,7 @@ QString DeviceName(const QByteArray& record) {
     return name;
 }
 
-QList<QHostAddress> SearchTargets(const TNetSettings& s) {
+QList<QHostAddress> SearchTargets(const NetworkSettings& s) {
     QList<QHostAddress> targets{s.broadcast};
     if (s.broadcast != QHostAddress(QHostAddress::Broadcast))
         return targets;
@@ -92,13 +92,13 @@ QList<QHostAddress> SearchTargets(const TNetSettings& s) {
     return targets;
 }
 
-void FindLeds(IUdpPort& udp, TEquipos& equipos, const TNetSettings& s, const QList<QHostAddress>& targets) {
+void FindLeds(IUdpPort& udp, DeviceRegistry& equipos, const NetworkSettings& s, const QList<QHostAddress>& targets) {
     for (const QHostAddress& t : targets)
         udp.Send(req(0xF6), t, s.port);
-    for (TLedSettings& e : equipos)
+    for (NetworkDevice& e : equipos)
         e.Presente = false;
 
-    TEquipos candidatos;
+    DeviceRegistry candidatos;
     while (const auto g = udp.Receive(kListenMs)) {
         if (g->data.size() < 30)
             continue;
@@ -107,7 +107,7 @@ void FindLeds(IUdpPort& udp, TEquipos& equipos, const TNetSettings& s, const QLi
             equipos[mac].Ip = ipText(g->from); // a known device moves to its latest address
             equipos[mac].Presente = true;
         } else if (!candidatos.contains(mac)) { // the first answer of a new device decides
-            TLedSettings c;
+            NetworkDevice c;
             c.Mac = mac;
             c.Ip = ipText(g->from);
             c.Presente = true;
@@ -119,7 +119,7 @@ void FindLeds(IUdpPort& udp, TEquipos& equipos, const TNetSettings& s, const QLi
     // device that was asked.
     QMap<QString, QByteArray> answers; // by IP
     QSet<QString> asked;
-    for (const TLedSettings& c : candidatos) {
+    for (const NetworkDevice& c : candidatos) {
         udp.Send(req(0xF8), QHostAddress(c.Ip), s.port);
         asked << c.Ip;
     }
@@ -132,14 +132,14 @@ void FindLeds(IUdpPort& udp, TEquipos& equipos, const TNetSettings& s, const QLi
         if (asked.contains(from) && !answers.contains(from))
             answers.insert(from, g->data);
     }
-    for (const TLedSettings& c : candidatos) {
+    for (const NetworkDevice& c : candidatos) {
         const QByteArray a = answers.value(c.Ip);
         if (a.size() < kSetupRecord)
             continue;
         const QString name = DeviceName(a);
         if (!name.startsWith("VX"_L1))
             continue;
-        TLedSettings e = c;
+        NetworkDevice e = c;
         e.Tipo = name.mid(2, 6);
         equipos.insert(c.Mac, e);
     }
@@ -161,7 +161,7 @@ bool SetDeviceIp(IUdpPort& udp, const QHostAddress& device, quint16 port, const 
     return ack && *ack == req(0xFB);
 }
 
-void ParseWlanRecord(const QByteArray& r, TWlanFields& f) {
+void ParseWlanRecord(const QByteArray& r, WlanFields& f) {
     const auto b = [&](int i) { return static_cast<unsigned char>(r[i]); };
     f.WlanTipoRed = b(5) & 1;
     f.WlanSeguridad = b(6) & 3;
@@ -172,7 +172,7 @@ void ParseWlanRecord(const QByteArray& r, TWlanFields& f) {
     f.WlanSsid = QString::fromLatin1(end < 0 ? ssid : ssid.left(end));
 }
 
-bool ReadWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, TWlanFields& f) {
+bool ReadWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, WlanFields& f) {
     f.WlanSsid.clear();
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         udp.Sleep(kAttemptPauseMs);
@@ -197,7 +197,7 @@ bool isWepKey(const QString& key) {
 }
 } // namespace
 
-QString CheckWlanValues(const TWlanFields& f) {
+QString CheckWlanValues(const WlanFields& f) {
     if (f.WlanSsid.toLatin1().size() > kMaxSsid)
         return u"El SSID no puede tener mas de %1 caracteres"_s.arg(kMaxSsid);
     if (f.WlanSeguridad == 1) {
@@ -211,7 +211,7 @@ QString CheckWlanValues(const TWlanFields& f) {
     return {};
 }
 
-QByteArray KeyMessage(const QByteArray& record, const QByteArray& wepBuffer, const TWlanFields& f) {
+QByteArray KeyMessage(const QByteArray& record, const QByteArray& wepBuffer, const WlanFields& f) {
     QByteArray m = f.WlanSeguridad == 1 ? wepBuffer : record;
     m = m.leftJustified(kWlanRecord, '\0', true);
     m[1] = '\x01';
@@ -226,7 +226,7 @@ QByteArray KeyMessage(const QByteArray& record, const QByteArray& wepBuffer, con
     return m.left(kWlanRecord);
 }
 
-QByteArray WlanMessage(QByteArray m, const TWlanFields& f) {
+QByteArray WlanMessage(QByteArray m, const WlanFields& f) {
     m = m.leftJustified(kWlanRecord, '\0', true);
     m[3] = '\xC8';
     m[4] = '\xF9';
@@ -256,7 +256,7 @@ QByteArray WlanMessage(QByteArray m, const TWlanFields& f) {
     return m;
 }
 
-QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const TWlanFields& f) {
+QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const WlanFields& f) {
     if (const QString bad = CheckWlanValues(f); !bad.isEmpty())
         return bad;
     const QString failed = u"Error en la reconfiguracion"_s;

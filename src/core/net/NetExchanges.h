@@ -10,7 +10,7 @@
 // they run on a worker thread for the GUI and directly on the command line.
 
 // One known device.
-class TLedSettings {
+class NetworkDevice {
 public:
     QString Ip;
     QString Tipo; // type code after "VX": R clock, T industrial, A alphanumeric, C counter
@@ -24,18 +24,18 @@ public:
     void SetMac(const QString& v) { Mac = v; }
     void SetAlias(const QString& v) { Alias = v; }
     void SetPresente(bool v) { Presente = v; }
-    bool operator==(const TLedSettings&) const = default;
+    bool operator==(const NetworkDevice&) const = default;
 };
 
 // The registry: sorted by MAC; entries are never removed.
-using TEquipos = QMap<QString, TLedSettings>;
+using DeviceRegistry = QMap<QString, NetworkDevice>;
 
-struct TNetSettings {
+struct NetworkSettings {
     QHostAddress broadcast = QHostAddress(QStringLiteral("255.255.255.255"));
     quint16 port = 30718;
 };
 
-struct TDatagram {
+struct Datagram {
     QByteArray data;
     QHostAddress from;
 };
@@ -46,17 +46,17 @@ public:
     // Raises QuorvelError with the socket's message when the socket cannot send.
     virtual void Send(const QByteArray& data, const QHostAddress& to, quint16 port) = 0;
     // The next datagram within timeoutMs, or nothing.
-    virtual std::optional<TDatagram> Receive(int timeoutMs) = 0;
+    virtual std::optional<Datagram> Receive(int timeoutMs) = 0;
     virtual void Sleep(int ms) = 0;
 };
 
 // A UDP socket bound to any free local port, with broadcast allowed.
-class TUdpPort : public IUdpPort {
+class UdpPort : public IUdpPort {
 public:
-    TUdpPort();
-    ~TUdpPort() override;
+    UdpPort();
+    ~UdpPort() override;
     void Send(const QByteArray& data, const QHostAddress& to, quint16 port) override;
-    std::optional<TDatagram> Receive(int timeoutMs) override;
+    std::optional<Datagram> Receive(int timeoutMs) override;
     void Sleep(int ms) override;
     QString errorString() const;
 
@@ -66,7 +66,7 @@ private:
 };
 
 // The WLAN working values that pass between a device, the dialog and the messages.
-struct TWlanFields {
+struct WlanFields {
     QString WlanSsid;
     QString WlanKey;
     int WlanTipoRed = 0;      // 0 infrastructure, 1 ad hoc
@@ -92,10 +92,10 @@ QString MacText(const QByteArray& sixBytes);
 QString DeviceName(const QByteArray& setupRecord);
 // Where the search request goes: the broadcast setting and, with the default 255.255.255.255,
 // also the broadcast address of every active IPv4 interface.
-QList<QHostAddress> SearchTargets(const TNetSettings& s);
+QList<QHostAddress> SearchTargets(const NetworkSettings& s);
 
 // One search: updates equipos as the discovery of the boards does.
-void FindLeds(IUdpPort& udp, TEquipos& equipos, const TNetSettings& s, const QList<QHostAddress>& targets);
+void FindLeds(IUdpPort& udp, DeviceRegistry& equipos, const NetworkSettings& s, const QList<QHostAddress>& targets);
 
 // The set-IP message from a setup record: byte 3 FD, bytes 4..7 the new address.
 QByteArray SetIpMessage(QByteArray record, const QByteArray& address4);
@@ -103,21 +103,21 @@ QByteArray SetIpMessage(QByteArray record, const QByteArray& address4);
 bool SetDeviceIp(IUdpPort& udp, const QHostAddress& device, quint16 port, const QByteArray& address4);
 
 // Reads the WLAN record into f; false after 11 failed attempts (f.WlanSsid then empty).
-bool ReadWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, TWlanFields& f);
-void ParseWlanRecord(const QByteArray& record, TWlanFields& f);
+bool ReadWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, WlanFields& f);
+void ParseWlanRecord(const QByteArray& record, WlanFields& f);
 
 // Checks what WriteWlan would write; an empty result when it fits the records.
-QString CheckWlanValues(const TWlanFields& f);
+QString CheckWlanValues(const WlanFields& f);
 
 // A new device address as the operator types it: exactly four decimal octets 0..255 without
 // leading zeros ("10.0.0.7"); the 4 bytes, or nothing. 0.0.0.0 and 255.255.255.255 are refused
 // as addresses, however they are written.
 std::optional<QByteArray> ParseNewAddress(const QString& text);
 // The key message: WEP key pairs into the WEP buffer, any other key as text into the record.
-QByteArray KeyMessage(const QByteArray& record, const QByteArray& wepBuffer, const TWlanFields& f);
+QByteArray KeyMessage(const QByteArray& record, const QByteArray& wepBuffer, const WlanFields& f);
 // The WLAN message: the record with bytes 3..79 changed.
-QByteArray WlanMessage(QByteArray record, const TWlanFields& f);
+QByteArray WlanMessage(QByteArray record, const WlanFields& f);
 // Empty on success, else the message the operator sees.
-QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const TWlanFields& f);
+QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const WlanFields& f);
 
 } // namespace NetExchanges

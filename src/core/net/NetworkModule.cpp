@@ -1,4 +1,4 @@
-#include "dNetConfig.h"
+#include "NetworkModule.h"
 
 #include "QuorvelError.h"
 
@@ -14,7 +14,7 @@ struct Cancelled {};
 class NetWorker : public QObject {
     Q_OBJECT
 public:
-    class Port : public TUdpPort {
+    class Port : public UdpPort {
     public:
         explicit Port(NetWorker& w) : m_w(w) {}
         void Sleep(int ms) override { m_w.sleep(ms); }
@@ -58,20 +58,20 @@ private:
     bool m_stopping = false;
 };
 
-TdmNetConfig::TdmNetConfig(QObject* parent) : QObject(parent), m_thread(new QThread), m_worker(new NetWorker) {
+NetworkModule::NetworkModule(QObject* parent) : QObject(parent), m_thread(new QThread), m_worker(new NetWorker) {
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start();
 }
 
-TdmNetConfig::~TdmNetConfig() {
+NetworkModule::~NetworkModule() {
     m_worker->stop();
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
 }
 
-bool TdmNetConfig::run(Job job, Done done) {
+bool NetworkModule::run(Job job, Done done) {
     if (m_busy)
         return false;
     m_busy = true;
@@ -88,7 +88,7 @@ bool TdmNetConfig::run(Job job, Done done) {
     return true;
 }
 
-void TdmNetConfig::enqueue(std::function<Request()> make) {
+void NetworkModule::enqueue(std::function<Request()> make) {
     if (m_busy) {
         m_queue.append(std::move(make));
     } else {
@@ -97,38 +97,37 @@ void TdmNetConfig::enqueue(std::function<Request()> make) {
     }
 }
 
-bool TdmNetConfig::FindLeds() {
-    auto result = std::make_shared<TEquipos>(Equipos);
-    const TNetSettings s = Settings;
+// The end of a search: the registry becomes what it found, keeping the names given while it
+// ran; a failed search leaves the registry as it was.
+void NetworkModule::adoptSearch(DeviceRegistry& result, const QString& error) {
+    if (error.isEmpty()) {
+        for (auto it = result.begin(); it != result.end(); ++it)
+            if (Equipos.contains(it.key()))
+                it->Alias = Equipos[it.key()].Alias;
+        Equipos = result;
+    }
+    Candidatos.clear();
+}
+
+bool NetworkModule::FindLeds() {
+    auto result = std::make_shared<DeviceRegistry>(Equipos);
+    const NetworkSettings s = Settings;
     return run([result, s](IUdpPort& udp) { NetExchanges::FindLeds(udp, *result, s, NetExchanges::SearchTargets(s)); },
                [this, result](const QString& error) {
-                   if (error.isEmpty()) {
-                       // Names given while the search ran are kept.
-                       for (auto it = result->begin(); it != result->end(); ++it)
-                           if (Equipos.contains(it.key()))
-                               it->Alias = Equipos[it.key()].Alias;
-                       Equipos = *result;
-                   }
-                   Candidatos.clear();
+                   adoptSearch(*result, error);
                    emit searchFinished();
                });
 }
 
-void TdmNetConfig::QueueSearch(std::function<void(const QString&)> done) {
+void NetworkModule::QueueSearch(std::function<void(const QString&)> done) {
     // Made when its turn comes: a search queued behind another starts from that one's registry
     // and the settings of that moment.
     enqueue([this, done]() -> Request {
-        auto result = std::make_shared<TEquipos>(Equipos);
-        const TNetSettings s = Settings;
+        auto result = std::make_shared<DeviceRegistry>(Equipos);
+        const NetworkSettings s = Settings;
         return {[result, s](IUdpPort& udp) { NetExchanges::FindLeds(udp, *result, s, NetExchanges::SearchTargets(s)); },
                 [this, result, done](const QString& error) {
-                    if (error.isEmpty()) { // a failed search leaves the registry as it was
-                        for (auto it = result->begin(); it != result->end(); ++it)
-                            if (Equipos.contains(it.key()))
-                                it->Alias = Equipos[it.key()].Alias;
-                        Equipos = *result;
-                    }
-                    Candidatos.clear();
+                    adoptSearch(*result, error);
                     if (done)
                         done(error);
                     emit searchFinished();
@@ -136,14 +135,14 @@ void TdmNetConfig::QueueSearch(std::function<void(const QString&)> done) {
     });
 }
 
-bool TdmNetConfig::SetDeviceIp(const QString& ip, const QByteArray& address4) {
+bool NetworkModule::SetDeviceIp(const QString& ip, const QByteArray& address4) {
     auto acked = std::make_shared<bool>(false);
     const quint16 port = Settings.port;
     return run([=](IUdpPort& udp) { *acked = NetExchanges::SetDeviceIp(udp, QHostAddress(ip), port, address4); },
                [this, acked](const QString&) { emit setIpFinished(*acked); });
 }
 
-void TdmNetConfig::QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
+void NetworkModule::QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
                                     std::function<void(bool, const QString&)> done) {
     enqueue([this, ip, address4, done]() -> Request {
         auto acked = std::make_shared<bool>(false);
@@ -157,8 +156,8 @@ void TdmNetConfig::QueueSetDeviceIp(const QString& ip, const QByteArray& address
     });
 }
 
-bool TdmNetConfig::ReadWlan(const QString& ip) {
-    auto fields = std::make_shared<TWlanFields>(Wlan);
+bool NetworkModule::ReadWlan(const QString& ip) {
+    auto fields = std::make_shared<WlanFields>(Wlan);
     auto ok = std::make_shared<bool>(false);
     const quint16 port = Settings.port;
     return run([=](IUdpPort& udp) { *ok = NetExchanges::ReadWlan(udp, QHostAddress(ip), port, *fields); },
@@ -168,9 +167,9 @@ bool TdmNetConfig::ReadWlan(const QString& ip) {
                });
 }
 
-void TdmNetConfig::QueueReadWlan(const QString& ip, std::function<void(bool, const TWlanFields&, const QString&)> done) {
+void NetworkModule::QueueReadWlan(const QString& ip, std::function<void(bool, const WlanFields&, const QString&)> done) {
     enqueue([this, ip, done]() -> Request {
-        auto fields = std::make_shared<TWlanFields>(Wlan);
+        auto fields = std::make_shared<WlanFields>(Wlan);
         auto ok = std::make_shared<bool>(false);
         const quint16 port = Settings.port;
         return {[=](IUdpPort& udp) { *ok = NetExchanges::ReadWlan(udp, QHostAddress(ip), port, *fields); },
@@ -182,8 +181,8 @@ void TdmNetConfig::QueueReadWlan(const QString& ip, std::function<void(bool, con
     });
 }
 
-bool TdmNetConfig::WriteWlan(const QString& ip, const QString& ssid, const QString& key) {
-    TWlanFields f = Wlan;
+bool NetworkModule::WriteWlan(const QString& ip, const QString& ssid, const QString& key) {
+    WlanFields f = Wlan;
     f.WlanSsid = ssid;
     f.WlanKey = key;
     auto error = std::make_shared<QString>();
@@ -192,7 +191,7 @@ bool TdmNetConfig::WriteWlan(const QString& ip, const QString& ssid, const QStri
                [this, error](const QString& failure) { emit wlanWriteFinished(failure.isEmpty() ? *error : failure); });
 }
 
-void TdmNetConfig::QueueWriteWlan(const QString& ip, const TWlanFields& fields, std::function<void(const QString&)> done) {
+void NetworkModule::QueueWriteWlan(const QString& ip, const WlanFields& fields, std::function<void(const QString&)> done) {
     enqueue([this, ip, fields, done]() -> Request {
         auto error = std::make_shared<QString>();
         const quint16 port = Settings.port;
@@ -206,4 +205,4 @@ void TdmNetConfig::QueueWriteWlan(const QString& ip, const TWlanFields& fields, 
     });
 }
 
-#include "dNetConfig.moc"
+#include "NetworkModule.moc"

@@ -14,17 +14,17 @@ class NetWorker;
 // the one under way and then run, each handing its own result to its own continuation exactly
 // once; the plain calls refuse (false, nothing done) while one runs. Each finished exchange also
 // emits its signal. A failure of the UDP socket ends the exchange; its message is the error.
-class TdmNetConfig : public QObject {
+class NetworkModule : public QObject {
     Q_OBJECT
 public:
-    explicit TdmNetConfig(QObject* parent = nullptr);
-    ~TdmNetConfig() override;
+    explicit NetworkModule(QObject* parent = nullptr);
+    ~NetworkModule() override;
 
-    TEquipos Equipos;    // every device ever registered, sorted by MAC
-    TEquipos Candidatos; // devices heard in the running search and not yet registered; empty between searches
+    DeviceRegistry Equipos;    // every device ever registered, sorted by MAC
+    DeviceRegistry Candidatos; // devices heard in the running search and not yet registered; empty between searches
     QByteArray IpEquipo; // the selected device's address (text), or the new address (4 bytes)
-    TWlanFields Wlan;
-    TNetSettings Settings;
+    WlanFields Wlan;
+    NetworkSettings Settings;
 
     bool Busy() const { return m_busy; }
 
@@ -37,8 +37,8 @@ public:
     void QueueSearch(std::function<void(const QString& error)> done);
     void QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
                           std::function<void(bool acknowledged, const QString& error)> done);
-    void QueueReadWlan(const QString& ip, std::function<void(bool ok, const TWlanFields& read, const QString& error)> done);
-    void QueueWriteWlan(const QString& ip, const TWlanFields& fields, std::function<void(const QString& error)> done);
+    void QueueReadWlan(const QString& ip, std::function<void(bool ok, const WlanFields& read, const QString& error)> done);
+    void QueueWriteWlan(const QString& ip, const WlanFields& fields, std::function<void(const QString& error)> done);
     int Queued() const { return static_cast<int>(m_queue.size()); }
 
 signals:
@@ -55,6 +55,7 @@ private:
     bool run(Job job, Done done);
     // make builds the request when its turn comes, from the registry and settings of then.
     void enqueue(std::function<Request()> make);
+    void adoptSearch(DeviceRegistry& result, const QString& error);
 
     QThread* m_thread;
     NetWorker* m_worker;

@@ -18,7 +18,7 @@ const QByteArray kHead("\x01\x01\x01\xFF", 4);
 char byteOf(int v) { return static_cast<char>(v & 0xFF); }
 QByteArray dec(int v) { return QByteArray::number(v); }
 QByteArray two(int v) { return QByteArray::number(v).rightJustified(2, '0'); }
-QByteArray hhnn(TDateTime v) {
+QByteArray hhnn(DateTimeValue v) {
     const QTime t = DateTimeText::timePart(v);
     return two(t.hour()) + two(t.minute());
 }
@@ -148,7 +148,7 @@ double ToFloat(const QString& text) {
 
 // ---- Clock ----------------------------------------------------------------------------------
 
-QByteArray TimeFrame(int address, int modoReloj, const TClockTimes& t, const QDateTime& now) {
+QByteArray TimeFrame(int address, int modoReloj, const ClockTimes& t, const QDateTime& now) {
     return kHead + byteOf(address) + 'T' + char(WeekdayByte(now.date())) + TimeDateText(now, modoReloj) +
            dec(t.Tiempohora) + dec(t.Tiempofecha) + dec(t.Tiempotemp) + byteOf(t.Ajsttemp);
 }
@@ -164,7 +164,7 @@ int ZoneOffsetSeconds(const QString& zoneText) {
     return m.captured(1) == "-"_L1 ? -secs : secs;
 }
 
-QByteArray ZoneTimeFrame(int address, int modoReloj, const TClockTimes& t, const QString& zoneText,
+QByteArray ZoneTimeFrame(int address, int modoReloj, const ClockTimes& t, const QString& zoneText,
                          const QDateTime& now) {
     const QDateTime utc = now.toUTC().addSecs(ZoneOffsetSeconds(zoneText));
     const QDateTime z(utc.date(), utc.time()); // the zone's wall clock
@@ -172,10 +172,10 @@ QByteArray ZoneTimeFrame(int address, int modoReloj, const TClockTimes& t, const
     return kHead + byteOf(address) + 'T' + char(WeekdayByte(z.date())) + checked + byteOf(SumBytes(checked)) + '\r';
 }
 
-QByteArray AlarmFrame(const TBoardConfig& c) {
+QByteArray AlarmFrame(const BoardConfig& c) {
     QByteArray f = kHead + '\x01' + 'A' + byteOf(c.Tiempo);
     for (int i = 1; i <= kMaxAlarmas; ++i) {
-        const tAlarma& a = c.Alarma[i];
+        const Alarm& a = c.Alarma[i];
         const QTime t = DateTimeText::timePart(a.Alrm);
         f += byteOf(t.hour());
         f += byteOf(t.minute());
@@ -188,7 +188,7 @@ QByteArray AlarmFrame(const TBoardConfig& c) {
 
 // ---- Alphanumeric lines ---------------------------------------------------------------------
 
-QByteArray LineText(const TBoardConfig& c, const QStringList& cells) {
+QByteArray LineText(const BoardConfig& c, const QStringList& cells) {
     QString text;
     for (int j = 1; j <= qMin(c.NumColumnas, kMaxColumnas); ++j) {
         const QString cell = j - 1 < cells.size() ? cells[j - 1] : QString();
@@ -197,7 +197,7 @@ QByteArray LineText(const TBoardConfig& c, const QStringList& cells) {
     return MapCharsText(Cp1252::encode(text));
 }
 
-QByteArray LineFrame(const TBoardConfig& c, int k, const QStringList& cells) {
+QByteArray LineFrame(const BoardConfig& c, int k, const QStringList& cells) {
     const QByteArray body = kPrefixA0 + FontCode(c.Font[k]) + ColorCode(c.Color[k]) + LineText(c, cells);
     return BlockFrame(GetDisplayAddress(c.AlfaIniAdr + k - 1, c.grupo), body);
 }
@@ -213,14 +213,14 @@ QString CollectNumValue(QString& cell) {
     return cell.isEmpty() ? u"0"_s : cell;
 }
 
-QByteArray ValueDigits(const TBoardConfig& c, int i, const QString& value) {
+QByteArray ValueDigits(const BoardConfig& c, int i, const QString& value) {
     QString v = value.trimmed();
     if (v.contains(u'-'))
         v.remove(0, 1);
     return DigitCells(Cp1252::encode(v), ToInt(c.CDig[i]));
 }
 
-QByteArray AllFieldsFrame(const TBoardConfig& c, const QStringList& values) {
+QByteArray AllFieldsFrame(const BoardConfig& c, const QStringList& values) {
     QByteArray data;
     for (int i = 1; i <= qMin(c.NumCampos, kMaxCampos); ++i) {
         const QString value = i - 1 < values.size() ? values[i - 1] : u"0"_s;
@@ -253,7 +253,7 @@ QByteArray AllFieldsFrame(const TBoardConfig& c, const QStringList& values) {
     return f + byteOf(static_cast<int>(data.size())) + data + byteOf(SumBytes(data)) + '\r';
 }
 
-uint8_t FieldColorCode(const TBoardConfig& c, int i, const QString& value) {
+uint8_t FieldColorCode(const BoardConfig& c, int i, const QString& value) {
     enum : uint8_t { Rojo = 0x00, Verde = 0x01, Ambar = 0x03 };
     const int tipo = c.LimTipo[i];
     if (tipo < 1 || tipo > 6)
@@ -277,20 +277,20 @@ uint8_t FieldColorCode(const TBoardConfig& c, int i, const QString& value) {
     }
 }
 
-QByteArray FieldFrame(const TBoardConfig& c, int i, const QString& value) {
+QByteArray FieldFrame(const BoardConfig& c, int i, const QString& value) {
     const uint8_t color = FieldColorCode(c, i, value);
     return CommandFrame(c.NumIniAdr + i - 1, static_cast<char>(color), ValueDigits(c, i, value));
 }
 
 // ---- Meta-actual ----------------------------------------------------------------------------
 
-QByteArray GoalBlock(const IdxArray<int, 0, 23>& meta, const IdxArray<tCiclo, 1, kMaxCiclos>& ciclos) {
+QByteArray GoalBlock(const IdxArray<int, 0, 23>& meta, const IdxArray<Cycle, 1, kMaxCiclos>& ciclos) {
     QByteArray out;
     for (int h = 0; h <= 23; ++h)
         out += QByteArray::number(meta[h]).rightJustified(4, ' ');
     int started = 0;
     for (int j = 1; j <= kMaxCiclos; ++j) {
-        const tCiclo& c = ciclos[j];
+        const Cycle& c = ciclos[j];
         if (c.isEmpty()) {
             out += QByteArray(6, '\xFF');
             continue;
@@ -307,19 +307,19 @@ QByteArray GoalBlock(const IdxArray<int, 0, 23>& meta, const IdxArray<tCiclo, 1,
 }
 
 namespace {
-QByteArray maDigits(const TBoardConfig& c, int m, const QStringList& values) {
+QByteArray maDigits(const BoardConfig& c, int m, const QStringList& values) {
     const QString v = m - 1 < values.size() ? values[m - 1].trimmed() : QString();
     return DigitCells(Cp1252::encode(v), ToInt(c.MADig[m]));
 }
 
-QByteArray allMaDigits(const TBoardConfig& c, const QStringList& values) {
+QByteArray allMaDigits(const BoardConfig& c, const QStringList& values) {
     QByteArray d;
     for (int m = 1; m <= qMin(c.MANumCampos, kMaxCampos); ++m)
         d += maDigits(c, m, values);
     return d;
 }
 
-QByteArray boardDigits(const TBoardConfig& c, int k, const QStringList& values) {
+QByteArray boardDigits(const BoardConfig& c, int k, const QStringList& values) {
     return maDigits(c, 2 * k - 1, values) + maDigits(c, 2 * k, values);
 }
 
@@ -329,19 +329,19 @@ QByteArray goalHeader(const QByteArray& d, int incMet, int incAct, int ambar, in
 }
 } // namespace
 
-QByteArray MetActSetFrame(const TBoardConfig& c, const QStringList& values) {
+QByteArray MetActSetFrame(const BoardConfig& c, const QStringList& values) {
     const QByteArray data = goalHeader(allMaDigits(c, values), c.IncMet, c.IncAct, c.Ambar, c.Verde, c.MetaDinam,
                                        c.MetaMode) +
                             GoalBlock(c.Meta, c.Ciclo);
     return CommandFrame(1, '1', data);
 }
 
-QByteArray MetActValuesFrame(const TBoardConfig& c, const QStringList& values) {
+QByteArray MetActValuesFrame(const BoardConfig& c, const QStringList& values) {
     return CommandFrame(1, '2', allMaDigits(c, values));
 }
 
-QByteArray MetActBoardSetFrame(const TBoardConfig& c, int k, const QStringList& values, const QDateTime& now) {
-    const tMetaSet& set = c.MetaSet[k];
+QByteArray MetActBoardSetFrame(const BoardConfig& c, int k, const QStringList& values, const QDateTime& now) {
+    const GoalActualSet& set = c.MetaSet[k];
     const QByteArray data = goalHeader(boardDigits(c, k, values), c.IncMet, c.IncAct, set.Ambar, set.Verde,
                                        c.MetaDinam, c.MetaMode) +
                             GoalBlock(set.Meta, set.Ciclo);
@@ -349,14 +349,14 @@ QByteArray MetActBoardSetFrame(const TBoardConfig& c, int k, const QStringList& 
            byteOf(SumBytes(data)) + '\r';
 }
 
-QByteArray MetActBoardValuesFrame(const TBoardConfig& c, int k, const QStringList& values) {
+QByteArray MetActBoardValuesFrame(const BoardConfig& c, int k, const QStringList& values) {
     return CommandFrame(k, '2', boardDigits(c, k, values));
 }
 
 // ---- Counter and crono-timer ----------------------------------------------------------------
 
 QByteArray CounterFrame(int address, int dig, int value, int previous, bool hasPrevious, bool hasTime,
-                        TDateTime time) {
+                        DateTimeValue time) {
     QByteArray digits = QByteArray::number(value).rightJustified(dig, '0');
     if (hasPrevious)
         digits += QByteArray::number(previous).rightJustified(dig, '0');
@@ -365,14 +365,14 @@ QByteArray CounterFrame(int address, int dig, int value, int previous, bool hasP
     return kHead + byteOf(address) + 'D' + byteOf(length) + digits + hm + byteOf(SumBytes(digits)) + '\r';
 }
 
-QByteArray CounterFrameOf(const TBoardConfig& c, int i) {
+QByteArray CounterFrameOf(const BoardConfig& c, int i) {
     if (c.MultiDSA <= 1)
         return CounterFrame(c.ContAddr, c.Dig, c.Valor, c.Ant, c.HayAnt, c.ContHrsMin, c.HrsMin);
-    const tDSA& d = c.DSA[i];
+    const DayCounter& d = c.DSA[i];
     return CounterFrame(c.ContAddr + i - 1, c.Dig, d.Valor, d.Old, d.Hasold, d.Hashrsmin, d.Hrsmin);
 }
 
-QByteArray CronoFrame(const TBoardConfig& c) {
+QByteArray CronoFrame(const BoardConfig& c) {
     const QTime r = DateTimeText::timePart(c.TimeRegre);
     QByteArray checked = two(r.hour()) + two(r.minute()) + two(r.second()) + '0';
     checked += c.ProgreRegre == 1 ? '1' : '0';
@@ -426,7 +426,7 @@ QByteArray LedWAFrame(const QDateTime& now) {
 
 QByteArray LedClockFrame() { return BlockFrame("01", kPrefixA0 + FontCode(15) + ColorCode(0) + "\xFA" "C"); }
 
-QByteArray LedBoardText(const QList<TLedLine>& lines) {
+QByteArray LedBoardText(const QList<LedText>& lines) {
     QByteArray text;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -436,13 +436,13 @@ QByteArray LedBoardText(const QList<TLedLine>& lines) {
     return MapCharsText(text);
 }
 
-QByteArray LedTextFrame(const QList<TLedLine>& lines) {
+QByteArray LedTextFrame(const QList<LedText>& lines) {
     return BlockFrame("01", kPrefixA1 + ColorCode(0) + LedBoardText(lines));
 }
 
 // ---- Semaphore and digger -------------------------------------------------------------------
 
-QByteArray SemaphoreFrame(const TBoardConfig& c, int light) {
+QByteArray SemaphoreFrame(const BoardConfig& c, int light) {
     return CommandFrame(c.Semaf ? c.ContAddr : 1, 'L', QByteArray::number(light));
 }
 

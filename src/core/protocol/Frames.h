@@ -1,5 +1,5 @@
 #pragma once
-#include "CVuQuorvel.h"
+#include "BoardConfig.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -39,49 +39,49 @@ int ToInt(const QString& text);
 double ToFloat(const QString& text);
 
 // ---- Clock ----------------------------------------------------------------------------------
-struct TClockTimes {
+struct ClockTimes {
     int Tiempohora = 0, Tiempofecha = 0, Tiempotemp = 0, Ajsttemp = 0;
-    static TClockTimes of(const TBoardConfig& c) { return {c.Tiempohora, c.Tiempofecha, c.Tiempotemp, c.Ajsttemp}; }
+    static ClockTimes of(const BoardConfig& c) { return {c.Tiempohora, c.Tiempofecha, c.Tiempotemp, c.Ajsttemp}; }
 };
-QByteArray TimeFrame(int address, int modoReloj, const TClockTimes& times, const QDateTime& now);
+QByteArray TimeFrame(int address, int modoReloj, const ClockTimes& times, const QDateTime& now);
 // Offset in seconds of a zone text "(UTC+hh:mm) ..." or "(UTC) ..."; throws for anything else.
 int ZoneOffsetSeconds(const QString& zoneText);
 // The zone's time is the computer's UTC time plus the zone offset.
-QByteArray ZoneTimeFrame(int address, int modoReloj, const TClockTimes& times, const QString& zoneText,
+QByteArray ZoneTimeFrame(int address, int modoReloj, const ClockTimes& times, const QString& zoneText,
                          const QDateTime& now);
-QByteArray AlarmFrame(const TBoardConfig& c);
+QByteArray AlarmFrame(const BoardConfig& c);
 
 // ---- Alphanumeric lines ---------------------------------------------------------------------
 // cells: columns 1..NumColumnas of line k.
-QByteArray LineText(const TBoardConfig& c, const QStringList& cells);
-QByteArray LineFrame(const TBoardConfig& c, int k, const QStringList& cells);
+QByteArray LineText(const BoardConfig& c, const QStringList& cells);
+QByteArray LineFrame(const BoardConfig& c, int k, const QStringList& cells);
 
 // ---- Numeric fields -------------------------------------------------------------------------
 // The grid clean-up of one value cell: a text with no digit 0..8 but a "-" gets its last
 // character replaced by 8 (written back into the cell); empty becomes "0".
 QString CollectNumValue(QString& cell);
-QByteArray ValueDigits(const TBoardConfig& c, int i, const QString& value);
-QByteArray AllFieldsFrame(const TBoardConfig& c, const QStringList& values); // values 1..NumCampos
-uint8_t FieldColorCode(const TBoardConfig& c, int i, const QString& value);
-QByteArray FieldFrame(const TBoardConfig& c, int i, const QString& value);
+QByteArray ValueDigits(const BoardConfig& c, int i, const QString& value);
+QByteArray AllFieldsFrame(const BoardConfig& c, const QStringList& values); // values 1..NumCampos
+uint8_t FieldColorCode(const BoardConfig& c, int i, const QString& value);
+QByteArray FieldFrame(const BoardConfig& c, int i, const QString& value);
 
 // ---- Meta-actual ----------------------------------------------------------------------------
-QByteArray GoalBlock(const IdxArray<int, 0, 23>& meta, const IdxArray<tCiclo, 1, kMaxCiclos>& ciclos);
+QByteArray GoalBlock(const IdxArray<int, 0, 23>& meta, const IdxArray<Cycle, 1, kMaxCiclos>& ciclos);
 // values: MAValores in order (value m at index m - 1).
-QByteArray MetActSetFrame(const TBoardConfig& c, const QStringList& values);
-QByteArray MetActValuesFrame(const TBoardConfig& c, const QStringList& values);
-QByteArray MetActBoardSetFrame(const TBoardConfig& c, int k, const QStringList& values, const QDateTime& now);
-QByteArray MetActBoardValuesFrame(const TBoardConfig& c, int k, const QStringList& values);
+QByteArray MetActSetFrame(const BoardConfig& c, const QStringList& values);
+QByteArray MetActValuesFrame(const BoardConfig& c, const QStringList& values);
+QByteArray MetActBoardSetFrame(const BoardConfig& c, int k, const QStringList& values, const QDateTime& now);
+QByteArray MetActBoardValuesFrame(const BoardConfig& c, int k, const QStringList& values);
 
 // ---- Counter and crono-timer ----------------------------------------------------------------
 QByteArray CounterFrame(int address, int dig, int value, int previous, bool hasPrevious, bool hasTime,
-                        TDateTime time);
+                        DateTimeValue time);
 // Counter i of the board (1 for a single counter).
-QByteArray CounterFrameOf(const TBoardConfig& c, int i);
-QByteArray CronoFrame(const TBoardConfig& c);
+QByteArray CounterFrameOf(const BoardConfig& c, int i);
+QByteArray CronoFrame(const BoardConfig& c);
 
 // ---- LED display ----------------------------------------------------------------------------
-struct TLedLine {
+struct LedText {
     QString text;
     int pointSize = 8;
 };
@@ -93,11 +93,11 @@ QByteArray FontStream(const QByteArray& fontFile);
 QByteArray LedWLFrame();
 QByteArray LedWAFrame(const QDateTime& now);
 QByteArray LedClockFrame();
-QByteArray LedBoardText(const QList<TLedLine>& lines);
-QByteArray LedTextFrame(const QList<TLedLine>& lines);
+QByteArray LedBoardText(const QList<LedText>& lines);
+QByteArray LedTextFrame(const QList<LedText>& lines);
 
 // ---- Semaphore and digger -------------------------------------------------------------------
-QByteArray SemaphoreFrame(const TBoardConfig& c, int light);
+QByteArray SemaphoreFrame(const BoardConfig& c, int light);
 QByteArray DiggerRequest(char letter);
 
 } // namespace Frames

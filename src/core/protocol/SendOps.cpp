@@ -1,6 +1,7 @@
 #include "SendOps.h"
 
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "EventLog.h"
 #include "QuorvelError.h"
 
 using namespace Qt::StringLiterals;
@@ -10,10 +11,10 @@ namespace SendOps {
 
 namespace {
 
-bool isSerial(const TSendContext& c) { return c.board.Interfase == 0; }
-bool isTcp(const TSendContext& c) { return c.board.Interfase == 1; }
+bool isSerial(const SendContext& c) { return c.board.Interfase == 0; }
+bool isTcp(const SendContext& c) { return c.board.Interfase == 1; }
 
-void setSerial(const TSendContext& c, ILinkOps& link) {
+void setSerial(const SendContext& c, ILinkOps& link) {
     link.SetSerialPort(c.board.puerto + 1);
     link.SetSerialBaud(c.board.bps);
 }
@@ -22,7 +23,7 @@ enum class OnError { LogCode, LogText };
 
 // The guarded TCP block: connect, the work, disconnect. A link failure skips the rest of the
 // block and is logged; failures of any other kind are not the link's and go on up.
-template <typename Work> void tcpBlock(const TSendContext& c, ILinkOps& link, ISendReport& rep, OnError how, Work work) {
+template <typename Work> void tcpBlock(const SendContext& c, ILinkOps& link, ISendReport& rep, OnError how, Work work) {
     try {
         link.ConnectTcp(c.board.ipa, c.board.ippuerto);
         work();
@@ -41,7 +42,7 @@ void writeTcp(ILinkOps& link, const QByteArray& frame) {
 }
 
 // One group of frames by the board's interface, no pauses, no answer.
-void carry(const TSendContext& c, const QList<QByteArray>& frames, ILinkOps& link, ISendReport& rep,
+void carry(const SendContext& c, const QList<QByteArray>& frames, ILinkOps& link, ISendReport& rep,
            OnError how = OnError::LogCode) {
     if (isSerial(c)) {
         setSerial(c, link);
@@ -57,7 +58,7 @@ void carry(const TSendContext& c, const QList<QByteArray>& frames, ILinkOps& lin
     }
 }
 
-QStringList numValues(const TSendContext& c) {
+QStringList numValues(const SendContext& c) {
     QStringList values;
     const int cells = qMin(c.board.NumRen * c.board.NumCol, kMaxCampos);
     for (int i = 0; i < cells; ++i) {
@@ -67,13 +68,13 @@ QStringList numValues(const TSendContext& c) {
     return values;
 }
 
-QByteArray timeFrameAt(const TSendContext& c, int address) {
+QByteArray timeFrameAt(const SendContext& c, int address) {
     return TimeFrame(address, c.board.ModoReloj, c.in.clock, c.clock());
 }
 
 } // namespace
 
-void EnviaHora(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+void EnviaHora(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     if (isSerial(c)) {
         setSerial(c, link);
         if (link.OpenSerial())
@@ -108,7 +109,7 @@ void EnviaHora(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
     });
 }
 
-void EnviaHoraMulti(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+void EnviaHoraMulti(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     if (!isSerial(c) && !isTcp(c))
         return;
     for (int i = 1; i <= qMin(c.board.MultiNumero, kMaxZonas); ++i) {
@@ -118,11 +119,11 @@ void EnviaHoraMulti(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
     }
 }
 
-void EnviaAlarmas(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+void EnviaAlarmas(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     carry(c, {AlarmFrame(c.board)}, link, rep);
 }
 
-void EnviaTextos(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+void EnviaTextos(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     const int lines = qMin(c.board.NumLineas, kMaxLineas);
     auto frame = [&](int k) { return LineFrame(c.board, k, c.in.texts.value(k - 1)); };
     if (isSerial(c)) {
@@ -145,13 +146,13 @@ void EnviaTextos(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
     }
 }
 
-void EnviaNumeros(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+void EnviaNumeros(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     if (!isSerial(c) && !isTcp(c))
         return;
     carry(c, {AllFieldsFrame(c.board, numValues(c))}, link, rep);
 }
 
-void EnviaNumCampos(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+void EnviaNumCampos(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     if (!isSerial(c) && !isTcp(c))
         return;
     const QStringList values = numValues(c);
@@ -163,7 +164,7 @@ void EnviaNumCampos(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
     }
 }
 
-void EnviaMetAct(const TSendContext& c, int mode, ILinkOps& link, ISendReport& rep) {
+void EnviaMetAct(const SendContext& c, int mode, ILinkOps& link, ISendReport& rep) {
     if (!isSerial(c) && !isTcp(c))
         return;
     QByteArray frame;
@@ -175,7 +176,7 @@ void EnviaMetAct(const TSendContext& c, int mode, ILinkOps& link, ISendReport& r
         carry(c, {frame}, link, rep, OnError::LogText);
 }
 
-void EnviaMetActTableros(const TSendContext& c, int mode, ILinkOps& link, ISendReport& rep) {
+void EnviaMetActTableros(const SendContext& c, int mode, ILinkOps& link, ISendReport& rep) {
     if (!isSerial(c) && !isTcp(c))
         return;
     for (int k = 1; k <= 3; ++k) {
@@ -189,8 +190,8 @@ void EnviaMetActTableros(const TSendContext& c, int mode, ILinkOps& link, ISendR
     }
 }
 
-void EnviaContadores(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
-    const TBoardConfig& b = c.board;
+void EnviaContadores(const SendContext& c, ILinkOps& link, ISendReport& rep) {
+    const BoardConfig& b = c.board;
     for (int i = 1; i <= qMin(b.MultiDSA, kMaxDSA); ++i) {
         if (b.MultiDSA > 1 && !c.in.allCounters && !c.in.counters.contains(i))
             continue;
@@ -222,11 +223,11 @@ void EnviaContadores(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
     }
 }
 
-void EnviaCronoTimer(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+void EnviaCronoTimer(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     carry(c, {CronoFrame(c.board)}, link, rep);
 }
 
-void EnviaLedDsply(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+void EnviaLedDsply(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     const QDateTime now = c.clock();
     const QByteArray wl = LedWLFrame(), wa = LedWAFrame(now), clock = LedClockFrame();
     const bool hasText = !c.in.ledLines.isEmpty() &&
@@ -262,7 +263,7 @@ void EnviaLedDsply(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
     }
 }
 
-void EnviaLedFont(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+void EnviaLedFont(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     if (c.in.fontFile.isNull())
         throw QuorvelError(u"No existe el archivo F16.fnt"_s);
     if (!isTcp(c))
@@ -277,7 +278,7 @@ void EnviaLedFont(const TSendContext& c, ILinkOps& link, ISendReport& rep) {
     });
 }
 
-void EnviaLedLinea(const TSendContext& c, int address, ILinkOps& link, ISendReport& rep) {
+void EnviaLedLinea(const SendContext& c, int address, ILinkOps& link, ISendReport& rep) {
     if (!isTcp(c))
         return;
     const int size = c.in.ledLines.isEmpty() ? 0 : c.in.ledLines.first().pointSize;
@@ -285,25 +286,25 @@ void EnviaLedLinea(const TSendContext& c, int address, ILinkOps& link, ISendRepo
           link, rep);
 }
 
-void EnviaLedBrillo(const TSendContext& c, int address, int level, ILinkOps& link, ISendReport& rep) {
+void EnviaLedBrillo(const SendContext& c, int address, int level, ILinkOps& link, ISendReport& rep) {
     if (!isTcp(c))
         return;
     carry(c, {BrightnessFrame(address, level)}, link, rep);
     link.Pause(kBrightnessEndPauseMs);
 }
 
-void EnviaLedVelocidad(const TSendContext& c, int speed, ILinkOps& link, ISendReport& rep) {
+void EnviaLedVelocidad(const SendContext& c, int speed, ILinkOps& link, ISendReport& rep) {
     if (!isTcp(c))
         return;
     carry(c, {SpeedFrame(speed)}, link, rep);
 }
 
-void EnviaSemaforo(const TSendContext& c, int light, ILinkOps& link, ISendReport& rep) {
+void EnviaSemaforo(const SendContext& c, int light, ILinkOps& link, ISendReport& rep) {
     carry(c, {SemaphoreFrame(c.board, light)}, link, rep);
 }
 
 namespace {
-QByteArray digger(const TSendContext& c, char letter, ILinkOps& link, ISendReport& rep) {
+QByteArray digger(const SendContext& c, char letter, ILinkOps& link, ISendReport& rep) {
     const QByteArray request = DiggerRequest(letter);
     QByteArray reply;
     if (isSerial(c)) {
@@ -318,10 +319,10 @@ QByteArray digger(const TSendContext& c, char letter, ILinkOps& link, ISendRepor
 }
 } // namespace
 
-QByteArray SolicitaDatos(const TSendContext& c, ILinkOps& link, ISendReport& rep) { return digger(c, 'P', link, rep); }
-QByteArray SolicitaCuenta(const TSendContext& c, ILinkOps& link, ISendReport& rep) { return digger(c, 'E', link, rep); }
+QByteArray SolicitaDatos(const SendContext& c, ILinkOps& link, ISendReport& rep) { return digger(c, 'P', link, rep); }
+QByteArray SolicitaCuenta(const SendContext& c, ILinkOps& link, ISendReport& rep) { return digger(c, 'E', link, rep); }
 
-void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const TClockTimes& clock,
+void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const ClockTimes& clock,
                       const std::function<QDateTime()>& now, ILinkOps& link, ISendReport& rep) {
     try {
         link.ConnectTcp(ip, kSyncPort);
@@ -333,7 +334,7 @@ void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const TClo
     rep.Log(EventLog::Sincronizados);
 }
 
-QByteArray RunCommand(SendPlans::Kind kind, const TSendContext& c, ILinkOps& link, ISendReport& rep) {
+QByteArray RunCommand(SendPlans::Kind kind, const SendContext& c, ILinkOps& link, ISendReport& rep) {
     using K = SendPlans::Kind;
     switch (kind) {
     case K::Time: EnviaHora(c, link, rep); break;
@@ -371,7 +372,7 @@ QByteArray RunCommand(SendPlans::Kind kind, const TSendContext& c, ILinkOps& lin
     return {};
 }
 
-TAutoSyncDecision AutoSyncDecision(const TBoardConfig& b, const QDate& today) {
+AutoSyncPlan AutoSyncDecision(const BoardConfig& b, const QDate& today) {
     int day;
     int wanted;
     if (b.RateAutoSync == 0) {
@@ -383,7 +384,7 @@ TAutoSyncDecision AutoSyncDecision(const TBoardConfig& b, const QDate& today) {
     } else {
         return {};
     }
-    TAutoSyncDecision d;
+    AutoSyncPlan d;
     d.sync = day == wanted && !b.SyncDone;
     d.clearDone = day != wanted && b.SyncDone;
     return d;

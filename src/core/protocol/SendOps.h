@@ -11,9 +11,9 @@
 // propagates as QuorvelError and ends the operation, and the GUI shows its message.
 namespace SendOps {
 
-struct TSendContext {
-    TBoardConfig board;            // the board window's copy
-    SendPlans::TInputs in;         // values shown in the window; in.clock from the program-wide record
+struct SendContext {
+    BoardConfig board;            // the board window's copy
+    SendPlans::SendInputs in;         // values shown in the window; in.clock from the program-wide record
     bool currentActPorSenal = false; // ActPorSenal of the program-wide record
     bool currentAltFormat = false;   // the LED alternate-format flag of the program-wide record
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -33,42 +33,42 @@ inline constexpr int kBrightnessEndPauseMs = 500;
 inline constexpr int kDiggerTimeoutMs = 3000;
 inline constexpr int kSyncPort = 10001;
 
-void EnviaHora(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaHoraMulti(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaAlarmas(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaTextos(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaNumeros(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaNumCampos(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaMetAct(const TSendContext& c, int mode, ILinkOps& link, ISendReport& rep);
-void EnviaMetActTableros(const TSendContext& c, int mode, ILinkOps& link, ISendReport& rep);
-void EnviaContadores(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaCronoTimer(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaLedDsply(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaLedFont(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-void EnviaLedLinea(const TSendContext& c, int address, ILinkOps& link, ISendReport& rep);
-void EnviaLedBrillo(const TSendContext& c, int address, int level, ILinkOps& link, ISendReport& rep);
-void EnviaLedVelocidad(const TSendContext& c, int speed, ILinkOps& link, ISendReport& rep);
-void EnviaSemaforo(const TSendContext& c, int light, ILinkOps& link, ISendReport& rep);
-QByteArray SolicitaDatos(const TSendContext& c, ILinkOps& link, ISendReport& rep);
-QByteArray SolicitaCuenta(const TSendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaHora(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaHoraMulti(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaAlarmas(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaTextos(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaNumeros(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaNumCampos(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaMetAct(const SendContext& c, int mode, ILinkOps& link, ISendReport& rep);
+void EnviaMetActTableros(const SendContext& c, int mode, ILinkOps& link, ISendReport& rep);
+void EnviaContadores(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaCronoTimer(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaLedDsply(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaLedFont(const SendContext& c, ILinkOps& link, ISendReport& rep);
+void EnviaLedLinea(const SendContext& c, int address, ILinkOps& link, ISendReport& rep);
+void EnviaLedBrillo(const SendContext& c, int address, int level, ILinkOps& link, ISendReport& rep);
+void EnviaLedVelocidad(const SendContext& c, int speed, ILinkOps& link, ISendReport& rep);
+void EnviaSemaforo(const SendContext& c, int light, ILinkOps& link, ISendReport& rep);
+QByteArray SolicitaDatos(const SendContext& c, ILinkOps& link, ISendReport& rep);
+QByteArray SolicitaCuenta(const SendContext& c, ILinkOps& link, ISendReport& rep);
 
 // The operation a command of kind runs, as the main window's or board window's command would:
 // "metact-set" on a one-set board sends the clock time, pauses 5500 ms, then the set frame.
 // Returns the board's reply for the digger requests.
 inline constexpr int kMetActClockPauseMs = 5500;
-QByteArray RunCommand(SendPlans::Kind kind, const TSendContext& c, ILinkOps& link, ISendReport& rep);
+QByteArray RunCommand(SendPlans::Kind kind, const SendContext& c, ILinkOps& link, ISendReport& rep);
 
 // The daily synchronisation of one device over the main link. Log lines go to the device's log
 // through rep (code 0 on failure, then code 2 in every case).
-void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const Frames::TClockTimes& clock,
+void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const Frames::ClockTimes& clock,
                       const std::function<QDateTime()>& now, ILinkOps& link, ISendReport& rep);
 
 // The per-board automatic synchronisation check for the day "today": whether to synchronise
 // now, and whether SyncDone is to be cleared.
-struct TAutoSyncDecision {
+struct AutoSyncPlan {
     bool sync = false;
     bool clearDone = false;
 };
-TAutoSyncDecision AutoSyncDecision(const TBoardConfig& board, const QDate& today);
+AutoSyncPlan AutoSyncDecision(const BoardConfig& board, const QDate& today);
 
 } // namespace SendOps

@@ -21,7 +21,7 @@ const QList<std::pair<QString, Kind>>& kinds() {
 }
 
 // Numeric value cells cleaned as the send operations do before reading them.
-QStringList numValues(const TBoardConfig& c, TInputs& in) {
+QStringList numValues(const BoardConfig& c, SendInputs& in) {
     QStringList values;
     const int cells = qMin(c.NumRen * c.NumCol, kMaxCampos);
     while (in.numCells.size() < cells)
@@ -46,7 +46,7 @@ QStringList KindNames() {
     return names;
 }
 
-void Plan(Kind kind, const TBoardConfig& c, TInputs& in, QList<QByteArray>& out) {
+void Plan(Kind kind, const BoardConfig& c, SendInputs& in, QList<QByteArray>& out) {
     const bool wired = c.Interfase == 0 || c.Interfase == 1;
     const bool tcp = c.Interfase == 1;
     if (kind == Kind::Font && in.fontFile.isNull())

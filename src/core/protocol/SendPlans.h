@@ -7,9 +7,9 @@
 // before a conversion error stay in out, as they would have been sent.
 namespace SendPlans {
 
-struct TInputs {
+struct SendInputs {
     QDateTime now;
-    Frames::TClockTimes clock;        // the clock display values of the program-wide record
+    Frames::ClockTimes clock;        // the clock display values of the program-wide record
     QList<QStringList> texts;          // alphanumeric grid rows, columns from 1
     QStringList numCells;              // numeric value cells, row by row
     QStringList maValues;              // MAValores in order
@@ -19,7 +19,7 @@ struct TInputs {
     int row = 0;
     int level = 0;
     int speed = 100;
-    QList<Frames::TLedLine> ledLines;  // the row's editor lines
+    QList<Frames::LedText> ledLines;  // the row's editor lines
     QByteArray fontFile;
     bool withClock = false;            // tbHora held down
 };
@@ -33,6 +33,6 @@ enum class Kind {
 std::optional<Kind> KindFromName(const QString& name);
 QStringList KindNames();
 
-void Plan(Kind kind, const TBoardConfig& board, TInputs& in, QList<QByteArray>& out);
+void Plan(Kind kind, const BoardConfig& board, SendInputs& in, QList<QByteArray>& out);
 
 } // namespace SendPlans

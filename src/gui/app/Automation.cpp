@@ -1,12 +1,12 @@
 #include "Automation.h"
 
-#include "CHILDWIN.h"
+#include "BoardWindow.h"
 #include "DeviceLists.h"
 #include "ErrorDisplay.h"
-#include "MAIN.h"
+#include "BoardHost.h"
 #include "SendRunner.h"
-#include "TimedDlgU.h"
-#include "dNetConfig.h"
+#include "TimedMessage.h"
+#include "NetworkModule.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -45,7 +45,7 @@ bool setValue(QWidget* w, const QString& value) {
 }
 } // namespace
 
-TAutomation::TAutomation(TMainForm& main, const QStringList& steps) : QObject(&main), m_main(main), m_steps(steps) {
+Automation::Automation(BoardHost& main, const QStringList& steps) : QObject(main.HostWindow()), m_main(main), m_steps(steps) {
     // A step that never ends (a send or search that never reports back) stops the run.
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
@@ -63,24 +63,24 @@ TAutomation::TAutomation(TMainForm& main, const QStringList& steps) : QObject(&m
     });
 }
 
-void TAutomation::report(const QString& line) {
+void Automation::report(const QString& line) {
     std::fprintf(stdout, "%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
 
-void TAutomation::Start() {
+void Automation::Start() {
     ErrorDisplay::SetHandlerForTests([this](const QString& m) {
         ++m_errors;
         report(u"error: "_s + m);
     });
-    TTimedDlg::SetHandlerForTests([this](const QString&, int, int, const QString& text) {
+    TimedMessage::SetHandlerForTests([this](const QString&, int, int, const QString& text) {
         ++m_errors;
         report(u"error: "_s + text);
     });
     QTimer::singleShot(0, this, [this] { next(); });
 }
 
-void TAutomation::next() {
+void Automation::next() {
     m_filler->stop();
     m_watchdog->start();
     if (m_index == m_steps.size()) {
@@ -108,10 +108,10 @@ void TAutomation::next() {
         return;
     }
 
-    TMDIChild* window = nullptr;
+    BoardWindow* window = nullptr;
     if (!board.isEmpty()) {
         for (QMdiSubWindow* sub : m_main.mdiArea()->subWindowList()) {
-            auto* w = qobject_cast<TMDIChild*>(sub->widget());
+            auto* w = qobject_cast<BoardWindow*>(sub->widget());
             if (w && QFileInfo(w->Config.Nombre).completeBaseName() == board) {
                 m_main.mdiArea()->setActiveSubWindow(sub);
                 window = w;
@@ -126,13 +126,13 @@ void TAutomation::next() {
     }
 
     auto waitForSend = [this, later] {
-        TSendRunner* runner = m_main.Runner();
+        SendRunner* runner = m_main.Runner();
         if (!runner->Busy()) {
             later();
             return;
         }
         auto conn = std::make_shared<QMetaObject::Connection>();
-        *conn = connect(runner, &TSendRunner::finished, this, [conn, later] {
+        *conn = connect(runner, &SendRunner::finished, this, [conn, later] {
             QObject::disconnect(*conn);
             later();
         });
@@ -142,7 +142,7 @@ void TAutomation::next() {
         // A value typed into a field of the window, as an operator would; a field whose change
         // sends (the LED brightness) sends now.
         const QString field = name.section(u'=', 0, 0), value = name.section(u'=', 1);
-        QWidget* root = window ? static_cast<QWidget*>(window) : static_cast<QWidget*>(&m_main);
+        QWidget* root = window ? static_cast<QWidget*>(window) : m_main.HostWindow();
         if (!setValue(root->findChild<QWidget*>(field), value)) {
             ++m_errors;
             report(u"error: no field "_s + field);
@@ -153,16 +153,16 @@ void TAutomation::next() {
 
     if (name == "actFindLeds"_L1) {
         // The search ends with the registry filled: it is listed for the caller.
-        TdmNetConfig* net = m_main.NetConfig();
+        NetworkModule* net = m_main.NetConfig();
         auto conn = std::make_shared<QMetaObject::Connection>();
-        *conn = connect(net, &TdmNetConfig::searchFinished, this, [this, net, conn, later] {
+        *conn = connect(net, &NetworkModule::searchFinished, this, [this, net, conn, later] {
             disconnect(*conn);
-            for (const TLedSettings& e : net->Equipos)
+            for (const NetworkDevice& e : net->Equipos)
                 report(u"device: %1 %2 %3"_s.arg(e.Mac, e.Ip, e.Tipo));
             later();
         });
     }
-    QAction* action = m_main.findChild<QAction*>(name);
+    QAction* action = m_main.HostWindow()->findChild<QAction*>(name);
     QAbstractButton* button = window ? window->findChild<QAbstractButton*>(name) : nullptr;
     if (!action && !button) {
         ++m_errors;
@@ -176,7 +176,7 @@ void TAutomation::next() {
     const bool assignment = name == "actAsignaIP"_L1 || name == "actAsignaWLAN"_L1;
     if (assignment) {
         auto conn = std::make_shared<QMetaObject::Connection>();
-        *conn = connect(m_main.Devices(), &TDevicePanel::assignmentDone, this, [conn, later] {
+        *conn = connect(m_main.Devices(), &DevicePanel::assignmentDone, this, [conn, later] {
             QObject::disconnect(*conn);
             later();
         });
@@ -190,10 +190,10 @@ void TAutomation::next() {
     waitForSend();
 }
 
-bool TAutomation::selectDevice(const QString& mac) {
-    TDevicePanel* panel = m_main.Devices();
+bool Automation::selectDevice(const QString& mac) {
+    DevicePanel* panel = m_main.Devices();
     for (int p = 0; p < 4; ++p) {
-        TDeviceList* list = panel->lists[p];
+        DeviceList* list = panel->lists[p];
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             if (list->macOf(list->topLevelItem(i)) != mac)
                 continue;
@@ -205,7 +205,7 @@ bool TAutomation::selectDevice(const QString& mac) {
     return false;
 }
 
-void TAutomation::fillDialog() {
+void Automation::fillDialog() {
     QWidget* dialog = QApplication::activeModalWidget();
     for (const auto& [name, value] : std::as_const(m_fields)) {
         if (!setValue(dialog->findChild<QWidget*>(name), value)) {

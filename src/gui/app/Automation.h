@@ -11,11 +11,11 @@
 #include <QObject>
 #include <QStringList>
 
-class TMainForm;
+class BoardHost;
 
-class TAutomation : public QObject {
+class Automation : public QObject {
 public:
-    TAutomation(TMainForm& main, const QStringList& steps);
+    Automation(BoardHost& host, const QStringList& steps);
     void Start();
 
 private:
@@ -23,7 +23,7 @@ private:
     void report(const QString& line);
     bool selectDevice(const QString& mac);
     void fillDialog();
-    TMainForm& m_main;
+    BoardHost& m_main;
     QStringList m_steps;
     int m_index = 0;
     int m_errors = 0;

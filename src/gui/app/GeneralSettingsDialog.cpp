@@ -1,6 +1,7 @@
-#include "ConfigGeneral.h"
+#include "GeneralSettingsDialog.h"
 
-#include "Secrets.h"
+#include "CredentialStore.h"
+#include "GeneralSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-TfConfigGeneral::TfConfigGeneral(TGeneralSettings& general, QWidget* parent)
+GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, QWidget* parent)
     : QDialog(parent, Qt::Tool), m_general(general) {
     setObjectName(u"fConfigGeneral"_s);
     setWindowTitle(u"Configuracion General"_s);
@@ -123,12 +124,12 @@ TfConfigGeneral::TfConfigGeneral(TGeneralSettings& general, QWidget* parent)
     l->addWidget(ok, 0, Qt::AlignRight);
 }
 
-void TfConfigGeneral::showEvent(QShowEvent* e) {
+void GeneralSettingsDialog::showEvent(QShowEvent* e) {
     FormShow();
     QDialog::showEvent(e);
 }
 
-void TfConfigGeneral::FormShow() {
+void GeneralSettingsDialog::FormShow() {
     pages->setTabVisible(pages->indexOf(tsReloj), true);
     if (!m_shownBefore)
         pages->setCurrentWidget(tsAuto); // the first time on "Auto"; later on the page last shown
@@ -158,7 +159,7 @@ void TfConfigGeneral::FormShow() {
     pages->setTabVisible(pages->indexOf(tsMetaActual), CurrentBoardConfig.has(elMetAct));
 }
 
-void TfConfigGeneral::FormClose() {
+void GeneralSettingsDialog::FormClose() {
     CurrentBoardConfig.ModoReloj = rgModoReloj->checkedId();
     CurrentBoardConfig.Tiempohora = seHora->value();
     CurrentBoardConfig.Tiempofecha = seFecha->value();
@@ -177,14 +178,14 @@ void TfConfigGeneral::FormClose() {
     m_general.Pop3Server = edPop3->text().trimmed();
     m_general.Pop3Port = sePop3Puerto->value();
     if (Secrets && !edSmtpClave->text().isEmpty())
-        Secrets->Set(QString::fromLatin1(TSecrets::kSmtp), edSmtpClave->text());
+        Secrets->Set(QString::fromLatin1(CredentialStore::kSmtp), edSmtpClave->text());
     if (Secrets && !edPop3Clave->text().isEmpty())
-        Secrets->Set(QString::fromLatin1(TSecrets::kPop3), edPop3Clave->text());
+        Secrets->Set(QString::fromLatin1(CredentialStore::kPop3), edPop3Clave->text());
     edSmtpClave->clear();
     edPop3Clave->clear();
 }
 
-void TfConfigGeneral::done(int r) {
+void GeneralSettingsDialog::done(int r) {
     FormClose(); // whatever closes the dialog stores the same values
     QDialog::done(r);
 }

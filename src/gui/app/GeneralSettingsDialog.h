@@ -1,22 +1,23 @@
 #pragma once
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "GeneralSettings.h"
 
 #include <QDialog>
 
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
-class TSecrets;
+class CredentialStore;
 class QListWidget;
 class QSpinBox;
 class QTabWidget;
 
 // The general settings: clock display, the goal/actual option and the boards to open at start.
 // There is no cancel: closing, however it happens, stores every value.
-class TfConfigGeneral : public QDialog {
+class GeneralSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    TfConfigGeneral(TGeneralSettings& general, QWidget* parent = nullptr);
+    GeneralSettingsDialog(GeneralSettings& general, QWidget* parent = nullptr);
 
     QString ProgramDir;
     void FormShow();
@@ -33,13 +34,13 @@ public:
     QWidget* tsCorreo;
     QLineEdit *edSmtp, *edSmtpCuenta, *edSmtpClave, *edBuzon, *edPop3, *edPop3Clave;
     QSpinBox *seSmtpPuerto, *sePop3Puerto;
-    TSecrets* Secrets = nullptr;
+    CredentialStore* Secrets = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
 
 private:
-    TGeneralSettings& m_general;
+    GeneralSettings& m_general;
     bool m_shownBefore = false;
 };

@@ -1,19 +1,20 @@
-#include "MAIN.h"
+#include "MainWindow.h"
 
-#include "CHILDWIN.h"
+#include "BoardWindow.h"
+#include "EventLog.h"
 #include "ErrorDisplay.h"
 #include "LinkThread.h"
 #include "QuorvelError.h"
 #include "SendRunner.h"
-#include "ConfigGeneral.h"
-#include "Configuracion.h"
-#include "NuevoVaradex.h"
+#include "GeneralSettingsDialog.h"
+#include "BoardConfigDialog.h"
+#include "NewBoardDialog.h"
 #include "SendOps.h"
 #include "DeviceLists.h"
 #include "Cp1252.h"
 #include "Mail.h"
-#include "Secrets.h"
-#include "dNetConfig.h"
+#include "CredentialStore.h"
+#include "NetworkModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,7 +50,7 @@ using namespace Qt::StringLiterals;
 
 // ---- About box ------------------------------------------------------------------------------
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(u"AboutBox"_s);
     setWindowTitle(u"Acerca de Quorvel"_s);
     auto* l = new QVBoxLayout(this);
@@ -74,7 +75,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
 // ---- Main window ----------------------------------------------------------------------------
 
-TMainForm::TMainForm(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       TrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_mainLink(nullptr) {
     setObjectName(u"MainForm"_s);
@@ -85,18 +86,18 @@ TMainForm::TMainForm(QWidget* parent)
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(u"mdiArea"_s);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
 
-    m_net = new TdmNetConfig(this);
-    m_devices = new TDevicePanel(this);
-    m_configuracion = new TfConfiguracion(this);
-    m_nuevo = new TfNuevoVaradex(this);
-    m_secrets = new TSecrets(this);
-    m_configGeneral = new TfConfigGeneral(General, this);
+    m_net = new NetworkModule(this);
+    m_devices = new DevicePanel(this, this);
+    m_configuracion = new BoardConfigDialog(this);
+    m_nuevo = new NewBoardDialog(this);
+    m_secrets = new CredentialStore(this);
+    m_configGeneral = new GeneralSettingsDialog(General, this);
     m_configGeneral->Secrets = m_secrets;
-    ShowNuevo = [](TfNuevoVaradex& d) { return d.exec() == QDialog::Accepted; };
-    ShowGeneral = [](TfConfigGeneral& d) { d.exec(); };
-    ShowConfiguracion = [](TfConfiguracion& d) { d.exec(); };
+    ShowNuevo = [](NewBoardDialog& d) { return d.exec() == QDialog::Accepted; };
+    ShowGeneral = [](GeneralSettingsDialog& d) { d.exec(); };
+    ShowConfiguracion = [](BoardConfigDialog& d) { d.exec(); };
     Inform = [this](const QString& m) { QMessageBox::information(this, u"Quorvel-Pro"_s, m); };
     lvEquipos = m_devices->lvEquipos;
     auto* central = new QWidget(this);
@@ -124,8 +125,8 @@ TMainForm::TMainForm(QWidget* parent)
     btnEnviaComando = new QPushButton(u"Envia comando"_s);
     btnEnviaComando->setObjectName(u"btnEnviaComando"_s);
     mb->addRow(btnLeeMensajes, btnEnviaComando);
-    connect(btnLeeMensajes, &QPushButton::clicked, this, &TMainForm::btnLeeMensajesClick);
-    connect(btnEnviaComando, &QPushButton::clicked, this, &TMainForm::btnEnviaComandoClick);
+    connect(btnLeeMensajes, &QPushButton::clicked, this, &MainWindow::btnLeeMensajesClick);
+    connect(btnEnviaComando, &QPushButton::clicked, this, &MainWindow::btnEnviaComandoClick);
     gbxMailInbox->hide();
     gbxMailInbox->setEnabled(false);
     gbxMailInbox->setFixedWidth(230);
@@ -157,18 +158,18 @@ TMainForm::TMainForm(QWidget* parent)
     EnableBoardCommands(false);
     CurrentBoardConfig.puerto = 0;
     CurrentBoardConfig.bps = 2;
-    m_mainLink = new TLinkThread(this);
+    m_mainLink = new LinkThread(this);
 
     tAutoAbre = new QTimer(this);
     tAutoAbre->setObjectName(u"tAutoAbre"_s);
     tAutoAbre->setInterval(3000);
-    connect(tAutoAbre, &QTimer::timeout, this, &TMainForm::tAutoAbreTimer);
+    connect(tAutoAbre, &QTimer::timeout, this, &MainWindow::tAutoAbreTimer);
     tAutoAbre->start();
     tRelojesAutoSync = new QTimer(this);
     tRelojesAutoSync->setObjectName(u"tRelojesAutoSync"_s);
-    connect(tRelojesAutoSync, &QTimer::timeout, this, &TMainForm::tRelojesAutoSyncTimer);
+    connect(tRelojesAutoSync, &QTimer::timeout, this, &MainWindow::tRelojesAutoSyncTimer);
     try {
-        const TDateTime now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+        const DateTimeValue now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
         LoadGeneralSettings(m_programDir + u"ConfigGeneral.qvb"_s, General, CurrentBoardConfig, now);
         m_secrets->Load();
         m_net->Settings.broadcast = QHostAddress(General.BroadcastAddress);
@@ -187,7 +188,7 @@ TMainForm::TMainForm(QWidget* parent)
         move(s->availableGeometry().center() - rect().center());
 }
 
-TMainForm::~TMainForm() {
+MainWindow::~MainWindow() {
     // The board windows go with the MDI area after this body has run, when this is no longer a
     // main window: nothing of theirs may reach its slots then.
     disconnect(m_mdi, nullptr, this, nullptr);
@@ -197,25 +198,25 @@ TMainForm::~TMainForm() {
         m_tray->hide();
 }
 
-TLinkThread& TMainForm::BoardLink() {
+LinkThread& MainWindow::BoardLink() {
     if (!m_boardLink) {
-        m_boardLink = new TLinkThread(this);
+        m_boardLink = new LinkThread(this);
         m_boardLink->SetSerialDevices(General.SerialDevices);
     }
     return *m_boardLink;
 }
 
-TSendRunner* TMainForm::Runner() {
+SendRunner* MainWindow::Runner() {
     if (!m_runner)
-        m_runner = new TSendRunner(BoardLink(), pbEnviaTextos, this);
+        m_runner = new SendRunner(BoardLink(), pbEnviaTextos, this);
     return m_runner;
 }
 
-void TMainForm::SendCommand(QAction* action) {
-    TMDIChild* w = ActiveBoard();
+void MainWindow::SendCommand(QAction* action) {
+    BoardWindow* w = ActiveBoard();
     if (!w)
         return;
-    const TBoardConfig& b = w->Config;
+    const BoardConfig& b = w->Config;
     using K = SendPlans::Kind;
     std::optional<K> kind;
     if (action == actEnviaTextos && b.has(elAlfa))
@@ -240,7 +241,7 @@ void TMainForm::SendCommand(QAction* action) {
     const bool pauseMA = action == actEnviaMetAct && b.MAAutoRead == 1 && w->tMATmrAutoRd->isActive();
     if (pauseMA)
         w->tMATmrAutoRd->stop();
-    QPointer<TMDIChild> guard(w);
+    QPointer<BoardWindow> guard(w);
     action->setEnabled(false);
     auto finish = [this, action, guard, pauseMA](const QByteArray&, bool) {
         action->setEnabled(true);
@@ -252,8 +253,8 @@ void TMainForm::SendCommand(QAction* action) {
         finish({}, false); // busy: nothing was sent
 }
 
-void TMainForm::actConfiguraVaradexExecute() {
-    TMDIChild* w = ActiveBoard();
+void MainWindow::actConfiguraVaradexExecute() {
+    BoardWindow* w = ActiveBoard();
     if (!w) {
         Inform(u"No hay Varadex abiertos para configurar"_s);
         return;
@@ -270,13 +271,13 @@ void TMainForm::actConfiguraVaradexExecute() {
     }
 }
 
-void TMainForm::NumLeeDatosCommand() {
-    if (TMDIChild* w = ActiveBoard(); w && !w->Config.NumUsrFile.isEmpty())
+void MainWindow::NumLeeDatosCommand() {
+    if (BoardWindow* w = ActiveBoard(); w && !w->Config.NumUsrFile.isEmpty())
         w->NumLeeDatos();
 }
 
-void TMainForm::NumSalvaDatosCommand(bool reset) {
-    TMDIChild* w = ActiveBoard();
+void MainWindow::NumSalvaDatosCommand(bool reset) {
+    BoardWindow* w = ActiveBoard();
     if (!w)
         return;
     QString name = w->Config.NumUsrFile;
@@ -291,8 +292,8 @@ void TMainForm::NumSalvaDatosCommand(bool reset) {
     }
 }
 
-void TMainForm::TextosCommand(bool save) {
-    TMDIChild* w = ActiveBoard();
+void MainWindow::TextosCommand(bool save) {
+    BoardWindow* w = ActiveBoard();
     if (!w)
         return;
     const QString name = ChooseTextsFile(save);
@@ -317,7 +318,7 @@ QAction* makeAction(QObject* parent, const char* name, const QString& text, cons
 }
 } // namespace
 
-void TMainForm::buildToolBar() {
+void MainWindow::buildToolBar() {
     m_toolBar = addToolBar(u"Comandos"_s);
     m_toolBar->setObjectName(u"ToolBar"_s);
     m_toolBar->setMovable(false);
@@ -413,15 +414,15 @@ void TMainForm::buildToolBar() {
                        actEnviaCronoTimer,    actEnviaHora,      actEnviaAlarmas,  actEnviaMetAct,   actEnviaCntdr,
                        actEnviaNum,           actEnviaLedDsply,  actEnviaTextos};
 
-    connect(actArchivoAbrirVaradex, &QAction::triggered, this, &TMainForm::actArchivoAbrirVaradexExecute);
+    connect(actArchivoAbrirVaradex, &QAction::triggered, this, &MainWindow::actArchivoAbrirVaradexExecute);
     connect(actFindLeds, &QAction::triggered, this, [this] { m_devices->actFindLeds(); });
     for (QAction* a : {actEnviaTextos, actEnviaNum, actEnviaMetAct, actEnviaHora, actEnviaAlarmas, actEnviaCntdr,
                        actEnviaCronoTimer, actEnviaLedDsply})
         connect(a, &QAction::triggered, this, [this, a] { SendCommand(a); });
-    connect(actNumLeeDatos, &QAction::triggered, this, &TMainForm::NumLeeDatosCommand);
-    connect(actConfigura, &QAction::triggered, this, &TMainForm::actConfiguraVaradexExecute);
-    connect(actArchivoNuevo, &QAction::triggered, this, &TMainForm::actFileNewVaradex1Execute);
-    connect(actConfiguracionGeneral, &QAction::triggered, this, &TMainForm::ConfiguracionGeneral1Click);
+    connect(actNumLeeDatos, &QAction::triggered, this, &MainWindow::NumLeeDatosCommand);
+    connect(actConfigura, &QAction::triggered, this, &MainWindow::actConfiguraVaradexExecute);
+    connect(actArchivoNuevo, &QAction::triggered, this, &MainWindow::actFileNewVaradex1Execute);
+    connect(actConfiguracionGeneral, &QAction::triggered, this, &MainWindow::ConfiguracionGeneral1Click);
     connect(actNumSalvaDatos, &QAction::triggered, this, [this] { NumSalvaDatosCommand(false); });
     connect(actNumReset, &QAction::triggered, this, [this] { NumSalvaDatosCommand(true); });
     connect(actArchivoAbrirTextos, &QAction::triggered, this, [this] { TextosCommand(false); });
@@ -435,9 +436,9 @@ void TMainForm::buildToolBar() {
             d.setFileMode(QFileDialog::ExistingFile);
         return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
     };
-    connect(actCascada, &QAction::triggered, this, &TMainForm::Cascada);
-    connect(actHorizontal, &QAction::triggered, this, &TMainForm::Horizontal);
-    connect(actVertical, &QAction::triggered, this, &TMainForm::Vertical);
+    connect(actCascada, &QAction::triggered, this, &MainWindow::Cascada);
+    connect(actHorizontal, &QAction::triggered, this, &MainWindow::Horizontal);
+    connect(actVertical, &QAction::triggered, this, &MainWindow::Vertical);
     connect(actMostrar, &QAction::triggered, this, [this] {
         show();
         raise();
@@ -446,12 +447,12 @@ void TMainForm::buildToolBar() {
     connect(actOcultar, &QAction::triggered, this, &QWidget::hide);
     connect(actSalir, &QAction::triggered, this, &QWidget::close);
     connect(actAcercaDe, &QAction::triggered, this, [this] {
-        TAboutBox box(this);
+        AboutBox box(this);
         box.exec();
     });
 }
 
-void TMainForm::buildMenus() {
+void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* archivo = bar->addMenu(u"Archivo"_s);
     archivo->setObjectName(u"mnArchivo"_s);
@@ -472,7 +473,7 @@ void TMainForm::buildMenus() {
     editar->addAction(menuEntry(actPega));
     m_ventana = bar->addMenu(u"Ventana"_s);
     m_ventana->setObjectName(u"mnVentana"_s);
-    connect(m_ventana, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
+    connect(m_ventana, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
     fillWindowMenu();
     QMenu* config = bar->addMenu(u"Configuracion"_s);
     config->addAction(actConfiguracionGeneral);
@@ -484,7 +485,7 @@ void TMainForm::buildMenus() {
 // The menu entry of a command whose tool-bar button follows the active board: an action of its
 // own, so that hiding the button never takes the entry out of its menu. It runs the command's
 // handlers, carries its shortcut and is enabled with the board commands.
-QAction* TMainForm::menuEntry(QAction* command) {
+QAction* MainWindow::menuEntry(QAction* command) {
     auto* entry = new QAction(command->text(), this);
     entry->setObjectName(command->objectName() + u"Menu"_s);
     entry->setStatusTip(command->statusTip());
@@ -497,7 +498,7 @@ QAction* TMainForm::menuEntry(QAction* command) {
     return entry;
 }
 
-void TMainForm::fillWindowMenu() {
+void MainWindow::fillWindowMenu() {
     m_ventana->clear();
     m_ventana->addAction(actCascada);
     m_ventana->addAction(actHorizontal);
@@ -515,7 +516,7 @@ void TMainForm::fillWindowMenu() {
 
 // ---- Closing and the tray -------------------------------------------------------------------
 
-void TMainForm::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     // While visible (and a tray can bring the window back), closing only hides it.
     if (isVisible() && TrayAvailable) {
         hide();
@@ -531,14 +532,14 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     QCoreApplication::exit(0); // not quit(): that would close (and ask) once more
 }
 
-void TMainForm::TrayActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor) {
+void MainWindow::TrayActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor) {
     if (reason != QSystemTrayIcon::Context)
         return; // only a right click does something
     activateWindow();
     puMenu->popup(TrayMenuPos(cursor));
 }
 
-bool TMainForm::event(QEvent* e) {
+bool MainWindow::event(QEvent* e) {
     // The board commands turn off once no board window is left, at the next repaint.
     if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest || e->type() == QEvent::LayoutRequest)
         if (m_mdi && m_mdi->subWindowList().isEmpty())
@@ -548,17 +549,17 @@ bool TMainForm::event(QEvent* e) {
 
 // ---- Commands -------------------------------------------------------------------------------
 
-void TMainForm::EnableBoardCommands(bool on) {
+void MainWindow::EnableBoardCommands(bool on) {
     for (QAction* a : m_boardCommands)
         a->setEnabled(on);
     pbEnviaTextos->setEnabled(on);
 }
 
-void TMainForm::Cascada() { m_mdi->cascadeSubWindows(); }
-void TMainForm::Horizontal() { tile(Qt::Vertical); }  // one above the other
-void TMainForm::Vertical() { tile(Qt::Horizontal); } // side by side
+void MainWindow::Cascada() { m_mdi->cascadeSubWindows(); }
+void MainWindow::Horizontal() { tile(Qt::Vertical); }  // one above the other
+void MainWindow::Vertical() { tile(Qt::Horizontal); } // side by side
 
-void TMainForm::tile(Qt::Orientation o) {
+void MainWindow::tile(Qt::Orientation o) {
     const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
     if (subs.isEmpty())
         return;
@@ -572,13 +573,13 @@ void TMainForm::tile(Qt::Orientation o) {
     }
 }
 
-QString TMainForm::ApplicationTitle() {
+QString MainWindow::ApplicationTitle() {
     QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     name = name.left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
     return name.isEmpty() ? name : name.left(1) + name.mid(1).toLower();
 }
 
-void TMainForm::AdaptToolBar(const TBoardConfig& b) {
+void MainWindow::AdaptToolBar(const BoardConfig& b) {
     auto show = [](QAction* a, bool on) { a->setVisible(on); };
     const QList<QAction*> edit{actCorta, actCopia, actPega, tbEditSeparador};
     if (b.has(elReloj)) {
@@ -606,33 +607,33 @@ void TMainForm::AdaptToolBar(const TBoardConfig& b) {
 
 // ---- Boards ---------------------------------------------------------------------------------
 
-QString TMainForm::WindowTitle(const QString& name) {
+QString MainWindow::WindowTitle(const QString& name) {
     QString n = name;
     n.replace(u'\\', u'/');
     n = n.mid(n.lastIndexOf(u'/') + 1);
     return n.contains(u'.') ? n.left(n.size() - 4) : n;
 }
 
-QList<TMDIChild*> TMainForm::BoardWindows() const {
-    QList<TMDIChild*> out;
+QList<BoardWindow*> MainWindow::BoardWindows() const {
+    QList<BoardWindow*> out;
     for (QMdiSubWindow* s : m_mdi->subWindowList())
-        if (auto* c = qobject_cast<TMDIChild*>(s->widget()))
+        if (auto* c = qobject_cast<BoardWindow*>(s->widget()))
             out << c;
     return out;
 }
 
-TMDIChild* TMainForm::ActiveBoard() const {
+BoardWindow* MainWindow::ActiveBoard() const {
     QMdiSubWindow* s = m_mdi->activeSubWindow();
-    return s ? qobject_cast<TMDIChild*>(s->widget()) : nullptr;
+    return s ? qobject_cast<BoardWindow*>(s->widget()) : nullptr;
 }
 
-TMDIChild* TMainForm::CreateBoardWindow(const QString& name) {
-    auto* child = new TMDIChild;
+BoardWindow* MainWindow::CreateBoardWindow(const QString& name) {
+    auto* child = new BoardWindow;
     child->Runner = Runner();
     // Counter frames of "Internet" boards go by mail, with the settings and the password as they
     // are when the send starts (the window asks on the GUI thread; the mail goes on the worker).
-    child->MailerFactory = [this]() -> TMDIChild::MailFn {
-        return [s = MailSettings(), pw = m_secrets->Get(QString::fromLatin1(TSecrets::kSmtp))](
+    child->MailerFactory = [this]() -> BoardWindow::MailFn {
+        return [s = MailSettings(), pw = m_secrets->Get(QString::fromLatin1(CredentialStore::kSmtp))](
                    const QString& subject, const QByteArray& frame) { Mail::SendMail(s, pw, frame, s.mailbox, subject); };
     };
     child->MetActAction = actEnviaMetAct;
@@ -645,13 +646,13 @@ TMDIChild* TMainForm::CreateBoardWindow(const QString& name) {
     return child;
 }
 
-void TMainForm::TieToDevice(TMDIChild* window, TieRule rule) {
+void MainWindow::TieToDevice(BoardWindow* window, TieRule rule) {
     for (int i = 0; i < lvEquipos->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = lvEquipos->topLevelItem(i);
         const QString mac = item->data(0, Qt::UserRole).toString();
         if (!m_net->Equipos.contains(mac))
             continue;
-        TLedSettings& d = m_net->Equipos[mac];
+        NetworkDevice& d = m_net->Equipos[mac];
         const bool match = rule == TieRule::ByAddress ? d.Ip == window->Config.ipa : d.Mac == window->Config.MacAddr;
         if (match) {
             item->setText(0, window->Config.DisplNombre);
@@ -660,7 +661,7 @@ void TMainForm::TieToDevice(TMDIChild* window, TieRule rule) {
     }
 }
 
-void TMainForm::actArchivoAbrirVaradexExecute() {
+void MainWindow::actArchivoAbrirVaradexExecute() {
     QFileDialog dialog(this, QString(), QString(), u"Quorvel Board Files (*.qvb)"_s);
     dialog.setObjectName(u"OpenDialogVaradex"_s);
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -671,7 +672,7 @@ void TMainForm::actArchivoAbrirVaradexExecute() {
     OpenBoards(dialog.selectedFiles());
 }
 
-void TMainForm::OpenBoards(const QStringList& files) {
+void MainWindow::OpenBoards(const QStringList& files) {
     if (files.isEmpty())
         return;
     CurrentBoardConfig.BoardDir = QFileInfo(files.first()).absolutePath() + u'/';
@@ -680,7 +681,7 @@ void TMainForm::OpenBoards(const QStringList& files) {
             const QString name = QFileInfo(file).fileName();
             CurrentBoardConfig.Nombre = name;
             ReadBoardFile(CurrentBoardConfig, name, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
-            TMDIChild* w = CreateBoardWindow(CurrentBoardConfig.Nombre);
+            BoardWindow* w = CreateBoardWindow(CurrentBoardConfig.Nombre);
             w->LoadBoardConfig();
             if (!BoardWindows().isEmpty()) {
                 EnableBoardCommands(true);
@@ -694,8 +695,8 @@ void TMainForm::OpenBoards(const QStringList& files) {
     }
 }
 
-void TMainForm::onSubWindowActivated(QMdiSubWindow* sub) {
-    auto* child = sub ? qobject_cast<TMDIChild*>(sub->widget()) : nullptr;
+void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
+    auto* child = sub ? qobject_cast<BoardWindow*>(sub->widget()) : nullptr;
     if (!child)
         return;
     child->StoreBoardConfig();
@@ -705,7 +706,7 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* sub) {
 
 // ---- New boards -----------------------------------------------------------------------------
 
-QString TMainForm::ProgramDirFor(const QString& applicationDir) {
+QString MainWindow::ProgramDirFor(const QString& applicationDir) {
     // Run from its build or unpacked folder the program keeps its files beside itself; an
     // installed program never writes into a system folder.
     for (const char* prefix : {"/usr/", "/opt/", "/bin", "/sbin"})
@@ -714,8 +715,8 @@ QString TMainForm::ProgramDirFor(const QString& applicationDir) {
     return applicationDir + u'/';
 }
 
-void TMainForm::actFileNewVaradex1Execute() {
-    TBoardConfig& c = CurrentBoardConfig;
+void MainWindow::actFileNewVaradex1Execute() {
+    BoardConfig& c = CurrentBoardConfig;
     c.Nombre = u"Varadex %1"_s.arg(BoardWindows().size() + 1);
     if (!ShowNuevo(*m_nuevo))
         return;
@@ -757,7 +758,7 @@ void TMainForm::actFileNewVaradex1Execute() {
 
 // ---- Automatic opening ----------------------------------------------------------------------
 
-void TMainForm::tAutoAbreTimer() {
+void MainWindow::tAutoAbreTimer() {
     const int names = static_cast<int>(AutoAbreLista.size());
     auto openStep = [this, names] {
         if (BoardWindows().size() < names) {
@@ -772,8 +773,8 @@ void TMainForm::tAutoAbreTimer() {
         statusBar()->showMessage(u"Buscando..."_s);
         m_devices->actFindLeds([this, openStep] {
             statusBar()->clearMessage();
-            for (TMDIChild* w : BoardWindows())
-                for (TLedSettings& d : m_net->Equipos)
+            for (BoardWindow* w : BoardWindows())
+                for (NetworkDevice& d : m_net->Equipos)
                     if (d.Presente && d.Ip == w->Config.ipa)
                         d.Alias = w->Config.DisplNombre;
             openStep();
@@ -783,10 +784,10 @@ void TMainForm::tAutoAbreTimer() {
     openStep();
 }
 
-void TMainForm::AutoAbre() {
+void MainWindow::AutoAbre() {
     tAutoAbre->stop(); // for good
     CurrentBoardConfig.BoardDir = m_programDir;
-    const TDateTime now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+    const DateTimeValue now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
     for (const QString& entry : AutoAbreLista) {
         try {
             const QString name = PlainFileName(entry);
@@ -798,7 +799,7 @@ void TMainForm::AutoAbre() {
             if (open)
                 continue;
             ReadBoardFile(CurrentBoardConfig, name, now);
-            TMDIChild* w = CreateBoardWindow(CurrentBoardConfig.Nombre);
+            BoardWindow* w = CreateBoardWindow(CurrentBoardConfig.Nombre);
             w->LoadBoardConfig();
             if (!BoardWindows().isEmpty()) {
                 EnableBoardCommands(true);
@@ -814,7 +815,7 @@ void TMainForm::AutoAbre() {
 
 // ---- General settings and the daily synchronisation -----------------------------------------
 
-void TMainForm::SincronizaRelojes(std::function<void()> done) {
+void MainWindow::SincronizaRelojes(std::function<void()> done) {
     QStringList ips;
     for (int i = 0; i < lvEquipos->topLevelItemCount(); ++i) {
         const QString mac = lvEquipos->topLevelItem(i)->data(0, Qt::UserRole).toString();
@@ -822,7 +823,7 @@ void TMainForm::SincronizaRelojes(std::function<void()> done) {
             ips << m_net->Equipos[mac].Ip;
     }
     const int contAddr = CurrentBoardConfig.ContAddr, modo = CurrentBoardConfig.ModoReloj;
-    const Frames::TClockTimes clock = Frames::TClockTimes::of(CurrentBoardConfig);
+    const Frames::ClockTimes clock = Frames::ClockTimes::of(CurrentBoardConfig);
     const QString logDir = m_programDir;
     // One job for the whole run, queued behind whatever the main link is doing. Each device's
     // log line is written on the worker as soon as that device is done, stamped with that
@@ -851,7 +852,7 @@ void TMainForm::SincronizaRelojes(std::function<void()> done) {
         }
         return rep.errors.join(u'\n').toUtf8();
     };
-    QPointer<TMainForm> self(this);
+    QPointer<MainWindow> self(this);
     m_mainLink->Enqueue(job, [self, done](const QByteArray& errors, const QString& error) {
         if (!self)
             return;
@@ -864,7 +865,7 @@ void TMainForm::SincronizaRelojes(std::function<void()> done) {
     });
 }
 
-void TMainForm::runDailySync(bool recordDay) {
+void MainWindow::runDailySync(bool recordDay) {
     // Search, the bar to its end, a second's wait, every device, the bar back.
     m_devices->actFindLeds([this, recordDay] {
         pbEnviaTextos->setRange(0, 100);
@@ -888,7 +889,7 @@ void TMainForm::runDailySync(bool recordDay) {
     });
 }
 
-void TMainForm::tRelojesAutoSyncTimer() {
+void MainWindow::tRelojesAutoSyncTimer() {
     tRelojesAutoSync->stop();
     const QDate today = Clock().date();
     const QDate syncDate = DateTimeText::datePart(General.SyncDate);
@@ -902,7 +903,7 @@ void TMainForm::tRelojesAutoSyncTimer() {
     tRelojesAutoSync->start(3600000);
 }
 
-void TMainForm::ConfiguracionGeneral1Click() {
+void MainWindow::ConfiguracionGeneral1Click() {
     try {
         LoadGeneralSettings(GeneralSettingsPath(), General, CurrentBoardConfig, DateTimeText::fromQDateTime(Clock()));
         m_configGeneral->ProgramDir = m_programDir;
@@ -921,8 +922,8 @@ void TMainForm::ConfiguracionGeneral1Click() {
 
 // ---- Mail -----------------------------------------------------------------------------------
 
-TMailSettings TMainForm::MailSettings() const {
-    TMailSettings s;
+MailServerSettings MainWindow::MailSettings() const {
+    MailServerSettings s;
     s.smtpServer = General.SmtpServer;
     s.smtpPort = General.SmtpPort;
     s.smtpLogin = General.SmtpLogin;
@@ -932,15 +933,15 @@ TMailSettings TMainForm::MailSettings() const {
     return s;
 }
 
-void TMainForm::btnLeeMensajesClick() {
-    const TMailSettings s = MailSettings();
-    const QString pw = m_secrets->Get(QString::fromLatin1(TSecrets::kPop3));
+void MainWindow::btnLeeMensajesClick() {
+    const MailServerSettings s = MailSettings();
+    const QString pw = m_secrets->Get(QString::fromLatin1(CredentialStore::kPop3));
     // The mailbox is read off the GUI thread, on the main link's worker, after whatever the
     // link is doing.
-    QPointer<TMainForm> self(this);
+    QPointer<MainWindow> self(this);
     m_mainLink->Enqueue([s, pw](ILinkOps&, ISendReport&) -> QByteArray {
-        const QList<Mail::TMessage> all = Mail::ReadMailbox(s, pw);
-        const Mail::TMessage* m = Mail::LastFromMailbox(all, s); // only the mailbox's own messages
+        const QList<Mail::MailMessage> all = Mail::ReadMailbox(s, pw);
+        const Mail::MailMessage* m = Mail::LastFromMailbox(all, s); // only the mailbox's own messages
         if (!m)
             return {};
         return QJsonDocument(QJsonObject{{u"subject"_s, m->subject},
@@ -963,10 +964,10 @@ void TMainForm::btnLeeMensajesClick() {
     });
 }
 
-void TMainForm::btnEnviaComandoClick() {
+void MainWindow::btnEnviaComandoClick() {
     const QString host = edtAsunto->text();
     const QByteArray command = Cp1252::encode(edtBody->text()) + '\r';
-    QPointer<TMainForm> self(this);
+    QPointer<MainWindow> self(this);
     m_mainLink->Enqueue([host, command](ILinkOps& link, ISendReport&) {
         link.ConnectTcp(host, 10001);
         link.WriteTcp(command);

@@ -1,5 +1,7 @@
 #pragma once
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "BoardHost.h"
+#include "GeneralSettings.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -17,43 +19,43 @@ class QProgressBar;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
-class TLinkThread;
-class TMDIChild;
-class TdmNetConfig;
-class TDevicePanel;
-class TfConfiguracion;
-class TfNuevoVaradex;
-class TfConfigGeneral;
-class TSecrets;
+class LinkThread;
+class BoardWindow;
+class NetworkModule;
+class DevicePanel;
+class BoardConfigDialog;
+class NewBoardDialog;
+class GeneralSettingsDialog;
+class CredentialStore;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-struct TMailSettings;
+struct MailServerSettings;
 
 // The about box.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 };
 
 // The main window: the frame of the board windows, the commands, the tray icon.
-class TMainForm : public QMainWindow {
+class MainWindow : public QMainWindow, public BoardHost {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // ---- Boards ----
     // Reads each file into CurrentBoardConfig and opens a window for it; BoardDir is the first
     // file's directory. Stops at the first file that cannot be read (the error is shown).
     void OpenBoards(const QStringList& files);
-    TMDIChild* CreateBoardWindow(const QString& name);
+    BoardWindow* CreateBoardWindow(const QString& name);
     enum class TieRule { ByAddress, ByMac };
-    void TieToDevice(TMDIChild* window, TieRule rule);
+    void TieToDevice(BoardWindow* window, TieRule rule);
     static QString WindowTitle(const QString& name);
-    QList<TMDIChild*> BoardWindows() const;
-    TMDIChild* ActiveBoard() const;
+    QList<BoardWindow*> BoardWindows() const override;
+    BoardWindow* ActiveBoard() const override;
 
     // ---- Commands ----
     void EnableBoardCommands(bool on);
@@ -61,7 +63,7 @@ public:
     void Horizontal();
     void Vertical();
     // The tool bar follows the board that became active.
-    void AdaptToolBar(const TBoardConfig& board);
+    void AdaptToolBar(const BoardConfig& board);
     static QString ApplicationTitle();
 
     // The main window's send commands: nothing without a board window or when the active
@@ -74,7 +76,7 @@ public:
     // Configures the active board: its file is read, the dialog edits the record, the file is
     // written and the window rebuilt.
     void actConfiguraVaradexExecute();
-    TfConfiguracion* Configuracion() const { return m_configuracion; }
+    BoardConfigDialog* Configuracion() const { return m_configuracion; }
 
     // ---- New boards, general settings, automatic opening, daily synchronisation ----
     void actFileNewVaradex1Execute();
@@ -87,16 +89,16 @@ public:
     QString GeneralSettingsPath() const { return m_programDir + QStringLiteral("ConfigGeneral.qvb"); }
     // Where a program installed under a system prefix keeps its files instead of beside itself.
     static QString ProgramDirFor(const QString& applicationDir);
-    TfNuevoVaradex* NuevoVaradex() const { return m_nuevo; }
-    TfConfigGeneral* ConfigGeneral() const { return m_configGeneral; }
-    std::function<bool(TfNuevoVaradex&)> ShowNuevo;
-    std::function<void(TfConfigGeneral&)> ShowGeneral;
+    NewBoardDialog* NuevoVaradex() const { return m_nuevo; }
+    GeneralSettingsDialog* ConfigGeneral() const { return m_configGeneral; }
+    std::function<bool(NewBoardDialog&)> ShowNuevo;
+    std::function<void(GeneralSettingsDialog&)> ShowGeneral;
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     int SyncWaitMs = 1000;
 
     // ---- Mail ----
-    TSecrets* Secrets() const { return m_secrets; }
-    TMailSettings MailSettings() const;
+    CredentialStore* Secrets() const { return m_secrets; }
+    MailServerSettings MailSettings() const;
     void btnLeeMensajesClick();
     void btnEnviaComandoClick();
     QGroupBox* gbxMailInbox;
@@ -107,21 +109,24 @@ signals:
     void mailboxDone();
 
 public:
-    std::function<void(TfConfiguracion&)> ShowConfiguracion;
+    std::function<void(BoardConfigDialog&)> ShowConfiguracion;
     std::function<void(const QString&)> Inform;
     void NumSalvaDatosCommand(bool reset);
     void TextosCommand(bool save);
-    class TSendRunner* Runner();
+    SendRunner* Runner() override;
 
-    TLinkThread* MainLink() const { return m_mainLink; }
-    TLinkThread& BoardLink();
-    TdmNetConfig* NetConfig() const { return m_net; }
-    TDevicePanel* Devices() const { return m_devices; }
-    QMdiArea* mdiArea() const { return m_mdi; }
+    LinkThread* MainLink() const { return m_mainLink; }
+    LinkThread& BoardLink();
+    NetworkModule* NetConfig() const override { return m_net; }
+    DevicePanel* Devices() const override { return m_devices; }
+    QMdiArea* mdiArea() const override { return m_mdi; }
+    QWidget* HostWindow() override { return this; }
+    QAction* SearchAction() const override { return actFindLeds; }
+    QProgressBar* ProgressBar() const override { return pbEnviaTextos; }
     QString ProgramDir() const { return m_programDir; }
     void SetProgramDir(const QString& dir) { m_programDir = dir.endsWith(u'/') ? dir : dir + u'/'; }
 
-    TGeneralSettings General;
+    GeneralSettings General;
     QStringList& AutoAbreLista = General.AutoAbreLista;
 
     // Asks the operator Yes or No; tests answer instead.
@@ -162,15 +167,15 @@ private:
     QMenu* m_ventana;
     QLabel* m_clock;
     QSystemTrayIcon* m_tray = nullptr;
-    TLinkThread* m_mainLink;
-    TLinkThread* m_boardLink = nullptr;
-    class TSendRunner* m_runner = nullptr;
-    TdmNetConfig* m_net;
-    TDevicePanel* m_devices = nullptr;
-    TfConfiguracion* m_configuracion = nullptr;
-    TfNuevoVaradex* m_nuevo = nullptr;
-    TfConfigGeneral* m_configGeneral = nullptr;
-    TSecrets* m_secrets = nullptr;
+    LinkThread* m_mainLink;
+    LinkThread* m_boardLink = nullptr;
+    class SendRunner* m_runner = nullptr;
+    NetworkModule* m_net;
+    DevicePanel* m_devices = nullptr;
+    BoardConfigDialog* m_configuracion = nullptr;
+    NewBoardDialog* m_nuevo = nullptr;
+    GeneralSettingsDialog* m_configGeneral = nullptr;
+    CredentialStore* m_secrets = nullptr;
     void runDailySync(bool recordDay);
     QString m_programDir;
     QList<QAction*> m_boardCommands;

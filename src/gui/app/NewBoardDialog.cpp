@@ -1,6 +1,6 @@
-#include "NuevoVaradex.h"
+#include "NewBoardDialog.h"
 
-#include "CVuQuorvel.h"
+#include "BoardConfig.h"
 #include "ErrorDisplay.h"
 
 #include <QButtonGroup>
@@ -40,7 +40,7 @@ template <typename T> T* named(T* w, const char* name) {
 }
 } // namespace
 
-TfNuevoVaradex::TfNuevoVaradex(QWidget* parent) : QDialog(parent, Qt::Tool) {
+NewBoardDialog::NewBoardDialog(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(u"fNuevoVaradex"_s);
     setWindowTitle(u"Nuevo Varadex"_s);
     setModal(true);
@@ -100,23 +100,23 @@ TfNuevoVaradex::TfNuevoVaradex(QWidget* parent) : QDialog(parent, Qt::Tool) {
     buttons->addWidget(bAceptarNvo);
     buttons->addWidget(bCancelarNvo);
     l->addLayout(buttons);
-    connect(bAceptarNvo, &QPushButton::clicked, this, &TfNuevoVaradex::bAceptarNvoClick);
-    connect(bCancelarNvo, &QPushButton::clicked, this, &TfNuevoVaradex::bCancelarNvoClick);
+    connect(bAceptarNvo, &QPushButton::clicked, this, &NewBoardDialog::bAceptarNvoClick);
+    connect(bCancelarNvo, &QPushButton::clicked, this, &NewBoardDialog::bCancelarNvoClick);
     for (QCheckBox* c : {chbAlfa, chbNum, chbLedDisplay, chbReloj})
-        connect(c, &QCheckBox::clicked, this, &TfNuevoVaradex::EnablingRules);
+        connect(c, &QCheckBox::clicked, this, &NewBoardDialog::EnablingRules);
 }
 
-void TfNuevoVaradex::showEvent(QShowEvent* e) {
+void NewBoardDialog::showEvent(QShowEvent* e) {
     FormShow();
     QDialog::showEvent(e);
 }
 
-void TfNuevoVaradex::FormShow() {
+void NewBoardDialog::FormShow() {
     eNombre->setText(CurrentBoardConfig.Nombre);
     EnablingRules();
 }
 
-void TfNuevoVaradex::EnablingRules() {
+void NewBoardDialog::EnablingRules() {
     seAlfaAncho->setEnabled(chbAlfa->isChecked());
     for (QAbstractButton* b : rgLimitesNum->buttons())
         b->setEnabled(chbNum->isChecked());
@@ -130,8 +130,8 @@ void TfNuevoVaradex::EnablingRules() {
     seRelojMultiCant->setEnabled(chbReloj->isChecked());
 }
 
-void TfNuevoVaradex::bAceptarNvoClick() {
-    TBoardConfig& c = CurrentBoardConfig;
+void NewBoardDialog::bAceptarNvoClick() {
+    BoardConfig& c = CurrentBoardConfig;
     c.Elem = 0, c.ElemES = 0, c.ElemER = 0, c.ElemEL = 0;
     if (chbAlfa->isChecked())
         c.Elem |= elAlfa;
@@ -175,13 +175,13 @@ void TfNuevoVaradex::bAceptarNvoClick() {
     m_accepting = false;
 }
 
-void TfNuevoVaradex::bCancelarNvoClick() {
+void NewBoardDialog::bCancelarNvoClick() {
     eNombre->setText(CurrentBoardConfig.Nombre);
     if (FormClose())
         done(QDialog::Rejected);
 }
 
-bool TfNuevoVaradex::FormClose() {
+bool NewBoardDialog::FormClose() {
     if (!eNombre->text().isEmpty()) {
         CurrentBoardConfig.Nombre = eNombre->text();
         return true;
@@ -192,7 +192,7 @@ bool TfNuevoVaradex::FormClose() {
     return false;
 }
 
-void TfNuevoVaradex::closeEvent(QCloseEvent* e) {
+void NewBoardDialog::closeEvent(QCloseEvent* e) {
     if (!FormClose()) {
         e->ignore();
         return;

@@ -10,10 +10,10 @@ class QSpinBox;
 
 // Names a new board and chooses its elements; on "Aceptar" the element sets go into
 // CurrentBoardConfig. Created once and reused: the controls keep their last state.
-class TfNuevoVaradex : public QDialog {
+class NewBoardDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfNuevoVaradex(QWidget* parent = nullptr);
+    explicit NewBoardDialog(QWidget* parent = nullptr);
 
     void FormShow();
     void EnablingRules();

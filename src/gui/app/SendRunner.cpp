@@ -1,44 +1,45 @@
 #include "SendRunner.h"
 
 #include "ErrorDisplay.h"
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "EventLog.h"
 #include "QuorvelError.h"
 
 #include <QProgressBar>
 #include <QWidget>
 
 namespace {
-TDateTime now() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+DateTimeValue now() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
 } // namespace
 
-TSendRunner::TSendRunner(TLinkThread& link, QProgressBar* progress, QObject* parent)
+SendRunner::SendRunner(LinkThread& link, QProgressBar* progress, QObject* parent)
     : QObject(parent), m_link(link), m_progress(progress) {
-    connect(&m_link, &TLinkThread::log, this, [this](int code) {
+    connect(&m_link, &LinkThread::log, this, [this](int code) {
         try {
             EventLog::LogEvent(m_board, code, now());
         } catch (const QuorvelError& e) {
             ErrorDisplay::Show(m_window, e.message());
         }
     });
-    connect(&m_link, &TLinkThread::logText, this, [this](const QString& text) {
+    connect(&m_link, &LinkThread::logText, this, [this](const QString& text) {
         try {
             EventLog::LogText(m_board, text, now());
         } catch (const QuorvelError& e) {
             ErrorDisplay::Show(m_window, e.message());
         }
     });
-    connect(&m_link, &TLinkThread::progressMax, this, [this](int max) {
+    connect(&m_link, &LinkThread::progressMax, this, [this](int max) {
         if (m_progress) {
             m_progress->setRange(0, max);
             m_progress->setValue(0);
         }
     });
-    connect(&m_link, &TLinkThread::progressStep, this, [this] {
+    connect(&m_link, &LinkThread::progressStep, this, [this] {
         if (m_progress)
             m_progress->setValue(m_progress->value() + 1);
     });
-    connect(&m_link, &TLinkThread::showError, this, [this](const QString& message) { ErrorDisplay::Show(m_window, message); });
-    connect(&m_link, &TLinkThread::finished, this, [this](const QByteArray& reply, const QString& error) {
+    connect(&m_link, &LinkThread::showError, this, [this](const QString& message) { ErrorDisplay::Show(m_window, message); });
+    connect(&m_link, &LinkThread::finished, this, [this](const QByteArray& reply, const QString& error) {
         if (m_window)
             m_window->unsetCursor();
         if (m_progress)
@@ -53,7 +54,7 @@ TSendRunner::TSendRunner(TLinkThread& link, QProgressBar* progress, QObject* par
     });
 }
 
-bool TSendRunner::Run(QWidget* window, const TBoardConfig& board, SendJob job, Done done) {
+bool SendRunner::Run(QWidget* window, const BoardConfig& board, SendJob job, Done done) {
     if (m_link.Busy())
         return false;
     m_window = window;

@@ -1,5 +1,5 @@
 #pragma once
-#include "CVuQuorvel.h"
+#include "BoardConfig.h"
 #include "LinkThread.h"
 
 #include <QObject>
@@ -12,26 +12,26 @@ class QWidget;
 // The GUI side of the common send procedure: the hourglass on the board window, the Busy check,
 // handing the job to the link, and on the way back the event-log lines of the board, the
 // progress bar, the error messages, and the cursor and progress reset on every path.
-class TSendRunner : public QObject {
+class SendRunner : public QObject {
     Q_OBJECT
 public:
-    TSendRunner(TLinkThread& link, QProgressBar* progress, QObject* parent = nullptr);
+    SendRunner(LinkThread& link, QProgressBar* progress, QObject* parent = nullptr);
 
     // Runs job for board (its log is the one written). Returns false, having done nothing but
     // flicker the cursor, when the link is busy. done runs when the job has ended, on every
     // path: with the board's reply, and whether the job ran to its end (an error it raised has
     // been shown by then).
     using Done = std::function<void(const QByteArray& reply, bool ok)>;
-    bool Run(QWidget* window, const TBoardConfig& board, SendJob job, Done done = {});
+    bool Run(QWidget* window, const BoardConfig& board, SendJob job, Done done = {});
     bool Busy() const { return m_link.Busy(); }
 
 signals:
     void finished();
 
 private:
-    TLinkThread& m_link;
+    LinkThread& m_link;
     QPointer<QProgressBar> m_progress;
     QPointer<QWidget> m_window;
-    TBoardConfig m_board;
+    BoardConfig m_board;
     Done m_done;
 };

@@ -1,13 +1,14 @@
 // The board window's sends, user data files, timers and LED display editor.
-#include "CHILDWIN.h"
-#include "ConfigContador.h"
+#include "BoardWindow.h"
+#include "CounterDialog.h"
 
 #include "DiggerFile.h"
 #include "ErrorDisplay.h"
-#include "IOFilesQuorvel.h"
+#include "BoardFile.h"
+#include "EventLog.h"
 #include "QuorvelError.h"
-#include "TimedDlgU.h"
-#include "UsrFilesQuorvel.h"
+#include "TimedMessage.h"
+#include "ValuesFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,12 +30,12 @@ using namespace Qt::StringLiterals;
 using SendPlans::Kind;
 
 namespace {
-TDateTime nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+DateTimeValue nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
 constexpr int kLedMaxChars = 200;
 
 // The start gate of the automatic readings: the start time of day still ahead today, and the
 // start date today or later.
-bool beforeStart(TDateTime horaIni, TDateTime fechaIni, const QDateTime& now) {
+bool beforeStart(DateTimeValue horaIni, DateTimeValue fechaIni, const QDateTime& now) {
     const int startMs = DateTimeText::timePart(horaIni).msecsSinceStartOfDay();
     const int nowMs = now.time().msecsSinceStartOfDay();
     return startMs - nowMs > 1 && DateTimeText::datePart(fechaIni) >= now.date();
@@ -43,7 +44,7 @@ bool beforeStart(TDateTime horaIni, TDateTime fechaIni, const QDateTime& now) {
 
 // ---- Snapshot and sending -------------------------------------------------------------------
 
-QList<std::pair<int, int>> TMDIChild::NumValueCells() const {
+QList<std::pair<int, int>> BoardWindow::NumValueCells() const {
     QList<std::pair<int, int>> cells;
     for (int r = 1; r <= qMin(Config.NumRen, sgN->rowCount() - 1); ++r)
         for (int j = 1; j <= Config.NumCol && 2 * j < sgN->columnCount(); ++j)
@@ -52,7 +53,7 @@ QList<std::pair<int, int>> TMDIChild::NumValueCells() const {
     return cells;
 }
 
-QList<std::pair<int, int>> TMDIChild::MAValueCells() const {
+QList<std::pair<int, int>> BoardWindow::MAValueCells() const {
     QList<std::pair<int, int>> cells;
     for (int p = 1; 2 * p < sgMA->columnCount(); ++p)
         for (int r = 1; r <= 2; ++r)
@@ -61,10 +62,10 @@ QList<std::pair<int, int>> TMDIChild::MAValueCells() const {
     return cells;
 }
 
-SendOps::TSendContext TMDIChild::Snapshot() const {
-    SendOps::TSendContext c;
+SendOps::SendContext BoardWindow::Snapshot() const {
+    SendOps::SendContext c;
     c.board = Config;
-    c.in.clock = Frames::TClockTimes::of(CurrentBoardConfig);
+    c.in.clock = Frames::ClockTimes::of(CurrentBoardConfig);
     c.currentActPorSenal = CurrentBoardConfig.ActPorSenal;
     c.currentAltFormat = (CurrentBoardConfig.ElemEL & elLedAltFormat) != 0;
     for (int r = 1; r <= qMin(Config.NumLineas, sgP->rowCount() - 1); ++r) {
@@ -94,7 +95,7 @@ SendOps::TSendContext TMDIChild::Snapshot() const {
     for (QTextBlock b = reLedDsply[0]->document()->begin(); b.isValid(); b = b.next()) {
         QTextCursor cur(b);
         const double pt = cur.charFormat().fontPointSize();
-        c.in.ledLines << Frames::TLedLine{b.text(), pt > 0 ? qRound(pt) : 8};
+        c.in.ledLines << Frames::LedText{b.text(), pt > 0 ? qRound(pt) : 8};
     }
     c.in.withClock = tbHora->isChecked();
     if (MailerFactory)
@@ -108,7 +109,7 @@ SendOps::TSendContext TMDIChild::Snapshot() const {
     return c;
 }
 
-bool TMDIChild::collectNumValues(Kind kind) {
+bool BoardWindow::collectNumValues(Kind kind) {
     // The values are collected from the grid: the data file first, when the board names one. A
     // missing file leaves the grid as it is; a file that could not be used sends nothing.
     if (!Config.NumUsrFile.isEmpty() && (kind == Kind::Numbers || Config.NumAutoRead == 1))
@@ -124,12 +125,12 @@ bool TMDIChild::collectNumValues(Kind kind) {
     return true;
 }
 
-bool TMDIChild::RunKind(Kind kind, TSendRunner::Done done, const SendOps::TSendContext* prepared) {
+bool BoardWindow::RunKind(Kind kind, SendRunner::Done done, const SendOps::SendContext* prepared) {
     if (!Runner || Runner->Busy())
         return false;
     if ((kind == Kind::Numbers || kind == Kind::NumFields) && !collectNumValues(kind))
         return false;
-    SendOps::TSendContext c = prepared ? *prepared : Snapshot();
+    SendOps::SendContext c = prepared ? *prepared : Snapshot();
     if (Config.MAs == 1 && (kind == Kind::MetActSet || kind == Kind::MetActValues))
         for (int i = 0; i < c.in.maValues.size() && i < kMaxCampos; ++i)
             MAValores[i + 1] = c.in.maValues[i];
@@ -138,14 +139,14 @@ bool TMDIChild::RunKind(Kind kind, TSendRunner::Done done, const SendOps::TSendC
                        std::move(done));
 }
 
-void TMDIChild::EnviaSemaforo(int light) {
-    SendOps::TSendContext c = Snapshot();
+void BoardWindow::EnviaSemaforo(int light) {
+    SendOps::SendContext c = Snapshot();
     c.in.light = light;
     if (RunKind(Kind::Semaphore, {}, &c))
         Config.SemafValor = light;
 }
 
-void TMDIChild::SolicitaDatosClick() {
+void BoardWindow::SolicitaDatosClick() {
     RunKind(Kind::DiggerData, [this](const QByteArray& reply, bool) {
         if (reply.isEmpty())
             return;
@@ -157,34 +158,34 @@ void TMDIChild::SolicitaDatosClick() {
     });
 }
 
-void TMDIChild::SolicitaCuentaClick() {
+void BoardWindow::SolicitaCuentaClick() {
     RunKind(Kind::DiggerCount, [this](const QByteArray& reply, bool) {
         if (!reply.isEmpty())
             pnlContCaption->setText(QString::fromLatin1(reply));
     });
 }
 
-void TMDIChild::HoraClick() {
-    SendOps::TSendContext c = Snapshot();
+void BoardWindow::HoraClick() {
+    SendOps::SendContext c = Snapshot();
     c.board.RljAddr = Config.LedAddr; // for this send only
     RunKind(Kind::Time, {}, &c);
 }
 
-void TMDIChild::EnviaLedLineaClick() {
+void BoardWindow::EnviaLedLineaClick() {
     const int row = m_ledRow < 0 ? 0 : m_ledRow;
-    SendOps::TSendContext c = Snapshot();
+    SendOps::SendContext c = Snapshot();
     c.in.row = row;
     c.in.ledLines.clear();
     QTextEdit* e = reLedDsply[row];
     for (QTextBlock b = e->document()->begin(); b.isValid() && c.in.ledLines.size() < 2; b = b.next())
-        c.in.ledLines << Frames::TLedLine{b.text(), LedSize(e)};
+        c.in.ledLines << Frames::LedText{b.text(), LedSize(e)};
     RunKind(Kind::LedLine, {}, &c);
 }
 
-void TMDIChild::EnviaLedBrilloClick(int row) {
+void BoardWindow::EnviaLedBrilloClick(int row) {
     const int level = updwnBright[row]->value();
     pbarBright[row]->setValue(level);
-    SendOps::TSendContext c = Snapshot();
+    SendOps::SendContext c = Snapshot();
     c.in.row = row;
     c.in.level = level;
     QSpinBox* control = updwnBright[row];
@@ -194,9 +195,9 @@ void TMDIChild::EnviaLedBrilloClick(int row) {
 
 // ---- User data files ------------------------------------------------------------------------
 
-QString TMDIChild::dataPath(const QString& name) const { return UsrFiles::DataFilePath(Config.BoardDir, name); }
+QString BoardWindow::dataPath(const QString& name) const { return ValuesFiles::DataFilePath(Config.BoardDir, name); }
 
-void TMDIChild::logEvent(int code) {
+void BoardWindow::logEvent(int code) {
     try {
         EventLog::LogEvent(Config, code, nowValue());
     } catch (const QuorvelError& e) {
@@ -204,19 +205,19 @@ void TMDIChild::logEvent(int code) {
     }
 }
 
-bool TMDIChild::NumLeeDatos() { return readNumFile() == NumRead::Read; }
+bool BoardWindow::NumLeeDatos() { return readNumFile() == NumRead::Read; }
 
-TMDIChild::NumRead TMDIChild::readNumFile() {
+BoardWindow::NumRead BoardWindow::readNumFile() {
     std::optional<QStringList> values;
     try {
-        values = UsrFiles::ReadValuesFile(dataPath(Config.NumUsrFile), Config.NumCampos);
+        values = ValuesFiles::ReadValuesFile(dataPath(Config.NumUsrFile), Config.NumCampos);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message()); // there, but unreadable: its own cause, not "missing"
         return NumRead::Failed;
     }
     if (!values) {
         logEvent(EventLog::NoExiste);
-        TTimedDlg::Instance()->ShowTimed(u"Error"_s, 1, 5000,
+        TimedMessage::Instance()->ShowTimed(u"Error"_s, 1, 5000,
                                          u"El archivo de datos \"%1\" no existe"_s.arg(Config.NumUsrFile));
         return NumRead::Missing;
     }
@@ -237,16 +238,16 @@ TMDIChild::NumRead TMDIChild::readNumFile() {
     int k = 1;
     for (const auto& [r, col] : NumValueCells()) {
         if (!NumValores[k].isEmpty())
-            sgN->setCellText(r, col, UsrFiles::NumCellText(NumValores[k], Config.CDig[k].trimmed().toInt()));
+            sgN->setCellText(r, col, ValuesFiles::NumCellText(NumValores[k], Config.CDig[k].trimmed().toInt()));
         ++k;
     }
     return NumRead::Read;
 }
 
-void TMDIChild::MALeeDatos() {
+void BoardWindow::MALeeDatos() {
     std::optional<QStringList> values;
     try {
-        values = UsrFiles::ReadValuesFile(dataPath(Config.MAUsrFile), Config.MANumCampos);
+        values = ValuesFiles::ReadValuesFile(dataPath(Config.MAUsrFile), Config.MANumCampos);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
     }
@@ -259,22 +260,22 @@ void TMDIChild::MALeeDatos() {
     for (const auto& [r, col] : MAValueCells()) {
         bool ok = false;
         const int digits = Config.MADig[k].trimmed().toInt(&ok);
-        sgMA->setCellText(r, col, UsrFiles::MACellText(MAValores[k], ok ? digits : 0));
+        sgMA->setCellText(r, col, ValuesFiles::MACellText(MAValores[k], ok ? digits : 0));
         ++k;
     }
 }
 
-void TMDIChild::NumSalvaDatos(const QString& name) {
+void BoardWindow::NumSalvaDatos(const QString& name) {
     int k = 1;
     for (const auto& [r, col] : NumValueCells())
         NumValores[k++] = sgN->cellText(r, col).trimmed();
     QStringList out;
     for (int i = 1; i <= qMin(Config.NumCampos, kMaxCampos); ++i)
         out << NumValores[i];
-    UsrFiles::WriteValuesFile(dataPath(name), out);
+    ValuesFiles::WriteValuesFile(dataPath(name), out);
 }
 
-void TMDIChild::NumReset(const QString& name) {
+void BoardWindow::NumReset(const QString& name) {
     int k = 1;
     for (const auto& [r, col] : NumValueCells()) {
         sgN->setCellText(r, col, u"0"_s);
@@ -285,11 +286,11 @@ void TMDIChild::NumReset(const QString& name) {
         NumValores[i] = u"0"_s;
         out << NumValores[i];
     }
-    UsrFiles::WriteValuesFile(dataPath(name), out);
+    ValuesFiles::WriteValuesFile(dataPath(name), out);
 }
 
-void TMDIChild::TextosAbre(const QString& name) {
-    const auto lines = UsrFiles::ReadTextLines(name);
+void BoardWindow::TextosAbre(const QString& name) {
+    const auto lines = ValuesFiles::ReadTextLines(name);
     if (!lines)
         throw QuorvelError(u"Cannot open file \"%1\"."_s.arg(name));
     int n = 0;
@@ -298,17 +299,17 @@ void TMDIChild::TextosAbre(const QString& name) {
             sgP->setCellText(r, k, lines->value(n++));
 }
 
-void TMDIChild::TextosGuarda(const QString& name) {
+void BoardWindow::TextosGuarda(const QString& name) {
     QStringList out;
     for (int r = 1; r <= qMin(Config.NumLineas, sgP->rowCount() - 1); ++r)
         for (int k = 1; k <= Config.NumColumnas && k < sgP->columnCount(); ++k)
             out << sgP->cellText(r, k);
-    UsrFiles::WriteTextLines(name, out);
+    ValuesFiles::WriteTextLines(name, out);
 }
 
 // ---- Timers ---------------------------------------------------------------------------------
 
-void TMDIChild::tNumTmrAutoRdTimer() {
+void BoardWindow::tNumTmrAutoRdTimer() {
     tNumTmrAutoRd->stop();
     if (Config.NumUsrFile.isEmpty() || Config.NumAutoRead != 1)
         return;
@@ -328,7 +329,7 @@ void TMDIChild::tNumTmrAutoRdTimer() {
     }
 }
 
-void TMDIChild::tMATmrAutoRdTimer() {
+void BoardWindow::tMATmrAutoRdTimer() {
     tMATmrAutoRd->stop();
     if (MetActAction)
         MetActAction->setEnabled(false);
@@ -348,7 +349,7 @@ void TMDIChild::tMATmrAutoRdTimer() {
                         const bool numbers = Config.has(elNum);
                         if (numbers && !collectNumValues(Kind::Numbers))
                             throw SkipTick{};
-                        SendOps::TSendContext c = Snapshot();
+                        SendOps::SendContext c = Snapshot();
                         Runner->Run(this, Config, [c, numbers](ILinkOps& l, ISendReport& r) {
                             SendOps::EnviaMetActTableros(c, 1, l, r);
                             if (numbers)
@@ -371,7 +372,7 @@ void TMDIChild::tMATmrAutoRdTimer() {
         MetActAction->setEnabled(true);
 }
 
-void TMDIChild::tDiggTmrAutoTimer() {
+void BoardWindow::tDiggTmrAutoTimer() {
     tDiggTmrAuto->stop();
     int interval = tDiggTmrAuto->interval();
     if (!Config.DiggFile.isEmpty() && Config.DiggAuto) {
@@ -389,9 +390,9 @@ void TMDIChild::tDiggTmrAutoTimer() {
         tDiggTmrAuto->start(interval);
 }
 
-void TMDIChild::tRelojTmrAutoSyncTimer() {
+void BoardWindow::tRelojTmrAutoSyncTimer() {
     tRelojTmrAutoSync->stop();
-    const SendOps::TAutoSyncDecision d = SendOps::AutoSyncDecision(Config, Clock().date());
+    const SendOps::AutoSyncPlan d = SendOps::AutoSyncDecision(Config, Clock().date());
     if (d.sync) {
         // A busy link reports "not done": the next tick tries again.
         if (RunKind(Kind::Time, [this](const QByteArray&, bool) { logEvent(EventLog::Sincronizados); }))
@@ -404,12 +405,12 @@ void TMDIChild::tRelojTmrAutoSyncTimer() {
 
 // ---- LED display editor ---------------------------------------------------------------------
 
-int TMDIChild::LedSize(QTextEdit* e) {
+int BoardWindow::LedSize(QTextEdit* e) {
     const double pt = e->currentCharFormat().fontPointSize();
     return pt > 0 ? qRound(pt) : e->font().pointSize();
 }
 
-void TMDIChild::BorraTexto() {
+void BoardWindow::BorraTexto() {
     if (m_ledRow < 0 || !reLedDsply[m_ledRow]->hasFocus())
         return;
     QTextEdit* e = reLedDsply[m_ledRow];
@@ -417,7 +418,7 @@ void TMDIChild::BorraTexto() {
     e->setAlignment(Qt::AlignCenter);
 }
 
-void TMDIChild::LedFontStep(bool up) {
+void BoardWindow::LedFontStep(bool up) {
     if (m_ledRow < 0 || !reLedDsply[m_ledRow]->hasFocus())
         return; // as "Borra texto": only the editor that has the focus
     QTextEdit* e = reLedDsply[m_ledRow];
@@ -438,12 +439,12 @@ void TMDIChild::LedFontStep(bool up) {
     e->setCurrentCharFormat(f);
 }
 
-void TMDIChild::ConfigContadorCycle() {
+void BoardWindow::ConfigContadorCycle() {
     try {
         CurrentBoardConfig.Nombre = Config.Nombre;
         ReadBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre, DateTimeText::fromQDateTime(Clock()));
         StoreBoardConfig();
-        TfConfigContador& d = *TfConfigContador::Instance();
+        CounterDialog& d = *CounterDialog::Instance();
         if (ShowConfigContador)
             ShowConfigContador(d);
         else
@@ -456,7 +457,7 @@ void TMDIChild::ConfigContadorCycle() {
     }
 }
 
-bool TMDIChild::eventFilter(QObject* o, QEvent* ev) {
+bool BoardWindow::eventFilter(QObject* o, QEvent* ev) {
     if (o == pnlCont && ev->type() == QEvent::MouseButtonDblClick) {
         ConfigContadorCycle();
         return true;

@@ -1,4 +1,4 @@
-#include "CHILDWIN.h"
+#include "BoardWindow.h"
 
 #include "ErrorDisplay.h"
 #include "Frames.h"
@@ -93,7 +93,7 @@ QColor LineColor(int code) {
 
 // ---- Grid -----------------------------------------------------------------------------------
 
-TBoardGrid::TBoardGrid(QWidget* parent) : QTableWidget(parent) {
+BoardGrid::BoardGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -107,12 +107,12 @@ TBoardGrid::TBoardGrid(QWidget* parent) : QTableWidget(parent) {
     setPalette(p);
 }
 
-QString TBoardGrid::cellText(int row, int col) const {
+QString BoardGrid::cellText(int row, int col) const {
     const QTableWidgetItem* i = item(row, col);
     return i ? i->text() : QString();
 }
 
-void TBoardGrid::setCellText(int row, int col, const QString& text) {
+void BoardGrid::setCellText(int row, int col, const QString& text) {
     QTableWidgetItem* i = item(row, col);
     if (!i) {
         i = new QTableWidgetItem;
@@ -123,12 +123,12 @@ void TBoardGrid::setCellText(int row, int col, const QString& text) {
         i->setFlags(Qt::ItemIsEnabled); // the fixed cells
 }
 
-QString TBoardGrid::editorText() const {
+QString BoardGrid::editorText() const {
     auto* line = qobject_cast<QLineEdit*>(m_editor.data());
     return line && state() == QAbstractItemView::EditingState ? line->text() : QString();
 }
 
-bool TBoardGrid::trySelect(int row, int col) {
+bool BoardGrid::trySelect(int row, int col) {
     if (beforeSelect)
         beforeSelect();
     if (row < 1 || col < 1 || (canSelect && !canSelect(row, col)))
@@ -137,14 +137,14 @@ bool TBoardGrid::trySelect(int row, int col) {
     return true;
 }
 
-void TBoardGrid::mousePressEvent(QMouseEvent* e) {
+void BoardGrid::mousePressEvent(QMouseEvent* e) {
     const QModelIndex idx = indexAt(e->position().toPoint());
     if (idx.isValid() && !trySelect(idx.row(), idx.column()))
         return; // the selection stays where it was
     QTableWidget::mousePressEvent(e);
 }
 
-QModelIndex TBoardGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+QModelIndex BoardGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     const QModelIndex from = currentIndex();
     QModelIndex to = QTableWidget::moveCursor(action, modifiers);
     // Step over cells that cannot take the selection (names, fixed cells).
@@ -164,7 +164,7 @@ QModelIndex TBoardGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
     return to;
 }
 
-void TBoardGrid::keyPressEvent(QKeyEvent* e) {
+void BoardGrid::keyPressEvent(QKeyEvent* e) {
     const QModelIndex idx = currentIndex();
     if (idx.isValid() && onCommitKey && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
         onCommitKey(idx.row(), idx.column(), e->key());
@@ -176,7 +176,7 @@ void TBoardGrid::keyPressEvent(QKeyEvent* e) {
     QTableWidget::keyPressEvent(e);
 }
 
-bool TBoardGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+bool BoardGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (index.row() < 1 || index.column() < 1 || (canSelect && !canSelect(index.row(), index.column())))
         return false;
     const bool started = QTableWidget::edit(index, trigger, event);
@@ -193,7 +193,7 @@ bool TBoardGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     return started;
 }
 
-bool TBoardGrid::eventFilter(QObject* o, QEvent* e) {
+bool BoardGrid::eventFilter(QObject* o, QEvent* e) {
     auto* line = qobject_cast<QLineEdit*>(o);
     if (line && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -218,7 +218,7 @@ enum class GridKind { Lines, Values };
 
 class BoardDelegate : public QStyledItemDelegate {
 public:
-    BoardDelegate(TMDIChild* w, GridKind kind, QObject* parent) : QStyledItemDelegate(parent), m_w(w), m_kind(kind) {}
+    BoardDelegate(BoardWindow* w, GridKind kind, QObject* parent) : QStyledItemDelegate(parent), m_w(w), m_kind(kind) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
         const int row = idx.row(), col = idx.column();
@@ -233,7 +233,7 @@ public:
             p->setFont(QFont(u"MS Sans Serif"_s, 10));
             p->drawText(r.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
         } else if (m_kind == GridKind::Lines) {
-            const TBoardConfig& c = m_w->Config;
+            const BoardConfig& c = m_w->Config;
             const int width = col <= kMaxColumnas ? c.AnchoCol[col] : 0;
             const int line = qBound(1, row, kMaxLineas);
             p->fillRect(r, Qt::black);
@@ -259,7 +259,7 @@ public:
     }
 
 private:
-    TMDIChild* m_w;
+    BoardWindow* m_w;
     GridKind m_kind;
 };
 
@@ -293,7 +293,7 @@ void fixHeight(QWidget* w, int h) { w->setFixedHeight(qMax(0, h)); }
 
 // ---- Window ---------------------------------------------------------------------------------
 
-TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
+BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(u"MDIChild"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -330,12 +330,12 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
     clockRow->addWidget(pnlRljAlfa);
     layout->addWidget(chClockPanel);
 
-    sgP = new TBoardGrid(this);
+    sgP = new BoardGrid(this);
     sgP->setObjectName(u"sgP"_s);
     sgP->setItemDelegate(new BoardDelegate(this, GridKind::Lines, sgP));
     layout->addWidget(sgP);
 
-    sgN = new TBoardGrid(this);
+    sgN = new BoardGrid(this);
     sgN->setObjectName(u"sgN"_s);
     sgN->setItemDelegate(new BoardDelegate(this, GridKind::Values, sgN));
     sgN->canSelect = [](int, int col) { return col % 2 == 0; };
@@ -360,7 +360,7 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
     auto* maLayout = new QVBoxLayout(pnlMetaActual);
     maLayout->setContentsMargins(0, 0, 0, 0);
     maLayout->setSpacing(0);
-    sgMA = new TBoardGrid(pnlMetaActual);
+    sgMA = new BoardGrid(pnlMetaActual);
     sgMA->setObjectName(u"sgMA"_s);
     sgMA->setItemDelegate(new BoardDelegate(this, GridKind::Values, sgMA));
     sgMA->canSelect = [](int, int col) { return col % 2 == 0; };
@@ -429,7 +429,7 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
     fixHeight(pnlCont, 50);
     auto* contRow = new QHBoxLayout(pnlCont);
     contRow->setContentsMargins(0, 0, 0, 0);
-    sgMultiCont = new TBoardGrid(pnlCont);
+    sgMultiCont = new BoardGrid(pnlCont);
     sgMultiCont->setObjectName(u"sgMultiCont"_s);
     sgMultiCont->setFont(QFont(u"Arial"_s, 10));
     pnlContCaption = label(pnlCont, "pnlContCaption");
@@ -463,7 +463,7 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
     pnlClockMulti->setObjectName(u"pnlClockMulti"_s);
     auto* multiLayout = new QVBoxLayout(pnlClockMulti);
     multiLayout->setContentsMargins(0, 0, 0, 0);
-    sgRljMultiReg = new TBoardGrid(pnlClockMulti);
+    sgRljMultiReg = new BoardGrid(pnlClockMulti);
     sgRljMultiReg->setObjectName(u"sgRljMultiReg"_s);
     multiLayout->addWidget(sgRljMultiReg);
     fixHeight(pnlClockMulti, 50);
@@ -559,24 +559,24 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
         reLedDsply[k]->installEventFilter(this);
         connect(updwnBright[k], &QSpinBox::valueChanged, this, [this, k](int) { EnviaLedBrilloClick(k); });
     }
-    connect(tbBorra, &QToolButton::clicked, this, &TMDIChild::BorraTexto);
+    connect(tbBorra, &QToolButton::clicked, this, &BoardWindow::BorraTexto);
     connect(tbLDFontUp, &QToolButton::clicked, this, [this] { LedFontStep(true); });
     connect(tbLDFontDown, &QToolButton::clicked, this, [this] { LedFontStep(false); });
-    connect(tbHora, &QToolButton::clicked, this, &TMDIChild::HoraClick);
-    connect(tbLDEnviaTexto, &QToolButton::clicked, this, &TMDIChild::EnviaLedLineaClick);
+    connect(tbHora, &QToolButton::clicked, this, &BoardWindow::HoraClick);
+    connect(tbLDEnviaTexto, &QToolButton::clicked, this, &BoardWindow::EnviaLedLineaClick);
     connect(tbRjo, &QToolButton::clicked, this, [this] { EnviaSemaforo(1); });
     connect(tbAma, &QToolButton::clicked, this, [this] { EnviaSemaforo(2); });
     connect(tbVde, &QToolButton::clicked, this, [this] { EnviaSemaforo(3); });
     connect(tbApagado, &QToolButton::clicked, this, [this] { EnviaSemaforo(0); });
-    connect(btnSolicitaDatos, &QPushButton::clicked, this, &TMDIChild::SolicitaDatosClick);
-    connect(bbtnRefreshCount, &QPushButton::clicked, this, &TMDIChild::SolicitaCuentaClick);
-    connect(tNumTmrAutoRd, &QTimer::timeout, this, &TMDIChild::tNumTmrAutoRdTimer);
-    connect(tMATmrAutoRd, &QTimer::timeout, this, &TMDIChild::tMATmrAutoRdTimer);
-    connect(tDiggTmrAuto, &QTimer::timeout, this, &TMDIChild::tDiggTmrAutoTimer);
-    connect(tRelojTmrAutoSync, &QTimer::timeout, this, &TMDIChild::tRelojTmrAutoSyncTimer);
+    connect(btnSolicitaDatos, &QPushButton::clicked, this, &BoardWindow::SolicitaDatosClick);
+    connect(bbtnRefreshCount, &QPushButton::clicked, this, &BoardWindow::SolicitaCuentaClick);
+    connect(tNumTmrAutoRd, &QTimer::timeout, this, &BoardWindow::tNumTmrAutoRdTimer);
+    connect(tMATmrAutoRd, &QTimer::timeout, this, &BoardWindow::tMATmrAutoRdTimer);
+    connect(tDiggTmrAuto, &QTimer::timeout, this, &BoardWindow::tDiggTmrAutoTimer);
+    connect(tRelojTmrAutoSync, &QTimer::timeout, this, &BoardWindow::tRelojTmrAutoSyncTimer);
 
     m_clockTick = new QTimer(this);
-    connect(m_clockTick, &QTimer::timeout, this, &TMDIChild::updateClock);
+    connect(m_clockTick, &QTimer::timeout, this, &BoardWindow::updateClock);
     m_clockTick->start(1000);
 
     resize(366, 833);
@@ -584,31 +584,31 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
     BuildView();
 }
 
-TMDIChild::~TMDIChild() = default;
+BoardWindow::~BoardWindow() = default;
 
-void TMDIChild::LoadBoardConfig() { Config = CurrentBoardConfig; }
-void TMDIChild::StoreBoardConfig() { CurrentBoardConfig = Config; }
+void BoardWindow::LoadBoardConfig() { Config = CurrentBoardConfig; }
+void BoardWindow::StoreBoardConfig() { CurrentBoardConfig = Config; }
 
-QString TMDIChild::GetDisplayAddress(int index) const {
+QString BoardWindow::GetDisplayAddress(int index) const {
     return QString::fromLatin1(Frames::GetDisplayAddress(index, Config.grupo));
 }
 
-bool TMDIChild::event(QEvent* e) {
+bool BoardWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         emit activated(this);
     return QWidget::event(e);
 }
 
-void TMDIChild::resizeEvent(QResizeEvent* e) {
+void BoardWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     sizeNamePanel();
 }
 
 // The status bar spans the window, so half the window is half the bar, also before the first
 // layout has given the bar its width; kept in step when the window is resized.
-void TMDIChild::sizeNamePanel() { sbPanel0->setFixedWidth(qMax(1, width() / 2)); }
+void BoardWindow::sizeNamePanel() { sbPanel0->setFixedWidth(qMax(1, width() / 2)); }
 
-void TMDIChild::updateClock() {
+void BoardWindow::updateClock() {
     if (!chClock->isVisible())
         return;
     const QTime now = QTime::currentTime();
@@ -617,7 +617,7 @@ void TMDIChild::updateClock() {
 
 // ---- BuildView ------------------------------------------------------------------------------
 
-void TMDIChild::BuildView() {
+void BoardWindow::BuildView() {
     // 1. Status bar
     sizeNamePanel();
     sbPanel0->setText(Config.Nombre);
@@ -639,7 +639,7 @@ void TMDIChild::BuildView() {
     }
 }
 
-void TMDIChild::buildClock() {
+void BoardWindow::buildClock() {
     if (!Config.has(elReloj)) {
         chClockPanel->hide();
         chClock->hide();
@@ -686,7 +686,7 @@ void TMDIChild::buildClock() {
 
 namespace {
 int lineRowHeight(int font) {
-    const int d = TMDIChild::kDefaultRowHeight, g = TMDIChild::kGridLineWidth;
+    const int d = BoardWindow::kDefaultRowHeight, g = BoardWindow::kGridLineWidth;
     switch (font) {
     case 5:
     case 7: return d + 2 * g;
@@ -698,7 +698,7 @@ int lineRowHeight(int font) {
 }
 } // namespace
 
-void TMDIChild::buildAlfa() {
+void BoardWindow::buildAlfa() {
     if (!Config.has(elAlfa) || Config.NumLineas <= 0) {
         sgP->hide();
         return;
@@ -728,7 +728,7 @@ void TMDIChild::buildAlfa() {
     fixHeight(sgP, height);
 }
 
-void TMDIChild::buildNum() {
+void BoardWindow::buildNum() {
     if (!Config.has(elNum) || Config.NumCampos <= 0) {
         sgN->hide();
         lTitulo->hide();
@@ -791,7 +791,7 @@ void TMDIChild::buildNum() {
     }
 }
 
-void TMDIChild::buildMetAct() {
+void BoardWindow::buildMetAct() {
     if (!Config.has(elMetAct)) {
         pnlMetaActual->hide();
         return;
@@ -849,7 +849,7 @@ void TMDIChild::buildMetAct() {
     eIncAct->setVisible(dinam && Config.MAs == 1);
 }
 
-void TMDIChild::buildCounter() {
+void BoardWindow::buildCounter() {
     // The boxes belong to their cells: the grid deletes each one it gives up.
     for (int r = 1; r < sgMultiCont->rowCount(); ++r)
         sgMultiCont->removeCellWidget(r, 3);
@@ -904,7 +904,7 @@ void TMDIChild::buildCounter() {
     }
 }
 
-void TMDIChild::buildLed() {
+void BoardWindow::buildLed() {
     if (!(Config.ElemEL & elLed)) {
         gbLedDsply->hide();
         return;
@@ -925,7 +925,7 @@ void TMDIChild::buildLed() {
 
 // ---- FitWidth, cells ------------------------------------------------------------------------
 
-void TMDIChild::FitWidth() {
+void BoardWindow::FitWidth() {
     int w1 = Config.has(elAlfa) ? 16 * Config.AnchoLinea + 60 : 0;
     if (Config.ElemES & esSemaf)
         w1 = tbRjo->width() + tbAma->width() + tbVde->width() + tbSeparador1->width() + tbSeparador2->width() + 20;
@@ -944,14 +944,14 @@ void TMDIChild::FitWidth() {
     frame->resize(w + extra, frame->height());
 }
 
-void TMDIChild::tidyNumCells() {
+void BoardWindow::tidyNumCells() {
     for (int r = 1; r <= qMin(Config.NumRen, sgN->rowCount() - 1); ++r)
         for (int j = 1; j <= Config.NumCol && 2 * j < sgN->columnCount(); ++j)
             if (QTableWidgetItem* it = sgN->item(r, 2 * j))
                 it->setText(GridRules::Tidy(it->text()));
 }
 
-void TMDIChild::ValidaCampoNum(const QString& text) {
+void BoardWindow::ValidaCampoNum(const QString& text) {
     const int row = sgN->currentRow(), col = sgN->currentColumn();
     const QString t = GridRules::Tidy(text);
     if (row >= 1 && col >= 1)

@@ -1,5 +1,5 @@
 #pragma once
-#include "CVuQuorvel.h"
+#include "BoardConfig.h"
 #include "SendOps.h"
 #include "SendRunner.h"
 
@@ -27,10 +27,10 @@ class QVBoxLayout;
 // A grid whose cells are indexed as the board's layout numbers them: row 0 and column 0 are
 // the fixed header cells, lines and fields start at 1. canSelect decides which cells may take
 // the selection; beforeSelect runs on every attempt.
-class TBoardGrid : public QTableWidget {
+class BoardGrid : public QTableWidget {
     Q_OBJECT
 public:
-    explicit TBoardGrid(QWidget* parent = nullptr);
+    explicit BoardGrid(QWidget* parent = nullptr);
     QString cellText(int row, int col) const;
     void setCellText(int row, int col, const QString& text);
     std::function<bool(int row, int col)> canSelect;
@@ -58,13 +58,13 @@ private:
 };
 
 // The window of one open board.
-class TMDIChild : public QWidget {
+class BoardWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TMDIChild(QWidget* parent = nullptr);
-    ~TMDIChild() override;
+    explicit BoardWindow(QWidget* parent = nullptr);
+    ~BoardWindow() override;
 
-    TBoardConfig Config; // the window's copy of the record
+    BoardConfig Config; // the window's copy of the record
     IdxArray<QString, 1, kMaxCampos> NumValores;
     IdxArray<QString, 1, kMaxCampos> MAValores;
 
@@ -86,16 +86,16 @@ public:
     QList<QCheckBox*> ProgramarBoxes() const { return m_programar; }
 
     // ---- Sending through the board link ----
-    TSendRunner* Runner = nullptr;
+    SendRunner* Runner = nullptr;
     // Mails one counter frame for the "Internet" interface (set by the main window).
     using MailFn = std::function<void(const QString& subject, const QByteArray& frame)>;
     // Gives the mailer of one send, with the mail settings of that moment (set by the main window).
     std::function<MailFn()> MailerFactory;
     // What a send takes from the window, taken now on the GUI thread.
-    SendOps::TSendContext Snapshot() const;
+    SendOps::SendContext Snapshot() const;
     // Runs the operation of kind as the window's command does; false (nothing sent) when the
     // link is busy. done runs when it has ended.
-    bool RunKind(SendPlans::Kind kind, TSendRunner::Done done = {}, const SendOps::TSendContext* prepared = nullptr);
+    bool RunKind(SendPlans::Kind kind, SendRunner::Done done = {}, const SendOps::SendContext* prepared = nullptr);
     void EnviaSemaforo(int light);
     void SolicitaDatosClick();
     void SolicitaCuentaClick();
@@ -126,7 +126,7 @@ public:
     // The counter dialog cycle (double click on pnlCont): board file -> record, window over it,
     // the dialog, record -> board file -> window. Errors of the board file are shown.
     void ConfigContadorCycle();
-    std::function<void(class TfConfigContador&)> ShowConfigContador;
+    std::function<void(class CounterDialog&)> ShowConfigContador;
 
     // ---- LED display editor ----
     int FocusedLedRow() const { return m_ledRow; }
@@ -134,11 +134,11 @@ public:
     void BorraTexto();
     static int LedSize(class QTextEdit* e);
 
-    TBoardGrid* sgP;
-    TBoardGrid* sgN;
-    TBoardGrid* sgMA;
-    TBoardGrid* sgMultiCont;
-    TBoardGrid* sgRljMultiReg;
+    BoardGrid* sgP;
+    BoardGrid* sgN;
+    BoardGrid* sgMA;
+    BoardGrid* sgMultiCont;
+    BoardGrid* sgRljMultiReg;
     QStatusBar* sbChild;
     QLabel* sbPanel0;
     QLabel* sbPanel1;
@@ -180,7 +180,7 @@ public:
     static constexpr int kLedGroupDesignHeight = 169;
 
 signals:
-    void activated(TMDIChild* self);
+    void activated(BoardWindow* self);
 
 protected:
     bool event(QEvent* e) override;

@@ -1,4 +1,4 @@
-#include "TimedDlgU.h"
+#include "TimedMessage.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@ std::function<void(const QString&, int, int, const QString&)>& handler() {
 }
 } // namespace
 
-TTimedDlg::TTimedDlg(QWidget* parent) : QDialog(parent) {
+TimedMessage::TimedMessage(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TimedDlg"));
     setFixedSize(292, 128);
     setModal(true);
@@ -46,14 +46,14 @@ TTimedDlg::TTimedDlg(QWidget* parent) : QDialog(parent) {
     });
 }
 
-TTimedDlg* TTimedDlg::Instance() {
-    static TTimedDlg* dlg = new TTimedDlg;
+TimedMessage* TimedMessage::Instance() {
+    static TimedMessage* dlg = new TimedMessage;
     return dlg;
 }
 
-void TTimedDlg::SetHandlerForTests(std::function<void(const QString&, int, int, const QString&)> h) { handler() = std::move(h); }
+void TimedMessage::SetHandlerForTests(std::function<void(const QString&, int, int, const QString&)> h) { handler() = std::move(h); }
 
-void TTimedDlg::ShowTimed(const QString& title, int kind, int intervalMs, const QString& text) {
+void TimedMessage::ShowTimed(const QString& title, int kind, int intervalMs, const QString& text) {
     if (handler()) {
         handler()(title, kind, intervalMs, text);
         return;

@@ -8,14 +8,14 @@ class QPushButton;
 class QTimer;
 
 // A message window that closes itself after a given time.
-class TTimedDlg : public QDialog {
+class TimedMessage : public QDialog {
     Q_OBJECT
 public:
-    explicit TTimedDlg(QWidget* parent = nullptr);
+    explicit TimedMessage(QWidget* parent = nullptr);
     // kind: 0 warning, 1 error, 2 information icon; any other keeps the image.
     void ShowTimed(const QString& title, int kind, int intervalMs, const QString& text);
 
-    static TTimedDlg* Instance();
+    static TimedMessage* Instance();
     // Tests see the messages instead of a window.
     static void SetHandlerForTests(std::function<void(const QString& title, int kind, int ms, const QString& text)> h);
 

@@ -1,7 +1,7 @@
 // The "Reloj-Alarmas", "Reloj Multiregion" and "Reloj Alfa" pages of the board configuration.
 #include "AlarmTone.h"
 #include "ClockLists.h"
-#include "Configuracion.h"
+#include "BoardConfigDialog.h"
 #include "DateTimeText.h"
 #include "DialogWidgets.h"
 
@@ -32,9 +32,9 @@ void setRow(QTableWidget* t, int row, const QString& key, const QString& value) 
     setCell(t, row, 1, value, false);
 }
 
-bool newStyle(const TBoardConfig& c) { return c.ElemER & erAlarmasNw; }
-bool hasAlarms(const TBoardConfig& c) { return c.has(elReloj) && (c.ElemER & (erAlarmas | erAlarmasNw)); }
-bool multiRegion(const TBoardConfig& c) { return c.has(elReloj) && (c.ElemER & erMulti); }
+bool newStyle(const BoardConfig& c) { return c.ElemER & erAlarmasNw; }
+bool hasAlarms(const BoardConfig& c) { return c.has(elReloj) && (c.ElemER & (erAlarmas | erAlarmasNw)); }
+bool multiRegion(const BoardConfig& c) { return c.has(elReloj) && (c.ElemER & erMulti); }
 
 QToolButton* toolButton(const char* name, QStyle::StandardPixmap icon, const QString& hint, QWidget* style) {
     auto* b = named(new QToolButton, name);
@@ -44,7 +44,7 @@ QToolButton* toolButton(const char* name, QStyle::StandardPixmap icon, const QSt
 }
 } // namespace
 
-void TfConfiguracion::buildClockPages() {
+void BoardConfigDialog::buildClockPages() {
     // ---- Reloj-Alarmas ----
     {
         auto* v = new QVBoxLayout(tsAlarmas);
@@ -102,12 +102,12 @@ void TfConfiguracion::buildClockPages() {
         v->addWidget(radioRow(u"Mi reloj tiene la salida de alarma "_s, "rgTipoOutput", rgTipoOutput,
                               {u"Buzzer interno"_s, u"Campana externa"_s}));
         Tone = new AlarmTone(this);
-        connect(tbAlrmNva, &QToolButton::clicked, this, &TfConfiguracion::tbAlrmNvaClick);
-        connect(tbAlrmModif, &QToolButton::clicked, this, &TfConfiguracion::tbAlrmModifClick);
-        connect(tbAlrmBorra, &QToolButton::clicked, this, &TfConfiguracion::tbAlrmBorraClick);
-        connect(btnAlrmActualiza, &QPushButton::clicked, this, &TfConfiguracion::btnAlrmActualizaClick);
-        connect(sbPlayAlrm, &QToolButton::clicked, this, &TfConfiguracion::sbPlayAlrmClick);
-        connect(sbStopAlrm, &QToolButton::clicked, this, &TfConfiguracion::sbStopAlrmClick);
+        connect(tbAlrmNva, &QToolButton::clicked, this, &BoardConfigDialog::tbAlrmNvaClick);
+        connect(tbAlrmModif, &QToolButton::clicked, this, &BoardConfigDialog::tbAlrmModifClick);
+        connect(tbAlrmBorra, &QToolButton::clicked, this, &BoardConfigDialog::tbAlrmBorraClick);
+        connect(btnAlrmActualiza, &QPushButton::clicked, this, &BoardConfigDialog::btnAlrmActualizaClick);
+        connect(sbPlayAlrm, &QToolButton::clicked, this, &BoardConfigDialog::sbPlayAlrmClick);
+        connect(sbStopAlrm, &QToolButton::clicked, this, &BoardConfigDialog::sbStopAlrmClick);
     }
     // ---- Reloj Multiregion ----
     {
@@ -150,7 +150,7 @@ void TfConfiguracion::buildClockPages() {
 
 // ---- Load -----------------------------------------------------------------------------------
 
-void TfConfiguracion::loadClockPages(const TBoardConfig& c) {
+void BoardConfigDialog::loadClockPages(const BoardConfig& c) {
     setAlarmEditing(false); // every opening starts outside alarm editing, "Aceptar" enabled
     if (hasAlarms(c)) {
         vleAlarmas->setRowCount(0);
@@ -193,15 +193,15 @@ void TfConfiguracion::loadClockPages(const TBoardConfig& c) {
         seRljIniAdr->setValue(c.RljAddr);
 }
 
-void TfConfiguracion::BuildRegionAddressList() {
-    const TBoardConfig& c = CurrentBoardConfig;
+void BoardConfigDialog::BuildRegionAddressList() {
+    const BoardConfig& c = CurrentBoardConfig;
     const int n = qBound(0, c.MultiNumero, kMaxZonas);
     vleRljAdr->setRowCount(n);
     for (int k = 1; k <= n; ++k)
         setRow(vleRljAdr, k - 1, c.Zona[k].N, QString::number(c.RljAddr + k - 1));
 }
 
-void TfConfiguracion::seRljIniAdrChange() {
+void BoardConfigDialog::seRljIniAdrChange() {
     if (!multiRegion(CurrentBoardConfig) || vleRljAdr->rowCount() == 0)
         return;
     CurrentBoardConfig.RljAddr = seRljIniAdr->value();
@@ -210,7 +210,7 @@ void TfConfiguracion::seRljIniAdrChange() {
 
 // ---- The alarm editor -----------------------------------------------------------------------
 
-QString TfConfiguracion::AlarmDaysText() const {
+QString BoardConfigDialog::AlarmDaysText() const {
     QStringList on;
     for (QAction* a : cbAlrmDias->menu()->actions())
         if (a->isChecked())
@@ -218,21 +218,21 @@ QString TfConfiguracion::AlarmDaysText() const {
     return on.join(u',');
 }
 
-void TfConfiguracion::SetAlarmDays(uint8_t dias) {
+void BoardConfigDialog::SetAlarmDays(uint8_t dias) {
     const QString text = DiasATexto(dias);
     for (QAction* a : cbAlrmDias->menu()->actions())
         a->setChecked(text.contains(a->text()));
     cbAlrmDias->setText(AlarmDaysText());
 }
 
-void TfConfiguracion::setAlarmEditing(bool on) {
+void BoardConfigDialog::setAlarmEditing(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{vleAlarmas, tbAlrmNva, tbAlrmModif, tbAlrmBorra, bAceptar})
         w->setEnabled(!on);
     gbAlarmas->setVisible(on);
 }
 
-void TfConfiguracion::tbAlrmNvaClick() {
-    TBoardConfig& c = CurrentBoardConfig;
+void BoardConfigDialog::tbAlrmNvaClick() {
+    BoardConfig& c = CurrentBoardConfig;
     const int rows = vleAlarmas->rowCount();
     if (rows >= kMaxAlarmas) {
         Inform(u"Ha llegado al maximo de alarmas"_s);
@@ -245,7 +245,7 @@ void TfConfiguracion::tbAlrmNvaClick() {
         }
     if (entry > kMaxAlarmas)
         entry = rows + 1; // every entry holds something the list does not show: the next one is reused
-    tAlarma& a = c.Alarma[entry];
+    Alarm& a = c.Alarma[entry];
     a.Nom = u"Alarma %1"_s.arg(rows + 1);
     a.Alrm = DateTimeText::fromQDateTime(Now ? Now() : QDateTime::currentDateTime());
     a.Dias = 0x1F;
@@ -257,11 +257,11 @@ void TfConfiguracion::tbAlrmNvaClick() {
     vleAlarmas->setCurrentCell(rows, 0);
 }
 
-void TfConfiguracion::tbAlrmModifClick() {
+void BoardConfigDialog::tbAlrmModifClick() {
     const int r = vleAlarmas->currentRow();
     if (r < 0 || r >= m_alarmEntry.size())
         return;
-    const tAlarma& a = CurrentBoardConfig.Alarma[m_alarmEntry[r]];
+    const Alarm& a = CurrentBoardConfig.Alarma[m_alarmEntry[r]];
     setAlarmEditing(true);
     if (newStyle(CurrentBoardConfig)) {
         edtAlrmNombre->setText(a.Nom);
@@ -279,12 +279,12 @@ void TfConfiguracion::tbAlrmModifClick() {
     }
 }
 
-void TfConfiguracion::btnAlrmActualizaClick() {
+void BoardConfigDialog::btnAlrmActualizaClick() {
     const int r = vleAlarmas->currentRow();
     if (r >= 0 && r < m_alarmEntry.size()) {
         const QString time = tmedtAlrmHora->time().toString(u"HH:mm"_s);
         if (newStyle(CurrentBoardConfig)) {
-            tAlarma& a = CurrentBoardConfig.Alarma[m_alarmEntry[r]];
+            Alarm& a = CurrentBoardConfig.Alarma[m_alarmEntry[r]];
             a.Nom = edtAlrmNombre->text();
             a.Alrm = DateTimeText::fromTime(wholeMinutes(tmedtAlrmHora->time()));
             a.Dias = TextoADias(AlarmDaysText());
@@ -298,11 +298,11 @@ void TfConfiguracion::btnAlrmActualizaClick() {
     setAlarmEditing(false);
 }
 
-void TfConfiguracion::tbAlrmBorraClick() {
+void BoardConfigDialog::tbAlrmBorraClick() {
     const int r = vleAlarmas->currentRow();
     if (vleAlarmas->rowCount() == 0 || r < 0 || r >= m_alarmEntry.size())
         return;
-    TBoardConfig& c = CurrentBoardConfig;
+    BoardConfig& c = CurrentBoardConfig;
     if (newStyle(c)) {
         // The table closes up: the later alarms move one entry up and the last one is cleared.
         const int n = m_alarmEntry[r];
@@ -323,13 +323,13 @@ void TfConfiguracion::tbAlrmBorraClick() {
     m_alarmEntry.removeAt(r);
 }
 
-void TfConfiguracion::sbPlayAlrmClick() {
+void BoardConfigDialog::sbPlayAlrmClick() {
     sbPlayAlrm->setChecked(true);
     btnAlrmActualiza->setEnabled(false);
     Tone->Play(seAlrmMode->value());
 }
 
-void TfConfiguracion::sbStopAlrmClick() {
+void BoardConfigDialog::sbStopAlrmClick() {
     sbStopAlrm->setChecked(true);
     Tone->Stop();
     btnAlrmActualiza->setEnabled(true);
@@ -337,7 +337,7 @@ void TfConfiguracion::sbStopAlrmClick() {
 
 // ---- Store ----------------------------------------------------------------------------------
 
-void TfConfiguracion::storeClockPages(TBoardConfig& c) {
+void BoardConfigDialog::storeClockPages(BoardConfig& c) {
     if (hasAlarms(c)) {
         c.Mode = qMax(0, rgTipoOutput->checkedId());
         if (!newStyle(c)) {
@@ -351,7 +351,7 @@ void TfConfiguracion::storeClockPages(TBoardConfig& c) {
                 const QString key = cell(vleAlarmas, r, 0), value = cell(vleAlarmas, r, 1);
                 if (key.isEmpty() || value.isEmpty())
                     continue;
-                tAlarma& a = c.Alarma[r + 1];
+                Alarm& a = c.Alarma[r + 1];
                 a.Nom = key;
                 a.Alrm = DateTimeText::fromTime(QTime::fromString(value.left(5), u"HH:mm"_s));
                 a.Dias = TextoADias(value.mid(5));

@@ -1,5 +1,5 @@
 // The "Reloj", "Contador", "Timer" and "Digger" pages of the board configuration.
-#include "Configuracion.h"
+#include "BoardConfigDialog.h"
 #include "DateTimeText.h"
 #include "DialogWidgets.h"
 
@@ -22,7 +22,7 @@
 
 using namespace Qt::StringLiterals;
 
-void TfConfiguracion::buildCounterPages() {
+void BoardConfigDialog::buildCounterPages() {
     // ---- Reloj ----
     {
         auto* v = new QVBoxLayout(tsReloj);
@@ -176,7 +176,7 @@ void TfConfiguracion::buildCounterPages() {
 
 // ---- Load -----------------------------------------------------------------------------------
 
-void TfConfiguracion::loadCounterPages(const TBoardConfig& c) {
+void BoardConfigDialog::loadCounterPages(const BoardConfig& c) {
     using DateTimeText::timePart;
     if (c.has(elReloj)) {
         seHora->setValue(c.Tiempohora);
@@ -247,31 +247,31 @@ void TfConfiguracion::loadCounterPages(const TBoardConfig& c) {
 
 // ---- Rules ----------------------------------------------------------------------------------
 
-void TfConfiguracion::seDiasSinAccidentesChange() { mContadorCero->setVisible(seDiasSinAccidentes->value() == 0); }
+void BoardConfigDialog::seDiasSinAccidentesChange() { mContadorCero->setVisible(seDiasSinAccidentes->value() == 0); }
 
-void TfConfiguracion::chbHrsMinClick() {
+void BoardConfigDialog::chbHrsMinClick() {
     tpkHrsMin->setVisible(chbHrsMin->isChecked());
     chbProgramaHora->setVisible(!chbHrsMin->isChecked());
 }
 
-void TfConfiguracion::chbProgramaHoraClick() {
+void BoardConfigDialog::chbProgramaHoraClick() {
     CurrentBoardConfig.ProgHr = chbProgramaHora->isChecked();
     chbHrsMinClick();
 }
 
-void TfConfiguracion::chbTieneRecordAntClick() {
+void BoardConfigDialog::chbTieneRecordAntClick() {
     seRecordAnt->setVisible(chbTieneRecordAnt->isChecked());
     lRecordAnt->setVisible(chbTieneRecordAnt->isChecked());
 }
 
-void TfConfiguracion::tcContDSAChange() {
-    TBoardConfig& c = CurrentBoardConfig;
+void BoardConfigDialog::tcContDSAChange() {
+    BoardConfig& c = CurrentBoardConfig;
     if (ContadorActual != 0)
         GuardaContador(c);
     ContadorActual = tcContDSA->currentIndex() + 1;
     if (ContadorActual < 1 || ContadorActual > kMaxDSA)
         return;
-    const tDSA& d = c.DSA[ContadorActual];
+    const DayCounter& d = c.DSA[ContadorActual];
     chbHrsMin->setChecked(d.Hashrsmin);
     chbHrsMinClick();
     tpkHrsMin->setTime(DateTimeText::timePart(d.Hrsmin));
@@ -284,10 +284,10 @@ void TfConfiguracion::tcContDSAChange() {
     edtContTxt->setText(d.Txt);
 }
 
-void TfConfiguracion::GuardaContador(TBoardConfig& c) {
+void BoardConfigDialog::GuardaContador(BoardConfig& c) {
     if (ContadorActual < 1 || ContadorActual > kMaxDSA)
         return;
-    tDSA& d = c.DSA[ContadorActual];
+    DayCounter& d = c.DSA[ContadorActual];
     d.Valor = seDiasSinAccidentes->value();
     d.Old = seRecordAnt->value();
     d.Hasold = chbTieneRecordAnt->isChecked();
@@ -296,18 +296,18 @@ void TfConfiguracion::GuardaContador(TBoardConfig& c) {
     d.Txt = edtContTxt->text();
 }
 
-void TfConfiguracion::chkbxColoresClick() {
+void BoardConfigDialog::chkbxColoresClick() {
     const bool on = chkbxColores->isChecked();
     gbxColores->setVisible(on);
     gbxTiempo->setVisible(!on);
     rgProgreRegreClick();
 }
 
-void TfConfiguracion::rgProgreRegreClick() {
+void BoardConfigDialog::rgProgreRegreClick() {
     chkbxGoNeg->setVisible(rgProgreRegre->checkedId() == 1 && chkbxColores->isChecked());
 }
 
-void TfConfiguracion::cbDiggAutoClick() {
+void BoardConfigDialog::cbDiggAutoClick() {
     const bool on = cbDiggAuto->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{fneDiggFile, lDiggFile, lDiggCada, lDiggAPartir, seDiggMinutos,
                                                      rbDiggMin, rbDiggSeg, dtpDiggHInicio, dtpDiggFInicio})
@@ -316,7 +316,7 @@ void TfConfiguracion::cbDiggAutoClick() {
         browse->setEnabled(on);
 }
 
-void TfConfiguracion::cbRelojAutoSyncClick() {
+void BoardConfigDialog::cbRelojAutoSyncClick() {
     const bool on = cbRelojAutoSync->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{lDeCadaMes, lDeCadaSemana, rbCadaMes, rbCadaSemana})
         w->setEnabled(on);
@@ -324,7 +324,7 @@ void TfConfiguracion::cbRelojAutoSyncClick() {
     cbDiasSemana->setEnabled(on && rbCadaSemana->isChecked());
 }
 
-bool TfConfiguracion::CronoTimesConsistent() const {
+bool BoardConfigDialog::CronoTimesConsistent() const {
     const QTime vde = wholeMinutes(dtpVde->time()), ama = wholeMinutes(dtpAma->time()), rjo = wholeMinutes(dtpRjo->time());
     if (rgProgreRegre->checkedId() == 1) // regressive: red, then amber, then green
         return rjo < ama && ama < vde && rjo < vde;
@@ -333,7 +333,7 @@ bool TfConfiguracion::CronoTimesConsistent() const {
 
 // ---- Store ----------------------------------------------------------------------------------
 
-void TfConfiguracion::storeCounterPages(TBoardConfig& c) {
+void BoardConfigDialog::storeCounterPages(BoardConfig& c) {
     if (c.has(elReloj)) {
         c.ModoReloj = qMax(0, rgModoReloj->checkedId());
         c.Tiempohora = seHora->value();
@@ -379,7 +379,7 @@ void TfConfiguracion::storeCounterPages(TBoardConfig& c) {
     }
 }
 
-void TfConfiguracion::storeDigger(TBoardConfig& c) {
+void BoardConfigDialog::storeDigger(BoardConfig& c) {
     c.DiggAuto = cbDiggAuto->isChecked();
     c.DiggTmrAuto = periodMs(seDiggMinutos, rbDiggMin);
     c.DiggHoraIni = DateTimeText::fromTime(wholeMinutes(dtpDiggHInicio->time()));

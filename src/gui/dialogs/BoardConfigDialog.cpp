@@ -1,7 +1,7 @@
-#include "Configuracion.h"
+#include "BoardConfigDialog.h"
 
 #include "AlarmTone.h"
-#include "ConfigLimitesNumericos.h"
+#include "NumericLimitsDialog.h"
 #include "DialogWidgets.h"
 #include "ErrorDisplay.h"
 #include "Frames.h"
@@ -46,7 +46,7 @@ public:
     }
 };
 
-QString limitsText(const TBoardConfig& c, int k) {
+QString limitsText(const BoardConfig& c, int k) {
     auto g = [](double v) { return QString::number(v, 'g', 15); };
     return g(c.LimSR[k]) + u", "_s + g(c.LimSA[k]) + u", "_s + g(c.LimIA[k]) + u", "_s + g(c.LimIR[k]);
 }
@@ -68,12 +68,12 @@ QString LimitKindText(int kind) {
     return kind >= 0 && kind <= 6 ? QString::fromLatin1(texts[kind]) : QString();
 }
 
-TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
+BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(u"fConfiguracion"_s);
     setWindowTitle(u"Configuracion"_s);
     setModal(true);
     Inform = [this](const QString& m) { QMessageBox::information(this, windowTitle(), m); };
-    ShowLimites = [](TfConfigLimitesNum& d) { return d.exec() == QDialog::Accepted; };
+    ShowLimites = [](NumericLimitsDialog& d) { return d.exec() == QDialog::Accepted; };
     ChooseFile = [this](const QString& current, bool save) {
         return save ? QFileDialog::getSaveFileName(this, QString(), current, ValuesFileFilter(), nullptr,
                                                    QFileDialog::DontConfirmOverwrite)
@@ -83,7 +83,7 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
     Confirm = [this](const QString& m) {
         return QMessageBox::warning(this, windowTitle(), m, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
-    fConfigLimitesNum = new TfConfigLimitesNum(this);
+    fConfigLimitesNum = new NumericLimitsDialog(this);
     auto* l = new QVBoxLayout(this);
     pcConfiguracion = named(new QTabWidget(this), "pcConfiguracion");
     l->addWidget(pcConfiguracion);
@@ -303,7 +303,7 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
         v->addWidget(lvLimitesNum);
         bbEditarLimite = named(new QPushButton(u"Editar"_s), "bbEditarLimite");
         v->addWidget(bbEditarLimite, 0, Qt::AlignLeft);
-        connect(bbEditarLimite, &QPushButton::clicked, this, &TfConfiguracion::bbEditarLimiteClick);
+        connect(bbEditarLimite, &QPushButton::clicked, this, &BoardConfigDialog::bbEditarLimiteClick);
         connect(lvLimitesNum, &QTreeWidget::itemDoubleClicked, this, [this] { bbEditarLimiteClick(); });
     }
 
@@ -360,12 +360,12 @@ TfConfiguracion::TfConfiguracion(QWidget* parent) : QDialog(parent) {
 
 // ---- Load -----------------------------------------------------------------------------------
 
-void TfConfiguracion::showEvent(QShowEvent* e) {
+void BoardConfigDialog::showEvent(QShowEvent* e) {
     FormShow();
     QDialog::showEvent(e);
 }
 
-QStringList TfConfiguracion::ShownPages() const {
+QStringList BoardConfigDialog::ShownPages() const {
     QStringList out;
     for (int i = 0; i < pcConfiguracion->count(); ++i)
         if (pcConfiguracion->isTabVisible(i))
@@ -373,9 +373,9 @@ QStringList TfConfiguracion::ShownPages() const {
     return out;
 }
 
-void TfConfiguracion::FormShow() {
+void BoardConfigDialog::FormShow() {
     m_loading = true;
-    const TBoardConfig& c = CurrentBoardConfig;
+    const BoardConfig& c = CurrentBoardConfig;
     const bool reloj = c.has(elReloj);
     auto show = [this](QWidget* page, bool on) { pcConfiguracion->setTabVisible(pcConfiguracion->indexOf(page), on); };
     show(tsComunicacion, true);
@@ -433,7 +433,7 @@ void TfConfiguracion::FormShow() {
     m_loading = false;
 }
 
-void TfConfiguracion::loadNumeric(const TBoardConfig& c) {
+void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
     eTituloTablero->setText(c.TitTab);
     seCamposNum->setValue(c.NumCampos);
     m_camposPrev = c.NumCampos;
@@ -486,8 +486,8 @@ void TfConfiguracion::loadNumeric(const TBoardConfig& c) {
     gbRgModoDisp->setVisible(c.NumLimites == 0);
 }
 
-void TfConfiguracion::refreshLimitRow(int k) {
-    const TBoardConfig& c = CurrentBoardConfig;
+void BoardConfigDialog::refreshLimitRow(int k) {
+    const BoardConfig& c = CurrentBoardConfig;
     QTreeWidgetItem* item = lvLimitesNum->topLevelItem(k - 1);
     if (!item)
         return;
@@ -496,7 +496,7 @@ void TfConfiguracion::refreshLimitRow(int k) {
     item->setData(0, Qt::UserRole, c.LimTipo[k]); // the row's image number
 }
 
-void TfConfiguracion::setDigitsCell(int row, const QString& digits) {
+void BoardConfigDialog::setDigitsCell(int row, const QString& digits) {
     auto* combo = new QComboBox;
     for (int d = 1; d <= 12; ++d)
         combo->addItem(QString::number(d));
@@ -505,15 +505,15 @@ void TfConfiguracion::setDigitsCell(int row, const QString& digits) {
     vleCamposNum->setCellWidget(row, 1, combo);
 }
 
-void TfConfiguracion::setModoCell(int row, const QString& mode) {
+void BoardConfigDialog::setModoCell(int row, const QString& mode) {
     auto* combo = new QComboBox;
     combo->addItems({u"Aparece"_s, u"Parpadea"_s});
     combo->setCurrentText(mode);
     vleNumModoDisp->setCellWidget(row, 1, combo);
 }
 
-void TfConfiguracion::BuildAddressList() {
-    const TBoardConfig& c = CurrentBoardConfig;
+void BoardConfigDialog::BuildAddressList() {
+    const BoardConfig& c = CurrentBoardConfig;
     vleNumAdr->setRowCount(0);
     auto add = [this](const QString& key, int value) {
         const int r = vleNumAdr->rowCount();
@@ -544,19 +544,19 @@ void TfConfiguracion::BuildAddressList() {
     }
 }
 
-void TfConfiguracion::seNumIniAdrChange() {
+void BoardConfigDialog::seNumIniAdrChange() {
     if (CurrentBoardConfig.has(elNum))
         CurrentBoardConfig.NumIniAdr = seNumIniAdr->value();
     BuildAddressList();
 }
 
-void TfConfiguracion::rgTipoClick() {
+void BoardConfigDialog::rgTipoClick() {
     const bool serial = rgTipo->checkedId() == 0;
     gbSerial->setEnabled(serial);
     gbTCP->setEnabled(!serial);
 }
 
-void TfConfiguracion::cbNumLineasChange() {
+void BoardConfigDialog::cbNumLineasChange() {
     const int n = cbNumLineas->currentIndex();
     for (int k = 0; k < 8; ++k) {
         lLinea[k]->setVisible(k < n);
@@ -564,7 +564,7 @@ void TfConfiguracion::cbNumLineasChange() {
     }
 }
 
-void TfConfiguracion::cbNumColChange() {
+void BoardConfigDialog::cbNumColChange() {
     const int n = cbNumCol->currentIndex() + 1;
     sgNumCol->setColumnCount(n);
     for (int k = 0; k < n; ++k)
@@ -574,19 +574,19 @@ void TfConfiguracion::cbNumColChange() {
 }
 
 // Columns in proportion to their share of the line.
-void TfConfiguracion::sizeNumColumns() {
+void BoardConfigDialog::sizeNumColumns() {
     bool ok = false;
     const int line = cbAnchoLinea->currentText().toInt(&ok);
     for (int k = 0; k < sgNumCol->columnCount() && ok && line > 0; ++k)
         sgNumCol->setColumnWidth(k, cell(sgNumCol, 0, k).toInt() * sgNumCol->viewport()->width() / line);
 }
 
-void TfConfiguracion::seCamposNumStep(bool up) {
+void BoardConfigDialog::seCamposNumStep(bool up) {
     seCamposNum->setValue(qBound(0, vleCamposNum->rowCount() + (up ? 1 : -1), kMaxCampos));
     camposToRows();
 }
 
-void TfConfiguracion::camposToRows() {
+void BoardConfigDialog::camposToRows() {
     const int want = qBound(0, seCamposNum->value(), kMaxCampos);
     int rows = vleCamposNum->rowCount();
     if (rows == want)
@@ -605,15 +605,15 @@ void TfConfiguracion::camposToRows() {
     seCol->setValue(qMax(1, (vleCamposNum->rowCount() + seRen->value() - 1) / seRen->value()));
 }
 
-void TfConfiguracion::seRenStep() {
+void BoardConfigDialog::seRenStep() {
     const int fields = vleCamposNum->rowCount();
     const int ren = qMax(1, seRen->value());
     seCol->setValue(qMax(1, (fields + ren - 1) / ren));
 }
 
-void TfConfiguracion::rgNombresUsarClick() { pcNomRenCol->setVisible(rgNombresUsar->checkedId() == 1); }
+void BoardConfigDialog::rgNombresUsarClick() { pcNomRenCol->setVisible(rgNombresUsar->checkedId() == 1); }
 
-void TfConfiguracion::cbNumAutoReadClick() {
+void BoardConfigDialog::cbNumAutoReadClick() {
     const bool on = cbNumAutoRead->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(seNumMinutos), static_cast<QWidget*>(lLeerCada),
                        static_cast<QWidget*>(lAPartirDe), static_cast<QWidget*>(rbNumMin), static_cast<QWidget*>(rbNumSeg),
@@ -621,15 +621,15 @@ void TfConfiguracion::cbNumAutoReadClick() {
         w->setEnabled(on);
 }
 
-void TfConfiguracion::bbEditarLimiteClick() {
+void BoardConfigDialog::bbEditarLimiteClick() {
     QTreeWidgetItem* item = lvLimitesNum->currentItem();
     if (!item) {
         Inform(u"Selecciona un campo para editar"_s);
         return;
     }
     const int k = lvLimitesNum->indexOfTopLevelItem(item) + 1;
-    TBoardConfig& c = CurrentBoardConfig;
-    TfConfigLimitesNum& d = *fConfigLimitesNum;
+    BoardConfig& c = CurrentBoardConfig;
+    NumericLimitsDialog& d = *fConfigLimitesNum;
     d.campo = item->text(0);
     d.digitos = item->text(1).toInt();
     d.tipolimite = c.LimTipo[k];
@@ -647,9 +647,9 @@ void TfConfiguracion::bbEditarLimiteClick() {
 // ---- Close and store ------------------------------------------------------------------------
 
 // The dialog has no cancel: Escape takes the same way out as the close box and "Aceptar".
-void TfConfiguracion::reject() { close(); }
+void BoardConfigDialog::reject() { close(); }
 
-void TfConfiguracion::closeEvent(QCloseEvent* e) {
+void BoardConfigDialog::closeEvent(QCloseEvent* e) {
     if (!TryStore()) {
         e->ignore();
         return;
@@ -658,7 +658,7 @@ void TfConfiguracion::closeEvent(QCloseEvent* e) {
     done(QDialog::Accepted);
 }
 
-bool TfConfiguracion::TryStore() {
+bool BoardConfigDialog::TryStore() {
     // Every failing check shows its message; the checks after it still run.
     bool ok = true;
     if (CurrentBoardConfig.has(elMetAct) && !checkCycles())
@@ -669,7 +669,7 @@ bool TfConfiguracion::TryStore() {
     }
     if (!ok)
         return false;
-    TBoardConfig next = CurrentBoardConfig;
+    BoardConfig next = CurrentBoardConfig;
     try {
         storeInto(next); // every text is converted here, before the record changes
     } catch (const QuorvelError& e) {
@@ -681,7 +681,7 @@ bool TfConfiguracion::TryStore() {
     return true;
 }
 
-void TfConfiguracion::clearLists() {
+void BoardConfigDialog::clearLists() {
     m_loading = true;
     while (tcContDSA->count() > 0)
         tcContDSA->removeTab(0);
@@ -697,7 +697,7 @@ void TfConfiguracion::clearLists() {
     m_loading = false;
 }
 
-void TfConfiguracion::storeInto(TBoardConfig& c) {
+void BoardConfigDialog::storeInto(BoardConfig& c) {
     using Frames::ToInt;
     if (c.has(elAlfa)) {
         c.AlfaIniAdr = seAlfaIniAdr->value();

@@ -1,5 +1,5 @@
 #pragma once
-#include "CVuQuorvel.h"
+#include "BoardConfig.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -23,15 +23,15 @@ class QTimeEdit;
 class QToolButton;
 class QTreeWidget;
 class AlarmTone;
-class TfConfigLimitesNum;
+class NumericLimitsDialog;
 
 // The configuration of one board, on CurrentBoardConfig. There is no cancel: closing runs the
 // checks and, when they pass, stores every page. Texts are converted before the first member
 // changes, so a failed conversion leaves the record as it was and the dialog open.
-class TfConfiguracion : public QDialog {
+class BoardConfigDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfConfiguracion(QWidget* parent = nullptr);
+    explicit BoardConfigDialog(QWidget* parent = nullptr);
 
     void FormShow();   // the load step
     bool TryStore();   // the checks and the store step; false when the dialog must stay open
@@ -51,7 +51,7 @@ public:
     void chbProgramaHoraClick();
     void chbTieneRecordAntClick();
     void tcContDSAChange();
-    void GuardaContador(TBoardConfig& c);
+    void GuardaContador(BoardConfig& c);
     void chkbxColoresClick();
     void rgProgreRegreClick();
     void cbDiggAutoClick();
@@ -64,7 +64,7 @@ public:
     void rgMetaModeClick();
     void cbMAAutoReadClick();
     void MuestraCiclos();
-    void GuardaCiclos(TBoardConfig& c); // throws QuorvelError for a goal that does not convert
+    void GuardaCiclos(BoardConfig& c); // throws QuorvelError for a goal that does not convert
     void GuardaMetaSet();
     void btnCicloNvoClick();
     void btnCicloModifClick();
@@ -89,7 +89,7 @@ public:
 
     // Messages; tests answer instead.
     std::function<void(const QString&)> Inform;
-    std::function<bool(TfConfigLimitesNum&)> ShowLimites;
+    std::function<bool(NumericLimitsDialog&)> ShowLimites;
     // Asks the operator for a values file (save: a file to be written); tests answer instead.
     std::function<QString(const QString& current, bool save)> ChooseFile;
     std::function<void(const QString&)> Warn;
@@ -137,7 +137,7 @@ public:
     QTimeEdit* dtpHoraInicio;
     QDateEdit* dtpFechaInicio;
     QLabel *lLeerCada, *lAPartirDe;
-    TfConfigLimitesNum* fConfigLimitesNum;
+    NumericLimitsDialog* fConfigLimitesNum;
     // Reloj
     QButtonGroup* rgModoReloj;
     QSpinBox *seHora, *seFecha, *seTemp, *seAjstTemp, *seDiaDelMes;
@@ -214,27 +214,27 @@ protected:
     void sizeNumColumns();
 
 private:
-    void loadNumeric(const TBoardConfig& c);
+    void loadNumeric(const BoardConfig& c);
     void buildCounterPages();
-    void loadCounterPages(const TBoardConfig& c);
-    void storeCounterPages(TBoardConfig& c);
-    void storeDigger(TBoardConfig& c);
+    void loadCounterPages(const BoardConfig& c);
+    void storeCounterPages(BoardConfig& c);
+    void storeDigger(BoardConfig& c);
     void buildMetaActualPages();
-    void loadMetaActual(const TBoardConfig& c);
-    void storeMetaActual(TBoardConfig& c);
+    void loadMetaActual(const BoardConfig& c);
+    void storeMetaActual(BoardConfig& c);
     bool checkCycles(); // the close checks of the cycle list; false when one failed
-    void addFieldRows(const TBoardConfig& c);
-    void storeFieldRows(TBoardConfig& c);
+    void addFieldRows(const BoardConfig& c);
+    void storeFieldRows(BoardConfig& c);
     void setGoalList(bool hourly);
     void setCycleEditing(bool on);
     void buildClockPages();
-    void loadClockPages(const TBoardConfig& c);
-    void storeClockPages(TBoardConfig& c);
+    void loadClockPages(const BoardConfig& c);
+    void storeClockPages(BoardConfig& c);
     void setAlarmEditing(bool on);
     void BuildRegionAddressList();
     void clearLists(); // after a store: the next opening rebuilds them
     QList<int> m_alarmEntry; // the alarm entry each row of the alarm list stands for
-    void storeInto(TBoardConfig& c); // throws QuorvelError for a text that does not convert
+    void storeInto(BoardConfig& c); // throws QuorvelError for a text that does not convert
     void refreshLimitRow(int k);
     void setDigitsCell(int row, const QString& digits);
     void setModoCell(int row, const QString& mode);

@@ -1,6 +1,6 @@
 // The "Meta-Actual" and "Meta-Actual Archivo" pages of the board configuration: goal sets, the
 // goal list and the shift cycles.
-#include "Configuracion.h"
+#include "BoardConfigDialog.h"
 #include "DateTimeText.h"
 #include "DialogWidgets.h"
 #include "ErrorDisplay.h"
@@ -41,17 +41,17 @@ struct GoalSet {
     int& Ambar;
     int& Verde;
     IdxArray<int, 0, 23>& Meta;
-    IdxArray<tCiclo, 1, kMaxCiclos>& Ciclo;
+    IdxArray<Cycle, 1, kMaxCiclos>& Ciclo;
 };
 
-GoalSet goalSet(TBoardConfig& c, int setActual) {
+GoalSet goalSet(BoardConfig& c, int setActual) {
     if (c.MAs <= 1)
         return {c.MetaDinam, c.MetaMode, c.ActPorSenal, c.Ambar, c.Verde, c.Meta, c.Ciclo};
-    tMetaSet& s = c.MetaSet[qBound(1, setActual, kMaxMetaSets)];
+    GoalActualSet& s = c.MetaSet[qBound(1, setActual, kMaxMetaSets)];
     return {s.MetaDinam, s.MetaMode, s.PorSenal, s.Ambar, s.Verde, s.Meta, s.Ciclo};
 }
 
-bool perShift(TBoardConfig& c, int setActual) {
+bool perShift(BoardConfig& c, int setActual) {
     GoalSet g = goalSet(c, setActual);
     if (g.MetaMode != 0)
         return false;
@@ -61,7 +61,7 @@ bool perShift(TBoardConfig& c, int setActual) {
     return false;
 }
 
-QString hhmm(TDateTime v) { return DateTimeText::timePart(v).toString(u"HH:mm"_s); }
+QString hhmm(DateTimeValue v) { return DateTimeText::timePart(v).toString(u"HH:mm"_s); }
 
 // The time in the first five characters of a cycle text.
 QTime cycleTime(const QString& text) {
@@ -92,7 +92,7 @@ public:
 
 } // namespace
 
-void TfConfiguracion::buildMetaActualPages() {
+void BoardConfigDialog::buildMetaActualPages() {
     // ---- Meta-Actual ----
     {
         auto* v = new QVBoxLayout(tsMetAct);
@@ -190,12 +190,12 @@ void TfConfiguracion::buildMetaActualPages() {
         p3->addWidget(gbMACiclo);
         bottom->addWidget(Panel3, 3);
         v->addLayout(bottom);
-        connect(btnCicloNvo, &QPushButton::clicked, this, &TfConfiguracion::btnCicloNvoClick);
-        connect(btnCicloModif, &QPushButton::clicked, this, &TfConfiguracion::btnCicloModifClick);
-        connect(btnCicloElim, &QPushButton::clicked, this, &TfConfiguracion::btnCicloElimClick);
-        connect(btnCicloActualizar, &QPushButton::clicked, this, &TfConfiguracion::btnCicloActualizarClick);
-        connect(sbtnCicloSube, &QToolButton::clicked, this, &TfConfiguracion::sbtnCicloSubeClick);
-        connect(sbtnCicloBaja, &QToolButton::clicked, this, &TfConfiguracion::sbtnCicloBajaClick);
+        connect(btnCicloNvo, &QPushButton::clicked, this, &BoardConfigDialog::btnCicloNvoClick);
+        connect(btnCicloModif, &QPushButton::clicked, this, &BoardConfigDialog::btnCicloModifClick);
+        connect(btnCicloElim, &QPushButton::clicked, this, &BoardConfigDialog::btnCicloElimClick);
+        connect(btnCicloActualizar, &QPushButton::clicked, this, &BoardConfigDialog::btnCicloActualizarClick);
+        connect(sbtnCicloSube, &QToolButton::clicked, this, &BoardConfigDialog::sbtnCicloSubeClick);
+        connect(sbtnCicloBaja, &QToolButton::clicked, this, &BoardConfigDialog::sbtnCicloBajaClick);
     }
     // ---- Meta-Actual Archivo ----
     {
@@ -227,7 +227,7 @@ void TfConfiguracion::buildMetaActualPages() {
 
 // ---- Load -----------------------------------------------------------------------------------
 
-void TfConfiguracion::loadMetaActual(const TBoardConfig& c) {
+void BoardConfigDialog::loadMetaActual(const BoardConfig& c) {
     fneMAFile->setText(c.MAUsrFile);
     cbMAAutoRead->setChecked(c.MAAutoRead == 1);
     dtpMAHora->setTime(DateTimeText::timePart(c.MAHoraIni));
@@ -266,7 +266,7 @@ void TfConfiguracion::loadMetaActual(const TBoardConfig& c) {
 }
 
 // The field rows: every field of a one-set board, the goal and the actual of the set shown otherwise.
-void TfConfiguracion::addFieldRows(const TBoardConfig& c) {
+void BoardConfigDialog::addFieldRows(const BoardConfig& c) {
     const int first = c.MAs > 1 ? 2 * MetaSetActual - 1 : 1;
     const int last = c.MAs > 1 ? 2 * MetaSetActual : c.MANumCampos;
     vleMACampos->setRowCount(0);
@@ -285,7 +285,7 @@ void TfConfiguracion::addFieldRows(const TBoardConfig& c) {
 }
 
 // Names and digits edited in the field rows go back to their fields.
-void TfConfiguracion::storeFieldRows(TBoardConfig& c) {
+void BoardConfigDialog::storeFieldRows(BoardConfig& c) {
     const int first = c.MAs > 1 ? 2 * MetaSetActual - 1 : 1;
     bool changed = false;
     for (int r = 0; r < vleMACampos->rowCount(); ++r) {
@@ -312,8 +312,8 @@ void TfConfiguracion::storeFieldRows(TBoardConfig& c) {
 
 // ---- Rules ----------------------------------------------------------------------------------
 
-void TfConfiguracion::tcMetaActualChange() {
-    TBoardConfig& c = CurrentBoardConfig;
+void BoardConfigDialog::tcMetaActualChange() {
+    BoardConfig& c = CurrentBoardConfig;
     if (MetaSetActual != 0) {
         GuardaMetaSet();
         storeFieldRows(c);
@@ -338,7 +338,7 @@ void TfConfiguracion::tcMetaActualChange() {
     addFieldRows(c);
 }
 
-void TfConfiguracion::rgMetaShowClick() {
+void BoardConfigDialog::rgMetaShowClick() {
     gbMetaMode->setVisible(true);
     gbIncActual->setVisible(true);
     vleMetas->setVisible(true);
@@ -347,7 +347,7 @@ void TfConfiguracion::rgMetaShowClick() {
         goalSet(CurrentBoardConfig, MetaSetActual).MetaDinam = rgMetaShow->checkedId();
 }
 
-void TfConfiguracion::rgMetaModeClick() {
+void BoardConfigDialog::rgMetaModeClick() {
     const int mode = rgMetaMode->checkedId();
     if (mode < 0)
         return;
@@ -362,7 +362,7 @@ void TfConfiguracion::rgMetaModeClick() {
     }
 }
 
-void TfConfiguracion::cbMAAutoReadClick() {
+void BoardConfigDialog::cbMAAutoReadClick() {
     const bool on = cbMAAutoRead->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{seMAMinutos, lMAFile, lMALeerCada, lMAAPartir, rbMAMin, rbMASeg,
                                                      dtpMAHora, dtpMAFecha})
@@ -370,7 +370,7 @@ void TfConfiguracion::cbMAAutoReadClick() {
 }
 
 // The goal list, hourly (24 rows) or one row per shift start of the goal set shown.
-void TfConfiguracion::setGoalList(bool hourly) {
+void BoardConfigDialog::setGoalList(bool hourly) {
     GoalSet g = goalSet(CurrentBoardConfig, MetaSetActual);
     vleMetas->setRowCount(0);
     vleMetas->setHorizontalHeaderLabels({hourly ? u"Hora"_s : u"Turno"_s, u"Meta"_s});
@@ -390,11 +390,11 @@ void TfConfiguracion::setGoalList(bool hourly) {
             add(hhmm(g.Ciclo[j].CicloI));
 }
 
-void TfConfiguracion::MuestraCiclos() {
+void BoardConfigDialog::MuestraCiclos() {
     GoalSet g = goalSet(CurrentBoardConfig, MetaSetActual);
     vleMACiclos->setRowCount(0);
     for (int j = 1; j <= kMaxCiclos; ++j) {
-        const tCiclo& z = g.Ciclo[j];
+        const Cycle& z = g.Ciclo[j];
         if (z.isEmpty())
             continue;
         const int r = vleMACiclos->rowCount();
@@ -406,17 +406,17 @@ void TfConfiguracion::MuestraCiclos() {
     vleMACiclosSelectCell();
 }
 
-void TfConfiguracion::GuardaCiclos(TBoardConfig& c) {
+void BoardConfigDialog::GuardaCiclos(BoardConfig& c) {
     GoalSet g = goalSet(c, MetaSetActual);
     // Everything is converted before the set changes.
     QList<int> goals;
     for (int r = 0; r < qMin(vleMetas->rowCount(), 24); ++r)
         goals << Frames::ToInt(cell(vleMetas, r, 1));
-    QList<tCiclo> cycles;
+    QList<Cycle> cycles;
     if (g.MetaMode == 0) {
         for (int r = 0; r < qMin(vleMACiclos->rowCount(), kMaxCiclos); ++r) {
             const QString ini = cell(vleMACiclos, r, 0), fin = cell(vleMACiclos, r, 1);
-            tCiclo z;
+            Cycle z;
             z.CicloI = DateTimeText::fromTime(cycleTime(ini));
             const QTime end = cycleTime(fin);
             // An end at 00:00 is the end of the day; as 0 a cycle from 00:00 would be an empty slot.
@@ -430,13 +430,13 @@ void TfConfiguracion::GuardaCiclos(TBoardConfig& c) {
         g.Meta[r] = goals[r];
     if (g.MetaMode == 0) {
         for (int j = 1; j <= kMaxCiclos; ++j)
-            g.Ciclo[j] = tCiclo{};
+            g.Ciclo[j] = Cycle{};
         for (int r = 0; r < cycles.size(); ++r)
             g.Ciclo[r + 1] = cycles[r];
     }
 }
 
-void TfConfiguracion::GuardaMetaSet() {
+void BoardConfigDialog::GuardaMetaSet() {
     if (MetaSetActual < 1)
         return;
     try {
@@ -451,7 +451,7 @@ void TfConfiguracion::GuardaMetaSet() {
 
 // ---- The cycle editor -----------------------------------------------------------------------
 
-void TfConfiguracion::setCycleEditing(bool on) {
+void BoardConfigDialog::setCycleEditing(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{btnCicloNvo, btnCicloModif, btnCicloElim, vleMACiclos})
         w->setEnabled(!on);
     sbtnCicloSube->setVisible(!on);
@@ -459,7 +459,7 @@ void TfConfiguracion::setCycleEditing(bool on) {
     gbMACiclo->setVisible(on);
 }
 
-void TfConfiguracion::btnCicloNvoClick() {
+void BoardConfigDialog::btnCicloNvoClick() {
     const int rows = vleMACiclos->rowCount();
     if (rows >= kMaxCiclos) {
         Inform(u"Ha llegado al maximo de ciclos"_s);
@@ -471,7 +471,7 @@ void TfConfiguracion::btnCicloNvoClick() {
     vleMACiclos->setCurrentCell(rows, 0);
 }
 
-void TfConfiguracion::btnCicloModifClick() {
+void BoardConfigDialog::btnCicloModifClick() {
     const int r = vleMACiclos->currentRow();
     if (r < 0 || r >= vleMACiclos->rowCount())
         return;
@@ -483,7 +483,7 @@ void TfConfiguracion::btnCicloModifClick() {
     chbxFinTurno->setChecked(fin.contains(kFin));
 }
 
-void TfConfiguracion::btnCicloActualizarClick() {
+void BoardConfigDialog::btnCicloActualizarClick() {
     const int r = vleMACiclos->currentRow();
     const QTime ini = wholeMinutes(tmedtCicloInicio->time()), fin = wholeMinutes(tmedtCicloFin->time());
     if (fin < ini && !Confirm(u"La hora Fin es menor que la hora Inicio. Es correcto?"_s))
@@ -503,7 +503,7 @@ void TfConfiguracion::btnCicloActualizarClick() {
         vleMACiclos->setCurrentCell(r, 0);
 }
 
-void TfConfiguracion::btnCicloElimClick() {
+void BoardConfigDialog::btnCicloElimClick() {
     const int r = vleMACiclos->currentRow();
     if (vleMACiclos->rowCount() == 0 || r < 0)
         return;
@@ -522,7 +522,7 @@ void swapRows(QTableWidget* t, int a, int b) {
 }
 } // namespace
 
-void TfConfiguracion::sbtnCicloSubeClick() {
+void BoardConfigDialog::sbtnCicloSubeClick() {
     const int r = vleMACiclos->currentRow();
     if (r < 1)
         return;
@@ -530,7 +530,7 @@ void TfConfiguracion::sbtnCicloSubeClick() {
     vleMACiclos->setCurrentCell(r - 1, 0);
 }
 
-void TfConfiguracion::sbtnCicloBajaClick() {
+void BoardConfigDialog::sbtnCicloBajaClick() {
     const int r = vleMACiclos->currentRow();
     if (r < 0 || r >= vleMACiclos->rowCount() - 1)
         return;
@@ -538,7 +538,7 @@ void TfConfiguracion::sbtnCicloBajaClick() {
     vleMACiclos->setCurrentCell(r + 1, 0);
 }
 
-void TfConfiguracion::vleMACiclosSelectCell() {
+void BoardConfigDialog::vleMACiclosSelectCell() {
     const int r = vleMACiclos->currentRow();
     sbtnCicloSube->setEnabled(r >= 1);
     sbtnCicloBaja->setEnabled(r >= 0 && r < vleMACiclos->rowCount() - 1);
@@ -546,7 +546,7 @@ void TfConfiguracion::vleMACiclosSelectCell() {
 
 // ---- Close ----------------------------------------------------------------------------------
 
-bool TfConfiguracion::checkCycles() {
+bool BoardConfigDialog::checkCycles() {
     bool ok = true;
     if (!gbMACiclo->isHidden()) {
         Warn(u"Oprima Actualizar para completar la acción del horario"_s);
@@ -580,7 +580,7 @@ bool TfConfiguracion::checkCycles() {
     return ok;
 }
 
-void TfConfiguracion::storeMetaActual(TBoardConfig& c) {
+void BoardConfigDialog::storeMetaActual(BoardConfig& c) {
     c.IncAct = seIncAct->value();
     c.Ambar = seAmbar->value();
     c.Verde = seVerde->value();

@@ -1,4 +1,4 @@
-#include "ConfigContador.h"
+#include "CounterDialog.h"
 
 #include "DateTimeText.h"
 #include "DialogWidgets.h"
@@ -25,12 +25,12 @@ QLabel* redNote(const char* name, const QString& text) {
 }
 } // namespace
 
-TfConfigContador* TfConfigContador::Instance() {
-    static TfConfigContador* d = new TfConfigContador;
+CounterDialog* CounterDialog::Instance() {
+    static CounterDialog* d = new CounterDialog;
     return d;
 }
 
-TfConfigContador::TfConfigContador(QWidget* parent) : QDialog(parent) {
+CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(u"fConfigContador"_s);
     setWindowTitle(u"Configuracion Contador"_s);
     setModal(true);
@@ -131,22 +131,22 @@ TfConfigContador::TfConfigContador(QWidget* parent) : QDialog(parent) {
     connect(btnCerrar, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TfConfigContador::showEvent(QShowEvent* e) {
+void CounterDialog::showEvent(QShowEvent* e) {
     FormShow();
     QDialog::showEvent(e);
 }
 
 // No cancel: Escape stores like "Cerrar" and the close box.
-void TfConfigContador::reject() { close(); }
+void CounterDialog::reject() { close(); }
 
-void TfConfigContador::closeEvent(QCloseEvent* e) {
+void CounterDialog::closeEvent(QCloseEvent* e) {
     FormClose(); // "Cerrar" and the close box alike
     e->accept();
     done(QDialog::Accepted);
 }
 
-void TfConfigContador::FormShow() {
-    const TBoardConfig& c = CurrentBoardConfig;
+void CounterDialog::FormShow() {
+    const BoardConfig& c = CurrentBoardConfig;
     chbHrsMin->setChecked(c.ContHrsMin);
     chbHrsMinClick();
     tpkHrsMin->setTime(DateTimeText::timePart(c.HrsMin));
@@ -174,8 +174,8 @@ void TfConfigContador::FormShow() {
     dpkFechaUltimoChange();
 }
 
-void TfConfigContador::FormClose() {
-    TBoardConfig& c = CurrentBoardConfig;
+void CounterDialog::FormClose() {
+    BoardConfig& c = CurrentBoardConfig;
     c.Valor = seDiasSinAccidentes->value();
     c.ValorContSec1 = seCont1->value();
     c.ValorContSec2 = seCont2->value();
@@ -189,19 +189,19 @@ void TfConfigContador::FormClose() {
     c.Cont2Txt = edtCont2Txt->text();
 }
 
-void TfConfigContador::chbHrsMinClick() {
+void CounterDialog::chbHrsMinClick() {
     tpkHrsMin->setVisible(chbHrsMin->isChecked());
     chbProgramaHora->setVisible(!chbHrsMin->isChecked());
 }
 
-void TfConfigContador::chbTieneRecordAntClick() {
+void CounterDialog::chbTieneRecordAntClick() {
     const bool on = chbTieneRecordAnt->isChecked();
     seRecordAnt->setVisible(on);
     lRecordAnt->setVisible(on);
     lRecordDias->setVisible(on);
 }
 
-void TfConfigContador::chbProgramaHoraClick() {
+void CounterDialog::chbProgramaHoraClick() {
     mAdvertencia->setVisible(chbProgramaHora->isChecked());
     chbHrsMinClick();
 }
@@ -209,7 +209,7 @@ void TfConfigContador::chbProgramaHoraClick() {
 // The moment of the last accident is now less the days and the hours and minutes together, so
 // that the count and its moment always agree: hours that reach back past midnight move the date
 // back a day as well. Opening and closing the dialog therefore gives back the count it was shown.
-void TfConfigContador::lastFromCount() {
+void CounterDialog::lastFromCount() {
     const QTime hm = wholeMinutes(tpkHrsMin->time());
     const QDateTime last =
         QDateTime(Now().date(), wholeMinutes(Now().time())).addDays(-seDiasSinAccidentes->value()).addSecs(-(hm.hour() * 3600 + hm.minute() * 60));
@@ -219,21 +219,21 @@ void TfConfigContador::lastFromCount() {
     tpkHoraUltimo->setTime(last.time());
 }
 
-void TfConfigContador::seDiasSinAccidentesChange() {
+void CounterDialog::seDiasSinAccidentesChange() {
     lastFromCount();
     lblAdvertencia->setVisible(seDiasSinAccidentes->value() == 0);
 }
 
-void TfConfigContador::seContSecChange() {
+void CounterDialog::seContSecChange() {
     if (!(CurrentBoardConfig.ElemES & esContSec1))
         return;
     mAdvContSec->setVisible(seCont1->value() == 0 || seCont2->value() == 0);
     seDiasSinAccidentesChange();
 }
 
-void TfConfigContador::tpkHrsMinChange() { lastFromCount(); }
+void CounterDialog::tpkHrsMinChange() { lastFromCount(); }
 
-void TfConfigContador::dpkFechaUltimoChange() {
+void CounterDialog::dpkFechaUltimoChange() {
     const QDateTime last(dpkFechaUltimo->date(), wholeMinutes(tpkHoraUltimo->time()));
     const QDateTime now = Now();
     // A moment after now (the picker allows up to tomorrow) counts as no time at all.
@@ -247,7 +247,7 @@ void TfConfigContador::dpkFechaUltimoChange() {
     m_rulesOff = false;
 }
 
-void TfConfigContador::dpkFechaUltimoCloseUp() {
+void CounterDialog::dpkFechaUltimoCloseUp() {
     const QDateTime now = Now();
     if (QDateTime(dpkFechaUltimo->date(), tpkHoraUltimo->time()) > now) {
         const QSignalBlocker block(tpkHoraUltimo);

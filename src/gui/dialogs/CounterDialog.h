@@ -1,5 +1,5 @@
 #pragma once
-#include "CVuQuorvel.h"
+#include "BoardConfig.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -18,11 +18,11 @@ class QTimeEdit;
 // keeps two views of one fact: the count since the last accident (days, hours and minutes),
 // which is stored, and the moment of the last accident, which is not. Changing one moves the
 // other. Closing always stores; there is no cancel.
-class TfConfigContador : public QDialog {
+class CounterDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfConfigContador(QWidget* parent = nullptr);
-    static TfConfigContador* Instance(); // created once, reused
+    explicit CounterDialog(QWidget* parent = nullptr);
+    static CounterDialog* Instance(); // created once, reused
 
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); }; // tests fix the clock
 

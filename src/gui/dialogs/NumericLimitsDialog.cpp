@@ -1,4 +1,4 @@
-#include "ConfigLimitesNumericos.h"
+#include "NumericLimitsDialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,7 +15,7 @@ namespace {
 // "Valor Máximo": its arrows move the decimal point instead of stepping the value.
 class MaxValSpin : public QDoubleSpinBox {
 public:
-    MaxValSpin(TfConfigLimitesNum* owner, QWidget* parent) : QDoubleSpinBox(parent), m_owner(owner) {}
+    MaxValSpin(NumericLimitsDialog* owner, QWidget* parent) : QDoubleSpinBox(parent), m_owner(owner) {}
     void stepBy(int steps) override {
         if (steps > 0)
             m_owner->seMaxValTopClick();
@@ -27,11 +27,11 @@ protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 
 private:
-    TfConfigLimitesNum* m_owner;
+    NumericLimitsDialog* m_owner;
 };
 } // namespace
 
-TfConfigLimitesNum::TfConfigLimitesNum(QWidget* parent) : QDialog(parent) {
+NumericLimitsDialog::NumericLimitsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(u"fConfigLimitesNum"_s);
     setWindowTitle(u"Configura Límites Numéricos"_s);
     Warn = [this](const QString& m) { QMessageBox::warning(this, windowTitle(), m); };
@@ -67,15 +67,15 @@ TfConfigLimitesNum::TfConfigLimitesNum(QWidget* parent) : QDialog(parent) {
     btnAceptar->setObjectName(u"btnAceptar"_s);
     f->addRow(btnAceptar);
     connect(icbxTipo, &QComboBox::currentIndexChanged, this, [this] { icbxTipoChange(); });
-    connect(btnAceptar, &QPushButton::clicked, this, &TfConfigLimitesNum::btnAceptarClick);
+    connect(btnAceptar, &QPushButton::clicked, this, &NumericLimitsDialog::btnAceptarClick);
 }
 
-void TfConfigLimitesNum::showEvent(QShowEvent* e) {
+void NumericLimitsDialog::showEvent(QShowEvent* e) {
     FormShow();
     QDialog::showEvent(e);
 }
 
-void TfConfigLimitesNum::FormShow() {
+void NumericLimitsDialog::FormShow() {
     m_accepted = false;
     lCampo->setText(campo);
     lDigitos->setText(QString::number(digitos));
@@ -101,7 +101,7 @@ void TfConfigLimitesNum::FormShow() {
     seMaxVal->setValue(maxval);
 }
 
-void TfConfigLimitesNum::icbxTipoChange() {
+void NumericLimitsDialog::icbxTipoChange() {
     static const bool uses[7][4] = {// SupRojo, SupAmbar, InfAmbar, InfRojo
                                     {false, false, false, false}, {true, false, false, false},
                                     {false, false, false, true},  {true, true, false, false},
@@ -117,7 +117,7 @@ void TfConfigLimitesNum::icbxTipoChange() {
     }
 }
 
-void TfConfigLimitesNum::seMaxValTopClick() {
+void NumericLimitsDialog::seMaxValTopClick() {
     if (seMaxVal->decimals() >= 1) {
         const double max = seMaxVal->maximum() * 10;
         seMaxVal->setDecimals(seMaxVal->decimals() - 1);
@@ -126,7 +126,7 @@ void TfConfigLimitesNum::seMaxValTopClick() {
     }
 }
 
-void TfConfigLimitesNum::seMaxValBottomClick() {
+void NumericLimitsDialog::seMaxValBottomClick() {
     if (seMaxVal->decimals() < digitos - 1) {
         const double max = seMaxVal->maximum() / 10;
         seMaxVal->setDecimals(seMaxVal->decimals() + 1);
@@ -135,7 +135,7 @@ void TfConfigLimitesNum::seMaxValBottomClick() {
     seMaxVal->setValue(seMaxVal->maximum());
 }
 
-void TfConfigLimitesNum::btnAceptarClick() {
+void NumericLimitsDialog::btnAceptarClick() {
     const double sr = seSupARojo->value(), sa = seSupAAmbar->value(), ia = seInfAAmbar->value(), ir = seInfARojo->value();
     bool ok = false;
     switch (icbxTipo->currentIndex()) {
@@ -162,12 +162,12 @@ void TfConfigLimitesNum::btnAceptarClick() {
 
 // There is no way out but a valid "Aceptar": Escape and the close box run its checks and
 // store, and the dialog stays open while the values are wrong.
-void TfConfigLimitesNum::reject() {
+void NumericLimitsDialog::reject() {
     if (!m_accepted)
         btnAceptarClick();
 }
 
-void TfConfigLimitesNum::closeEvent(QCloseEvent* e) {
+void NumericLimitsDialog::closeEvent(QCloseEvent* e) {
     if (!m_accepted)
         btnAceptarClick();
     if (!m_accepted)

@@ -9,10 +9,10 @@ class QPushButton;
 
 // The colour limits of one numeric field. The caller sets the properties, shows the dialog and
 // takes them back; it closes only through a valid "Aceptar".
-class TfConfigLimitesNum : public QDialog {
+class NumericLimitsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfConfigLimitesNum(QWidget* parent = nullptr);
+    explicit NumericLimitsDialog(QWidget* parent = nullptr);
 
     QString campo;
     int digitos = 0;

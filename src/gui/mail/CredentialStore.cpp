@@ -1,4 +1,4 @@
-#include "Secrets.h"
+#include "CredentialStore.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -8,9 +8,9 @@ namespace {
 const QString kService = u"Quorvel-Pro"_s;
 }
 
-TSecrets::TSecrets(QObject* parent) : QObject(parent) {}
+CredentialStore::CredentialStore(QObject* parent) : QObject(parent) {}
 
-void TSecrets::Set(const QString& key, const QString& password) {
+void CredentialStore::Set(const QString& key, const QString& password) {
     (key == QLatin1StringView(kSmtp) ? m_smtp : m_pop3) = password;
     if (!UseStore)
         return;
@@ -21,7 +21,7 @@ void TSecrets::Set(const QString& key, const QString& password) {
     job->start();
 }
 
-void TSecrets::Load() {
+void CredentialStore::Load() {
     if (!UseStore)
         return;
     for (const char* key : {kSmtp, kPop3}) {

@@ -5,10 +5,10 @@
 
 // The mail passwords, kept in the operating system's credential store and, once read, in
 // memory only: never in a file, a log or a field on screen.
-class TSecrets : public QObject {
+class CredentialStore : public QObject {
     Q_OBJECT
 public:
-    explicit TSecrets(QObject* parent = nullptr);
+    explicit CredentialStore(QObject* parent = nullptr);
     static constexpr const char* kSmtp = "smtp";
     static constexpr const char* kPop3 = "pop3";
 

@@ -1,11 +1,12 @@
 #include "DeviceLists.h"
 
-#include "CHILDWIN.h"
-#include "ConfigIP.h"
+#include "BoardWindow.h"
+#include "DeviceNetworkDialog.h"
 #include "ErrorDisplay.h"
-#include "MAIN.h"
+#include "BoardFile.h"
+#include "BoardHost.h"
 #include "QuorvelError.h"
-#include "dNetConfig.h"
+#include "NetworkModule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,14 +41,14 @@ private:
 };
 } // namespace
 
-TDeviceList::TDeviceList(QWidget* parent) : QTreeWidget(parent) {
+DeviceList::DeviceList(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
 }
 
-QString TDeviceList::macOf(QTreeWidgetItem* item) const { return item ? item->data(0, Qt::UserRole).toString() : QString(); }
+QString DeviceList::macOf(QTreeWidgetItem* item) const { return item ? item->data(0, Qt::UserRole).toString() : QString(); }
 
-bool TDeviceList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+bool DeviceList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     // Only a trigger that starts an edit asks: the view also calls this for every change of the
     // current item (a search makes one current), which edits nothing here.
     const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
@@ -56,13 +57,13 @@ bool TDeviceList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     return QTreeWidget::edit(index, trigger, event);
 }
 
-void TDeviceList::commitData(QWidget* editor) {
+void DeviceList::commitData(QWidget* editor) {
     m_committing = true;
     QTreeWidget::commitData(editor);
     m_committing = false;
 }
 
-TDevicePanel::TDevicePanel(TMainForm* main) : QWidget(main), m_main(main) {
+DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
     setObjectName(u"pnlRed"_s);
     Inform = [this](const QString& text) { QMessageBox::information(this, u"Quorvel-Pro"_s, text); };
     auto* l = new QVBoxLayout(this);
@@ -82,7 +83,7 @@ TDevicePanel::TDevicePanel(TMainForm* main) : QWidget(main), m_main(main) {
     pnlOculta->setObjectName(u"pnlOculta"_s);
     pnlOculta->setAlignment(Qt::AlignRight);
     red->addWidget(pnlOculta);
-    lvEquipos = new TDeviceList(gbRed);
+    lvEquipos = new DeviceList(gbRed);
     lvEquipos->setObjectName(u"lvEquipos"_s);
     lvEquipos->setHeaderLabels({u"Equipo"_s, u"MAC"_s, u"IP"_s});
     red->addWidget(lvEquipos);
@@ -99,26 +100,26 @@ TDevicePanel::TDevicePanel(TMainForm* main) : QWidget(main), m_main(main) {
     eq->setSpacing(0);
     pmEquipos = new QMenu(this);
     pmEquipos->setObjectName(u"pmEquipos"_s);
-    auto act = [this](const char* name, const QString& text, void (TDevicePanel::*slot)()) {
+    auto act = [this](const char* name, const QString& text, void (DevicePanel::*slot)()) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, slot);
         pmEquipos->addAction(a);
         return a;
     };
-    actVerIP = act("actVerIP", u"Ver IP"_s, &TDevicePanel::VerIP);
-    actVerMAC = act("actVerMAC", u"Ver MAC"_s, &TDevicePanel::VerMAC);
-    actVerNombre = act("actVerNombre", u"Ver Nombre"_s, &TDevicePanel::VerNombre);
-    actAsignaEquipoAction = act("actAsignaEquipo", u"Asigna Equipo"_s, &TDevicePanel::actAsignaEquipo);
+    actVerIP = act("actVerIP", u"Ver IP"_s, &DevicePanel::VerIP);
+    actVerMAC = act("actVerMAC", u"Ver MAC"_s, &DevicePanel::VerMAC);
+    actVerNombre = act("actVerNombre", u"Ver Nombre"_s, &DevicePanel::VerNombre);
+    actAsignaEquipoAction = act("actAsignaEquipo", u"Asigna Equipo"_s, &DevicePanel::actAsignaEquipo);
     pmEquipos->addSeparator();
-    actAsignaIPAction = act("actAsignaIP", u"Configura IP"_s, &TDevicePanel::actAsignaIP);
-    actAsignaWLANAction = act("actAsignaWLAN", u"Configura WLAN"_s, &TDevicePanel::actAsignaWLAN);
+    actAsignaIPAction = act("actAsignaIP", u"Configura IP"_s, &DevicePanel::actAsignaIP);
+    actAsignaWLANAction = act("actAsignaWLAN", u"Configura WLAN"_s, &DevicePanel::actAsignaWLAN);
     for (int p = 0; p < 4; ++p) {
         pageButtons[p] = new QPushButton(QString::fromLatin1(kCaptions[p]), gbEquipos);
         pageButtons[p]->setObjectName(QString::fromLatin1(kPages[p]));
         pageButtons[p]->setFlat(true);
         connect(pageButtons[p], &QPushButton::clicked, this, [this, p] { SetActivePage(p); });
-        lists[p] = new TDeviceList(gbEquipos);
+        lists[p] = new DeviceList(gbEquipos);
         lists[p]->setObjectName(QString::fromLatin1(kLists[p]));
         lists[p]->setHeaderLabels({u"Equipo"_s, u"MAC"_s, u"IP"_s, u"Tipo"_s});
         lists[p]->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -131,9 +132,9 @@ TDevicePanel::TDevicePanel(TMainForm* main) : QWidget(main), m_main(main) {
     }
     l->addWidget(gbEquipos, 2);
 
-    for (TDeviceList* list : {lvEquipos, lists[0], lists[1], lists[2], lists[3]}) {
+    for (DeviceList* list : {lvEquipos, lists[0], lists[1], lists[2], lists[3]}) {
         list->mayEdit = [this] {
-            if (!m_main->BoardWindows().isEmpty())
+            if (!m_host->BoardWindows().isEmpty())
                 return true;
             Inform(u"No hay archivos abiertos para establecer otro nombre"_s);
             return false;
@@ -148,19 +149,19 @@ TDevicePanel::TDevicePanel(TMainForm* main) : QWidget(main), m_main(main) {
         });
     }
 
-    fConfigIP = new TfConfigIP(m_main->NetConfig()->IpEquipo, m_main->NetConfig()->Wlan, this);
-    ShowDialog = [](TfConfigIP& d) { return d.exec() == QDialog::Accepted; };
+    fConfigIP = new DeviceNetworkDialog(m_host->NetConfig()->IpEquipo, m_host->NetConfig()->Wlan, this);
+    ShowDialog = [](DeviceNetworkDialog& d) { return d.exec() == QDialog::Accepted; };
     SetActivePage(0);
     Oculta();
 }
 
 // ---- Lists ----------------------------------------------------------------------------------
 
-TDeviceList* TDevicePanel::ActiveList() const { return lists[m_active]; }
+DeviceList* DevicePanel::ActiveList() const { return lists[m_active]; }
 
-bool TDevicePanel::PageVisible(int page) const { return m_pageVisible[page]; }
+bool DevicePanel::PageVisible(int page) const { return m_pageVisible[page]; }
 
-void TDevicePanel::SetActivePage(int page) {
+void DevicePanel::SetActivePage(int page) {
     m_active = page;
     for (int p = 0; p < 4; ++p) {
         pageButtons[p]->setVisible(m_pageVisible[p]);
@@ -168,16 +169,16 @@ void TDevicePanel::SetActivePage(int page) {
     }
 }
 
-TLedSettings* TDevicePanel::selectedDevice() const {
+NetworkDevice* DevicePanel::selectedDevice() const {
     QTreeWidgetItem* item = ActiveList()->currentItem();
     const QString mac = ActiveList()->macOf(item);
-    auto& eq = m_main->NetConfig()->Equipos;
+    auto& eq = m_host->NetConfig()->Equipos;
     return item && eq.contains(mac) ? &eq[mac] : nullptr;
 }
 
-void TDevicePanel::actFindLeds(std::function<void()> done) {
-    QAction* action = m_main->actFindLeds;
-    TdmNetConfig* net = m_main->NetConfig();
+void DevicePanel::actFindLeds(std::function<void()> done) {
+    QAction* action = m_host->SearchAction();
+    NetworkModule* net = m_host->NetConfig();
     // A search asked for while the module is busy runs after what is under way; every one
     // runs its continuation once, whatever the search gave.
     action->setEnabled(false);
@@ -185,8 +186,8 @@ void TDevicePanel::actFindLeds(std::function<void()> done) {
     net->QueueSearch([this, action, done](const QString& error) {
         const QString remembered = ActiveList()->macOf(ActiveList()->currentItem());
         FillLists();
-        if (!m_main->NetConfig()->Equipos.isEmpty()) {
-            const QString want = remembered.isEmpty() ? m_main->NetConfig()->Equipos.firstKey() : remembered;
+        if (!m_host->NetConfig()->Equipos.isEmpty()) {
+            const QString want = remembered.isEmpty() ? m_host->NetConfig()->Equipos.firstKey() : remembered;
             for (int i = 0; i < ActiveList()->topLevelItemCount(); ++i)
                 if (ActiveList()->macOf(ActiveList()->topLevelItem(i)) == want)
                     ActiveList()->setCurrentItem(ActiveList()->topLevelItem(i));
@@ -201,17 +202,17 @@ void TDevicePanel::actFindLeds(std::function<void()> done) {
         if (--m_searches == 0)
             action->setEnabled(true);
         if (!error.isEmpty())
-            ErrorDisplay::Show(m_main, error);
+            ErrorDisplay::Show(m_host->HostWindow(), error);
         if (done)
             done();
         emit searchDone();
     });
 }
 
-void TDevicePanel::FillLists() {
-    for (TDeviceList* l : {lvEquipos, lists[0], lists[1], lists[2], lists[3]})
+void DevicePanel::FillLists() {
+    for (DeviceList* l : {lvEquipos, lists[0], lists[1], lists[2], lists[3]})
         l->clear();
-    for (const TLedSettings& e : m_main->NetConfig()->Equipos) {
+    for (const NetworkDevice& e : m_host->NetConfig()->Equipos) {
         if (!e.Presente)
             continue;
         const QString caption = e.ListCaption().isEmpty() ? e.Ip : e.ListCaption();
@@ -227,14 +228,14 @@ void TDevicePanel::FillLists() {
     }
 }
 
-void TDevicePanel::pmEquiposPopup() {
+void DevicePanel::pmEquiposPopup() {
     const bool any = ActiveList()->currentItem() != nullptr;
     for (QAction* a : pmEquipos->actions())
         a->setEnabled(any);
 }
 
 namespace {
-void caption(TDeviceList* list, const std::function<QString(const TLedSettings&)>& text, const TEquipos& eq) {
+void caption(DeviceList* list, const std::function<QString(const NetworkDevice&)>& text, const DeviceRegistry& eq) {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
         const QString mac = list->macOf(item);
@@ -244,31 +245,31 @@ void caption(TDeviceList* list, const std::function<QString(const TLedSettings&)
 }
 } // namespace
 
-void TDevicePanel::VerIP() { caption(ActiveList(), [](const TLedSettings& e) { return e.Ip; }, m_main->NetConfig()->Equipos); }
-void TDevicePanel::VerMAC() { caption(ActiveList(), [](const TLedSettings& e) { return e.Mac; }, m_main->NetConfig()->Equipos); }
-void TDevicePanel::VerNombre() {
-    caption(ActiveList(), [](const TLedSettings& e) { return e.ListCaption(); }, m_main->NetConfig()->Equipos);
+void DevicePanel::VerIP() { caption(ActiveList(), [](const NetworkDevice& e) { return e.Ip; }, m_host->NetConfig()->Equipos); }
+void DevicePanel::VerMAC() { caption(ActiveList(), [](const NetworkDevice& e) { return e.Mac; }, m_host->NetConfig()->Equipos); }
+void DevicePanel::VerNombre() {
+    caption(ActiveList(), [](const NetworkDevice& e) { return e.ListCaption(); }, m_host->NetConfig()->Equipos);
 }
 
-bool TDevicePanel::writeActiveBoard() {
-    TMDIChild* w = m_main->ActiveBoard();
+bool DevicePanel::writeActiveBoard() {
+    BoardWindow* w = m_host->ActiveBoard();
     w->StoreBoardConfig();
     try {
         WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre);
         return true;
     } catch (const QuorvelError& e) {
-        ErrorDisplay::Show(m_main, e.message());
+        ErrorDisplay::Show(m_host->HostWindow(), e.message());
         return false;
     }
 }
 
-void TDevicePanel::actAsignaEquipo() {
-    TMDIChild* w = m_main->ActiveBoard();
+void DevicePanel::actAsignaEquipo() {
+    BoardWindow* w = m_host->ActiveBoard();
     if (!w) {
         Inform(u"No hay archivos abiertos para asignar"_s);
         return;
     }
-    const TLedSettings* d = selectedDevice();
+    const NetworkDevice* d = selectedDevice();
     if (!d)
         return;
     w->SetIpA(d->Ip);
@@ -277,20 +278,20 @@ void TDevicePanel::actAsignaEquipo() {
     writeActiveBoard();
 }
 
-void TDevicePanel::Rename(QTreeWidgetItem* item, const QString& text) {
-    TMDIChild* w = m_main->ActiveBoard();
+void DevicePanel::Rename(QTreeWidgetItem* item, const QString& text) {
+    BoardWindow* w = m_host->ActiveBoard();
     if (!w) {
         Inform(u"No hay archivos abiertos para establecer este nombre"_s);
         return;
     }
     w->SetPNombre(text);
     const QString mac = item->data(0, Qt::UserRole).toString();
-    if (m_main->NetConfig()->Equipos.contains(mac))
-        m_main->NetConfig()->Equipos[mac].Alias = text;
+    if (m_host->NetConfig()->Equipos.contains(mac))
+        m_host->NetConfig()->Equipos[mac].Alias = text;
     writeActiveBoard();
 }
 
-void TDevicePanel::Oculta() {
+void DevicePanel::Oculta() {
     Panel1->setFixedWidth(18);
     gbRed->setTitle(QString());
     pnlOculta->setFixedHeight(0);
@@ -298,7 +299,7 @@ void TDevicePanel::Oculta() {
     lvEquipos->hide();
 }
 
-void TDevicePanel::Muestra() {
+void DevicePanel::Muestra() {
     Panel1->setFixedWidth(115);
     gbRed->setTitle(u"Red"_s);
     pnlOculta->setFixedHeight(10);
@@ -308,8 +309,8 @@ void TDevicePanel::Muestra() {
 
 // ---- IP and WLAN ----------------------------------------------------------------------------
 
-void TDevicePanel::runBar(int tailMs, std::function<void()> then) {
-    QProgressBar* bar = m_main->pbEnviaTextos;
+void DevicePanel::runBar(int tailMs, std::function<void()> then) {
+    QProgressBar* bar = m_host->ProgressBar();
     bar->setRange(0, 9);
     bar->setValue(0);
     auto step = std::make_shared<std::function<void(int)>>();
@@ -328,14 +329,14 @@ void TDevicePanel::runBar(int tailMs, std::function<void()> then) {
     (*step)(0);
 }
 
-void TDevicePanel::actAsignaIP() {
-    const TLedSettings* selected = selectedDevice();
+void DevicePanel::actAsignaIP() {
+    const NetworkDevice* selected = selectedDevice();
     if (!selected)
         return;
     // The device is held by its hardware address: a search that ends while the dialog is open
     // replaces the registry.
     const QString mac = selected->Mac;
-    TdmNetConfig* net = m_main->NetConfig();
+    NetworkModule* net = m_host->NetConfig();
     net->IpEquipo = selected->Ip.toLatin1();
     fConfigIP->ModoIP = true;
     const bool ok = ShowDialog(*fConfigIP);
@@ -346,35 +347,35 @@ void TDevicePanel::actAsignaIP() {
         return;
     net->QueueSetDeviceIp(net->Equipos[mac].Ip, net->IpEquipo, [this](bool, const QString& error) {
         if (!error.isEmpty())
-            ErrorDisplay::Show(m_main, error);
+            ErrorDisplay::Show(m_host->HostWindow(), error);
         runBar(2000, [this] { actFindLeds([this] { emit assignmentDone(); }); });
     });
 }
 
-void TDevicePanel::actAsignaWLAN() {
-    const TLedSettings* d = selectedDevice();
+void DevicePanel::actAsignaWLAN() {
+    const NetworkDevice* d = selectedDevice();
     if (!d)
         return;
-    TdmNetConfig* net = m_main->NetConfig();
+    NetworkModule* net = m_host->NetConfig();
     net->IpEquipo = d->Ip.toLatin1();
-    TMDIChild* w = m_main->ActiveBoard();
+    BoardWindow* w = m_host->ActiveBoard();
     if (!w) {
         Inform(u"No hay archivos abiertos para asignar"_s);
         return;
     }
     w->LoadBoardConfig();
-    m_main->setCursor(Qt::WaitCursor);
+    m_host->HostWindow()->setCursor(Qt::WaitCursor);
     fConfigIP->ModoWLAN = true;
     const QString ip = d->Ip;
-    QPointer<TMDIChild> board(w);
+    QPointer<BoardWindow> board(w);
     // The read answers this request only; its values go to this dialog and this board.
-    net->QueueReadWlan(ip, [this, net, ip, board](bool, const TWlanFields& read, const QString& error) {
+    net->QueueReadWlan(ip, [this, net, ip, board](bool, const WlanFields& read, const QString& error) {
         auto end = [this] {
             fConfigIP->ModoWLAN = false;
-            m_main->unsetCursor();
+            m_host->HostWindow()->unsetCursor();
         };
         if (!error.isEmpty())
-            ErrorDisplay::Show(m_main, error);
+            ErrorDisplay::Show(m_host->HostWindow(), error);
         if (!board) {
             end();
             emit assignmentDone();
@@ -389,23 +390,23 @@ void TDevicePanel::actAsignaWLAN() {
             emit assignmentDone();
             return;
         }
-        m_main->unsetCursor();
+        m_host->HostWindow()->unsetCursor();
         if (!ShowDialog(*fConfigIP)) {
             end();
             emit assignmentDone();
             return;
         }
-        m_main->setCursor(Qt::WaitCursor);
+        m_host->HostWindow()->setCursor(Qt::WaitCursor);
         net->QueueWriteWlan(ip, net->Wlan, [this, board, end](const QString& error) {
             if (!error.isEmpty())
-                ErrorDisplay::Show(m_main, error);
+                ErrorDisplay::Show(m_host->HostWindow(), error);
             runBar(3000, [this, board, end] {
                 if (board) {
                     board->StoreBoardConfig();
                     try {
                         WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre);
                     } catch (const QuorvelError& e) {
-                        ErrorDisplay::Show(m_main, e.message());
+                        ErrorDisplay::Show(m_host->HostWindow(), e.message());
                     }
                 }
                 end();

@@ -10,14 +10,14 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class TMainForm;
-class TfConfigIP;
+class BoardHost;
+class DeviceNetworkDialog;
 
 // A device list whose captions can be edited in place, when edit allows it.
-class TDeviceList : public QTreeWidget {
+class DeviceList : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit TDeviceList(QWidget* parent = nullptr);
+    explicit DeviceList(QWidget* parent = nullptr);
     std::function<bool()> mayEdit;
     QString macOf(QTreeWidgetItem* item) const;
     // True only while the operator's in-place edit of a caption is being stored: a caption set
@@ -34,15 +34,15 @@ private:
 
 // The network side panel of the main window: the "Red" list, the four category pages, the
 // device popup menu, and the IP and WLAN assignments.
-class TDevicePanel : public QWidget {
+class DevicePanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TDevicePanel(TMainForm* main);
+    DevicePanel(BoardHost* host, QWidget* parent);
 
     // Runs a search and refills the lists; done runs when it is over.
     void actFindLeds(std::function<void()> done = {});
     void FillLists();
-    TDeviceList* ActiveList() const;
+    DeviceList* ActiveList() const;
     int ActivePage() const { return m_active; }
     void SetActivePage(int page);
     bool PageVisible(int page) const;
@@ -61,7 +61,7 @@ public:
     // Shows an information box; tests answer instead.
     std::function<void(const QString&)> Inform;
     // Shows the settings dialog; tests fill it instead. Returns whether it was accepted.
-    std::function<bool(TfConfigIP&)> ShowDialog;
+    std::function<bool(DeviceNetworkDialog&)> ShowDialog;
     // The progress-bar waits after an assignment (steps of stepMs, then tailMs).
     int StepMs = 500;
 
@@ -69,25 +69,25 @@ public:
     QGroupBox* gbRed;
     QLabel* pnlOculta;
     QLabel* pnlMuestra;
-    TDeviceList* lvEquipos;
+    DeviceList* lvEquipos;
     QGroupBox* gbEquipos;
-    TDeviceList* lists[4]; // lvEquiposRel, lvEquiposTi, lvEquiposAlfa, lvEquiposCont
+    DeviceList* lists[4]; // lvEquiposRel, lvEquiposTi, lvEquiposAlfa, lvEquiposCont
     QPushButton* pageButtons[4];
     QMenu* pmEquipos;
     QAction *actVerIP, *actVerMAC, *actVerNombre, *actAsignaEquipoAction, *actAsignaIPAction, *actAsignaWLANAction;
-    TfConfigIP* fConfigIP;
+    DeviceNetworkDialog* fConfigIP;
 
 signals:
     void searchDone();
     void assignmentDone();
 
 private:
-    TLedSettings* selectedDevice() const;
+    NetworkDevice* selectedDevice() const;
     void runBar(int tailMs, std::function<void()> then);
     bool writeActiveBoard();
     int m_searches = 0; // searches asked for and not yet ended
 
-    TMainForm* m_main;
+    BoardHost* m_host;
     int m_active = 0;
     bool m_pageVisible[4] = {true, true, true, true};
     bool m_modoWlan = false;

@@ -1,4 +1,4 @@
-#include "ConfigIP.h"
+#include "DeviceNetworkDialog.h"
 
 #include "ErrorDisplay.h"
 
@@ -25,7 +25,7 @@ template <typename T> T* named(T* w, const char* name) {
 }
 } // namespace
 
-TfConfigIP::TfConfigIP(QByteArray& ipEquipo, TWlanFields& wlan, QWidget* parent)
+DeviceNetworkDialog::DeviceNetworkDialog(QByteArray& ipEquipo, WlanFields& wlan, QWidget* parent)
     : QDialog(parent, Qt::Tool), m_ip(ipEquipo), m_wlan(wlan) {
     setObjectName(u"fConfigIP"_s);
     setWindowTitle(u"Configuracion IP"_s);
@@ -99,16 +99,16 @@ TfConfigIP::TfConfigIP(QByteArray& ipEquipo, TWlanFields& wlan, QWidget* parent)
     buttons->addWidget(bAceptar);
     buttons->addWidget(bCancelar);
     l->addLayout(buttons);
-    connect(bAceptar, &QPushButton::clicked, this, &TfConfigIP::bAceptarClick);
+    connect(bAceptar, &QPushButton::clicked, this, &DeviceNetworkDialog::bAceptarClick);
     connect(bCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfConfigIP::showEvent(QShowEvent* e) {
+void DeviceNetworkDialog::showEvent(QShowEvent* e) {
     FormShow();
     QDialog::showEvent(e);
 }
 
-void TfConfigIP::cbSeguridadChange() {
+void DeviceNetworkDialog::cbSeguridadChange() {
     cbEncripcion->clear();
     cbAutenticacion->clear();
     switch (cbSeguridad->currentIndex()) {
@@ -136,7 +136,7 @@ void TfConfigIP::cbSeguridadChange() {
     cbAutenticacion->setEnabled(on);
 }
 
-void TfConfigIP::SetCbEncripcionItemIndex() {
+void DeviceNetworkDialog::SetCbEncripcionItemIndex() {
     if (m_wlan.WlanSeguridad == 1) {
         cbEncripcion->setCurrentIndex(m_wlan.WlanEncripcion - 1);
     } else if (m_wlan.WlanSeguridad == 3) {
@@ -153,7 +153,7 @@ void TfConfigIP::SetCbEncripcionItemIndex() {
     }
 }
 
-void TfConfigIP::rgTipoRedClick() {
+void DeviceNetworkDialog::rgTipoRedClick() {
     const bool adhoc = rbAutoRed->isChecked();
     edKey->clear();
     if (adhoc) {
@@ -174,7 +174,7 @@ void TfConfigIP::rgTipoRedClick() {
     cbEncripcion->setEnabled(!adhoc && cbSeguridad->currentIndex() != 0);
 }
 
-void TfConfigIP::FormShow() {
+void DeviceNetworkDialog::FormShow() {
     const QString ip = m_ip.size() == 4 ? QHostAddress(quint32((quint8(m_ip[0]) << 24) | (quint8(m_ip[1]) << 16) |
                                                                (quint8(m_ip[2]) << 8) | quint8(m_ip[3])))
                                               .toString()
@@ -200,7 +200,7 @@ void TfConfigIP::FormShow() {
     rgTipoRedClick();
 }
 
-void TfConfigIP::bAceptarClick() {
+void DeviceNetworkDialog::bAceptarClick() {
     if (ModoIP) {
         if (rbIPfija->isChecked()) {
             // Only four plain decimal octets: "1.2.3" or "10.0.0.0255" are no address, and
@@ -236,7 +236,7 @@ void TfConfigIP::bAceptarClick() {
             ErrorDisplay::Show(this, u"Campo Key no valido"_s);
             return;
         }
-        TWlanFields f = m_wlan;
+        WlanFields f = m_wlan;
         f.WlanSsid = edSSID->text();
         f.WlanKey = edKey->text();
         f.WlanTipoRed = rbAutoRed->isChecked() ? 1 : 0;

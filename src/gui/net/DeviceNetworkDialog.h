@@ -14,10 +14,10 @@ class QWidget;
 
 // The IP and WLAN settings of one device: only the page of the task at hand is enabled. On
 // "Aceptar" the results go into the working values it was given.
-class TfConfigIP : public QDialog {
+class DeviceNetworkDialog : public QDialog {
     Q_OBJECT
 public:
-    TfConfigIP(QByteArray& ipEquipo, TWlanFields& wlan, QWidget* parent = nullptr);
+    DeviceNetworkDialog(QByteArray& ipEquipo, WlanFields& wlan, QWidget* parent = nullptr);
 
     bool ModoIP = false;
     bool ModoWLAN = false;
@@ -44,5 +44,5 @@ protected:
 
 private:
     QByteArray& m_ip;
-    TWlanFields& m_wlan;
+    WlanFields& m_wlan;
 };

@@ -1,0 +1,32 @@
+#pragma once
+// The general settings file: what belongs to the program rather than to a board.
+#include "BoardConfig.h"
+
+#include <QString>
+#include <QStringList>
+
+// ---- General settings -----------------------------------------------------------------------
+
+constexpr int kMaxAutoAbre = 250;
+
+// Values of the general settings that belong to the program rather than to a board. ModoReloj,
+// Tiempohora, Tiempofecha and SincRel live in the board record (CurrentBoardConfig).
+struct GeneralSettings {
+    QStringList AutoAbreLista;
+    bool AutoSync = false;
+    bool SyncDone = false;
+    DateTimeValue SyncDate = 0;
+    // Where the search request goes (section RED), and the device path of COM1..COM20 (SERIAL).
+    QString BroadcastAddress = QStringLiteral("255.255.255.255");
+    int BroadcastPort = 30718;
+    QStringList SerialDevices; // 20 paths
+    // The mail channel (section CORREO); the passwords are never in this file.
+    QString SmtpServer, SmtpLogin, Mailbox, Pop3Server;
+    int SmtpPort = 35, Pop3Port = 110;
+};
+
+QStringList DefaultSerialDevices();
+
+QString GeneralSettingsFileName();
+void LoadGeneralSettings(const QString& path, GeneralSettings& gs, BoardConfig& cfg, DateTimeValue now);
+void SaveGeneralSettings(const QString& path, const GeneralSettings& gs, const BoardConfig& cfg);
