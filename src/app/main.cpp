@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -55,10 +56,12 @@ int main(int argc, char* argv[]) {
 
     QTimer::singleShot(1000, &main, [&] {
         splash.close();
+        if (cli.isSet(demo) && main.screen()) // the demo opens on a view of every board whole
+            main.setGeometry(main.screen()->availableGeometry());
         main.show();
         if (!boards.isEmpty()) {
             main.OpenBoards(boards);
-            main.Vertical();
+            main.ArrangeAtOwnSize();
         }
         if (cli.isSet(run))
             (new Automation(main, cli.value(run).split(u',', Qt::SkipEmptyParts)))->Start();

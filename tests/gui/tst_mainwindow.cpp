@@ -1,6 +1,12 @@
 #include "BoardWindow.h"
 #include "ErrorDisplay.h"
 #include "MainWindow.h"
+#include "PtyPair.h"
+#include "BoardConfigDialog.h"
+#include "GeneralSettingsDialog.h"
+#include "IniFile.h"
+#include "SendRunner.h"
+#include "SimHost.h"
 #include "SingleInstance.h"
 #include "NetworkModule.h"
 
@@ -12,6 +18,11 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
+#include <QComboBox>
+#include <QSerialPort>
+#include <QSerialPortInfo>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -223,6 +234,115 @@ private slots:
         guardar->trigger();
         QCOMPARE(ran.count(), 1);
         QCOMPARE(w.findChild<QAction*>(u"actCortaMenu"_s)->shortcut(), QKeySequence(u"Ctrl+X"_s));
+    }
+
+    // At 1024 px the tool bar shows every command of the active board, its progress bar and its
+    // clock: nothing goes behind the overflow arrow, whatever the board kind.
+    void toolBarFitsAt1024_data() {
+        QTest::addColumn<QString>("board");
+        for (const char* b : {"Alfa", "Contador", "Contadores", "Crono", "LedDisplay", "MetaActual", "Multi", "Numerico", "Reloj"})
+            QTest::newRow(b) << QString::fromLatin1(b);
+    }
+    void toolBarFitsAt1024() {
+        QFETCH(QString, board);
+        MainWindow w;
+        w.resize(1024, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.OpenBoards({QStringLiteral(QUORVEL_FIXTURES "/boards/") + board + u".qvb"_s});
+        QVERIFY(w.ActiveBoard());
+        QToolBar* bar = w.findChild<QToolBar*>(u"ToolBar"_s);
+        QTest::qWait(20);
+        auto* overflow = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+        QVERIFY2(!overflow || !overflow->isVisible(), "the tool bar overflows");
+        for (QAction* a : bar->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            QWidget* b = bar->widgetForAction(a);
+            QVERIFY2(b && b->isVisible(), qPrintable(a->objectName()));
+            QVERIFY2(bar->rect().contains(b->geometry()), qPrintable(a->objectName()));
+            if (!a->icon().isNull() || a == w.actEnviaTextos)
+                QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+        }
+        QVERIFY(w.pbEnviaTextos->isVisible());
+        QVERIFY(w.findChild<QLabel*>(u"Reloj"_s)->isVisible());
+    }
+
+    // The demo's boards opened together on a 1280x800 screen: every window at least as large as
+    // its content (every grid column, the counter's caption), and inside the visible area.
+    void demoBoardsOpenWhole() {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY2(!SimHost::WriteDemo(dir.path(), &error).isEmpty(), qPrintable(error));
+        MainWindow w;
+        w.setGeometry(0, 0, 1280, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList files;
+        for (const char* f : {"Reloj", "Industrial", "Alfanumerico", "Contador", "MetaActual"})
+            files << dir.filePath(QString::fromLatin1(f) + u".qvb"_s);
+        w.OpenBoards(files);
+        w.ArrangeAtOwnSize();
+        QTest::qWait(50);
+        const QRect area = w.mdiArea()->viewport()->rect();
+        for (QMdiSubWindow* s : w.mdiArea()->subWindowList()) {
+            auto* b = qobject_cast<BoardWindow*>(s->widget());
+            const QString name = b->Config.Nombre;
+            QVERIFY2(area.contains(s->geometry()), qPrintable(name + u" is outside the area"_s));
+            QVERIFY2(b->width() >= b->ContentWidth(), qPrintable(name));
+            for (BoardGrid* g : b->findChildren<BoardGrid*>()) {
+                if (!g->isVisibleTo(b))
+                    continue;
+                int columns = 0;
+                for (int c = 0; c < g->columnCount(); ++c)
+                    columns += g->columnWidth(c);
+                QVERIFY2(columns <= g->viewport()->width() + 1, qPrintable(name + u": "_s + g->objectName() + u" is cut"_s));
+            }
+            if (b->pnlContCaption->isVisibleTo(b))
+                QVERIFY2(b->pnlContCaption->fontMetrics().horizontalAdvance(b->pnlContCaption->text()) <= b->pnlContCaption->width(),
+                         qPrintable(name + u": the caption is cut"_s));
+            QVERIFY2(b->height() >= b->sizeHint().height() - 1, qPrintable(name + u" is cut below"_s));
+        }
+    }
+
+    // A serial board on COM3, which the operator maps in "Configuracion General" to a pty's real
+    // /dev/pts/N path: the window's time send reaches the other end of the line, byte for byte.
+    // The port list offers what this computer has and takes any typed path.
+    void serialPortMappedInTheGeneralSettings() {
+        if (!PtyPair::available())
+            QSKIP("socat is not installed");
+        PtyPair pty;
+        QVERIFY(pty.start());
+        QSerialPort board(pty.b);
+        QVERIFY(board.open(QIODevice::ReadOnly));
+        QFile keep(pty.a); // the program's end stays a line while the port opens and closes
+        QVERIFY(keep.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"Serie.qvb"_s), "[VARADEX]\r\nElem=8\r\n[COMM]\r\nInterfase=0\r\npuerto=2\r\nbps=2\r\n");
+        MainWindow w;
+        w.SetProgramDir(dir.path());
+        w.ShowGeneral = [&](GeneralSettingsDialog& d) {
+            d.show();
+            auto* com3 = d.findChild<QComboBox*>(u"cbCOM3"_s);
+            QVERIFY(com3 && com3->isEditable());
+            QCOMPARE(com3->count(), int(QSerialPortInfo::availablePorts().size()));
+            com3->setCurrentText(pty.a);
+            d.accept();
+        };
+        w.ConfiguracionGeneral1Click();
+        QCOMPARE(w.General.SerialDevices.value(2), pty.a);
+        QVERIFY(IniFile(w.GeneralSettingsPath()).readString(u"SERIAL"_s, u"COM3"_s, {}) == pty.a);
+        w.show();
+        w.OpenBoards({dir.filePath(u"Serie.qvb"_s)});
+        QVERIFY(w.Configuracion()->SerialDevices.value(2) == pty.a);
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
+        w.actEnviaHora->trigger();
+        QVERIFY(done.wait(15000));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        QByteArray got;
+        QTRY_VERIFY((got += board.readAll()).size() >= 24);
+        QCOMPARE(got.left(6), QByteArray("\x01\x01\x01\xFF\x01T", 6)); // a time frame for address 1
+        QCOMPARE(got.size(), 24);
     }
 
     void arrangements() {

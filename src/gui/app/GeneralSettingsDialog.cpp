@@ -13,6 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSerialPortInfo>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -118,6 +123,31 @@ GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, QWidget* 
     c->addRow(u"Clave del buzon"_s, edPop3Clave);
     pages->addTab(tsCorreo, u"Correo"_s);
 
+    // Serial ports: the device each COM number of the board files stands for on this computer.
+    tsPuertos = new QWidget;
+    tsPuertos->setObjectName(u"tsPuertos"_s);
+    auto* pv = new QVBoxLayout(tsPuertos);
+    lPuertosEquipo = new QLabel;
+    lPuertosEquipo->setObjectName(u"lPuertosEquipo"_s);
+    lPuertosEquipo->setWordWrap(true);
+    pv->addWidget(lPuertosEquipo);
+    sgPuertos = new QTableWidget(20, 2);
+    sgPuertos->setObjectName(u"sgPuertos"_s);
+    sgPuertos->setHorizontalHeaderLabels({u"Puerto"_s, u"Dispositivo"_s});
+    sgPuertos->verticalHeader()->hide();
+    sgPuertos->horizontalHeader()->setStretchLastSection(true);
+    for (int i = 0; i < 20; ++i) {
+        auto* name = new QTableWidgetItem(u"COM%1"_s.arg(i + 1));
+        name->setFlags(Qt::ItemIsEnabled);
+        sgPuertos->setItem(i, 0, name);
+        auto* device = new QComboBox;
+        device->setObjectName(u"cbCOM%1"_s.arg(i + 1));
+        device->setEditable(true); // any device path may be typed
+        sgPuertos->setCellWidget(i, 1, device);
+    }
+    pv->addWidget(sgPuertos);
+    pages->addTab(tsPuertos, u"Puertos"_s);
+
     auto* ok = new QPushButton(u"Aceptar"_s);
     ok->setObjectName(u"bAceptar"_s);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -157,6 +187,22 @@ void GeneralSettingsDialog::FormShow() {
     edSmtpClave->clear(); // a password is never shown
     edPop3Clave->clear();
     pages->setTabVisible(pages->indexOf(tsMetaActual), CurrentBoardConfig.has(elMetAct));
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    QStringList found;
+    for (const QSerialPortInfo& p : ports)
+        found << (p.description().isEmpty() ? p.systemLocation() : u"%1 (%2)"_s.arg(p.systemLocation(), p.description()));
+    lPuertosEquipo->setText(found.isEmpty() ? u"Este equipo no tiene puertos serie."_s
+                                            : u"Puertos serie de este equipo: "_s + found.join(u", "_s));
+    const QStringList defaults = DefaultSerialDevices();
+    for (int i = 0; i < 20; ++i) {
+        auto* device = static_cast<QComboBox*>(sgPuertos->cellWidget(i, 1));
+        device->clear();
+        for (const QSerialPortInfo& p : ports) {
+            device->addItem(p.systemLocation());
+            device->setItemData(device->count() - 1, p.description(), Qt::ToolTipRole);
+        }
+        device->setCurrentText(m_general.SerialDevices.value(i, defaults.value(i)));
+    }
 }
 
 void GeneralSettingsDialog::FormClose() {
@@ -183,6 +229,12 @@ void GeneralSettingsDialog::FormClose() {
         Secrets->Set(QString::fromLatin1(CredentialStore::kPop3), edPop3Clave->text());
     edSmtpClave->clear();
     edPop3Clave->clear();
+    const QStringList defaults = DefaultSerialDevices();
+    m_general.SerialDevices.clear();
+    for (int i = 0; i < 20; ++i) {
+        const QString path = static_cast<QComboBox*>(sgPuertos->cellWidget(i, 1))->currentText().trimmed();
+        m_general.SerialDevices << (path.isEmpty() ? defaults.value(i) : path);
+    }
 }
 
 void GeneralSettingsDialog::done(int r) {

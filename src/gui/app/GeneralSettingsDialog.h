@@ -35,6 +35,11 @@ public:
     QLineEdit *edSmtp, *edSmtpCuenta, *edSmtpClave, *edBuzon, *edPop3, *edPop3Clave;
     QSpinBox *seSmtpPuerto, *sePop3Puerto;
     CredentialStore* Secrets = nullptr;
+    // Serial ports: COM1..COM20 (column 0) and the device path of each (column 1, an editable
+    // list of the ports this computer has).
+    QWidget* tsPuertos;
+    class QLabel* lPuertosEquipo;
+    class QTableWidget* sgPuertos;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -27,6 +27,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QJsonDocument>
@@ -172,6 +173,7 @@ MainWindow::MainWindow(QWidget* parent)
         const DateTimeValue now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
         LoadGeneralSettings(m_programDir + u"ConfigGeneral.qvb"_s, General, CurrentBoardConfig, now);
         m_secrets->Load();
+        m_configuracion->SerialDevices = General.SerialDevices;
         m_net->Settings.broadcast = QHostAddress(General.BroadcastAddress);
         m_net->Settings.port = static_cast<quint16>(General.BroadcastPort);
         if (General.AutoSync) {
@@ -322,6 +324,8 @@ void MainWindow::buildToolBar() {
     m_toolBar = addToolBar(u"Comandos"_s);
     m_toolBar->setObjectName(u"ToolBar"_s);
     m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->setIconSize(QSize(24, 24));
     struct B {
         QAction** action;
         const char* act;
@@ -359,6 +363,22 @@ void MainWindow::buildToolBar() {
     actSalir = makeAction(this, "actSalir", u"Salir"_s);
     actAcercaDe = makeAction(this, "actAcercaDe", u"Acerca de "_s);
     actConfiguracionGeneral = makeAction(this, "actConfiguracionGeneral", u"Configuracion General"_s);
+    // Every command has its icon, built into the program (src/gui/icons), so the look does not
+    // depend on the desktop's theme; the tool bar shows the icons, the hints are tooltips and
+    // status-bar texts.
+    const std::pair<QAction*, const char*> icons[] = {
+        {actFindLeds, "search"},          {actArchivoNuevo, "board-new"},       {actArchivoAbrirVaradex, "board-open"},
+        {actConfigura, "board-configure"}, {actArchivoAbrirTextos, "texts-open"}, {actFileSaveTextos, "texts-save"},
+        {actNumLeeDatos, "values-read"},  {actNumSalvaDatos, "values-save"},   {actNumReset, "values-reset"},
+        {actCorta, "cut"},                {actCopia, "copy"},                  {actPega, "paste"},
+        {actCascada, "windows-cascade"},  {actHorizontal, "windows-horizontal"}, {actVertical, "windows-vertical"},
+        {actEnviaLedDsply, "send-led"},   {actEnviaCronoTimer, "send-crono"},  {actEnviaHora, "send-time"},
+        {actEnviaAlarmas, "send-alarms"}, {actEnviaNum, "send-numbers"},       {actEnviaMetAct, "send-goals"},
+        {actEnviaTextos, "send-texts"},   {actEnviaCntdr, "send-counters"},    {actMostrar, "show"},
+        {actOcultar, "size-down"},             {actSalir, "quit"},                  {actAcercaDe, "about"},
+        {actConfiguracionGeneral, "settings"}};
+    for (const auto& [a, name] : icons)
+        a->setIcon(QIcon(u":/icons/%1.svg"_s.arg(QLatin1StringView(name))));
 
     auto add = [this](QAction* a, const char* tb) {
         m_toolBar->addAction(a);
@@ -486,7 +506,7 @@ void MainWindow::buildMenus() {
 // own, so that hiding the button never takes the entry out of its menu. It runs the command's
 // handlers, carries its shortcut and is enabled with the board commands.
 QAction* MainWindow::menuEntry(QAction* command) {
-    auto* entry = new QAction(command->text(), this);
+    auto* entry = new QAction(command->icon(), command->text(), this);
     entry->setObjectName(command->objectName() + u"Menu"_s);
     entry->setStatusTip(command->statusTip());
     entry->setShortcut(command->shortcut());
@@ -685,13 +705,40 @@ void MainWindow::OpenBoards(const QStringList& files) {
             w->LoadBoardConfig();
             if (!BoardWindows().isEmpty()) {
                 EnableBoardCommands(true);
-                w->FitWidth();
+                w->FitSize();
                 TieToDevice(w, TieRule::ByAddress);
             }
         } catch (const QuorvelError& e) {
             ErrorDisplay::Show(this, e.message());
             return;
         }
+    }
+    if (files.size() > 1)
+        ArrangeAtOwnSize();
+}
+
+// Every board window at its own size, in rows from the top left; a row that is full starts the
+// next one. Where the rows run out of height, the rest cascade from the top left, still at their
+// own size, so that no window is squeezed below what its content needs.
+void MainWindow::ArrangeAtOwnSize() {
+    const QRect area = m_mdi->viewport()->rect();
+    int x = 0, y = 0, rowHeight = 0, cascade = 0;
+    for (QMdiSubWindow* s : m_mdi->subWindowList()) {
+        s->showNormal();
+        const QSize size = s->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        if (y > 0 && y + size.height() > area.height()) {
+            s->move(cascade, cascade);
+            cascade += 24;
+            continue;
+        }
+        s->move(x, y);
+        x += size.width();
+        rowHeight = qMax(rowHeight, size.height());
     }
 }
 
@@ -765,7 +812,7 @@ void MainWindow::tAutoAbreTimer() {
             tAutoAbre->setInterval(10000);
             statusBar()->clearMessage();
             AutoAbre();
-            Horizontal();
+            ArrangeAtOwnSize();
         }
     };
     if (lvEquipos->topLevelItemCount() < names) {
@@ -803,7 +850,7 @@ void MainWindow::AutoAbre() {
             w->LoadBoardConfig();
             if (!BoardWindows().isEmpty()) {
                 EnableBoardCommands(true);
-                w->FitWidth();
+                w->FitSize();
                 TieToDevice(w, TieRule::ByMac);
             }
         } catch (const QuorvelError& e) {
@@ -908,6 +955,9 @@ void MainWindow::ConfiguracionGeneral1Click() {
         LoadGeneralSettings(GeneralSettingsPath(), General, CurrentBoardConfig, DateTimeText::fromQDateTime(Clock()));
         m_configGeneral->ProgramDir = m_programDir;
         ShowGeneral(*m_configGeneral);
+        if (m_boardLink) // the serial mapping as the dialog left it
+            m_boardLink->SetSerialDevices(General.SerialDevices);
+        m_configuracion->SerialDevices = General.SerialDevices;
         QDir().mkpath(m_programDir);
         SaveGeneralSettings(GeneralSettingsPath(), General, CurrentBoardConfig);
     } catch (const QuorvelError& e) {

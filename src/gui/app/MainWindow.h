@@ -62,6 +62,7 @@ public:
     void Cascada();
     void Horizontal();
     void Vertical();
+    void ArrangeAtOwnSize();
     // The tool bar follows the board that became active.
     void AdaptToolBar(const BoardConfig& board);
     static QString ApplicationTitle();

@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -280,6 +282,25 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const QString& hint, bo
     return b;
 }
 
+// A lamp of the semaphore: a lit disc of its colour, or a dark one for "Apagado".
+QIcon lampIcon(const QColor& color) {
+    QPixmap p(32, 32);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(3, 3, 26, 26));
+    return QIcon(p);
+}
+
+// A button of the board window's tool bars that shows its icon; the hint stays its tooltip.
+void iconOnly(QToolButton* b, const QIcon& icon) {
+    b->setIcon(icon);
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
 QTimer* timer(QObject* parent, const char* name, int interval) {
     auto* t = new QTimer(parent);
     t->setObjectName(QString::fromLatin1(name));
@@ -484,6 +505,10 @@ BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
     tbAma = toolButton(tbSemaforo, "tbAma", u"Luz ambar"_s, true);
     tbVde = toolButton(tbSemaforo, "tbVde", u"Luz verde"_s, true);
     tbApagado = toolButton(tbSemaforo, "tbApagado", u"Apagado"_s, true);
+    iconOnly(tbRjo, lampIcon(QColor(0xE0, 0x10, 0x10)));
+    iconOnly(tbAma, lampIcon(QColor(0xF0, 0xA0, 0x00)));
+    iconOnly(tbVde, lampIcon(QColor(0x10, 0xC0, 0x20)));
+    iconOnly(tbApagado, lampIcon(QColor(0x30, 0x30, 0x30)));
     for (QToolButton* b : {tbRjo, tbAma, tbVde, tbApagado}) {
         b->setAutoExclusive(true);
         b->setFixedSize(43, 39);
@@ -533,6 +558,11 @@ BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
     tbHora = toolButton(ToolBar1, "tbHora", u"Envía Hora"_s, true);
     tbLDEnviaTexto = toolButton(ToolBar1, "tbLDEnviaTexto", u"Envia texto"_s);
     tbLDEnviaFont = toolButton(ToolBar1, "tbLDEnviaFont", u"Envia Font"_s);
+    iconOnly(tbBorra, QIcon(u":/icons/values-reset.svg"_s));
+    iconOnly(tbLDFontUp, QIcon(u":/icons/size-up.svg"_s));
+    iconOnly(tbLDFontDown, QIcon(u":/icons/size-down.svg"_s));
+    iconOnly(tbHora, QIcon(u":/icons/send-time.svg"_s));
+    iconOnly(tbLDEnviaTexto, QIcon(u":/icons/send-texts.svg"_s));
     tbLDEnviaFont->setEnabled(false);
     seLEDEnviaSpeed = new QSpinBox(ToolBar1);
     seLEDEnviaSpeed->setObjectName(u"seLEDEnviaSpeed"_s);
@@ -942,6 +972,41 @@ void BoardWindow::FitWidth() {
     QWidget* frame = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
     const int extra = frame == this ? 0 : frame->width() - width();
     frame->resize(w + extra, frame->height());
+}
+
+int BoardWindow::ContentWidth() const {
+    // What the visible sections need across: every column of every grid, the counter's caption.
+    int need = 0;
+    for (const BoardGrid* g : {sgP, sgN, sgMA, sgMultiCont, sgRljMultiReg}) {
+        if (g->isHidden() || (g->parentWidget() && g->parentWidget()->isHidden()))
+            continue;
+        int columns = 0;
+        for (int c = 0; c < g->columnCount(); ++c)
+            columns += g->columnWidth(c);
+        need = qMax(need, columns + 2 * g->frameWidth() + 4);
+    }
+    if (!pnlContador->isHidden() && !pnlContCaption->isHidden())
+        need = qMax(need, pnlContCaption->fontMetrics().horizontalAdvance(pnlContCaption->text()) + 24);
+    if (!pnlMetaActual->isHidden() && !Panel5->isHidden())
+        need = qMax(need, Panel5->minimumSizeHint().width());
+    if (!chClockPanel->isHidden())
+        for (const QLabel* l : {chClock, pnlRljAlfa})
+            if (!l->isHidden())
+                need = qMax(need, l->fontMetrics().horizontalAdvance(l->text()) + 24);
+    // The name panel is half the status bar: the board's name whole in it.
+    need = qMax(need, 2 * (sbPanel0->fontMetrics().horizontalAdvance(Config.Nombre) + 12));
+    return qMax(need, minimumSizeHint().width());
+}
+
+void BoardWindow::FitSize() {
+    FitWidth();
+    QWidget* frame = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+    const int extraW = frame == this ? 0 : frame->width() - width();
+    const int extraH = frame == this ? 0 : frame->height() - height();
+    layout()->activate();
+    const int width = qMax(frame->width() - extraW, ContentWidth());
+    const int height = qMax(layout()->minimumSize().height(), sizeHint().height());
+    frame->resize(width + extraW, height + extraH);
 }
 
 void BoardWindow::tidyNumCells() {

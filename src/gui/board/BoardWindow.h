@@ -72,6 +72,10 @@ public:
     void StoreBoardConfig(); // window -> CurrentBoardConfig
     void BuildView();
     void FitWidth();
+    // The window at the size its content needs: FitWidth, widened where a grid or a caption
+    // needs more, and as high as its sections.
+    void FitSize();
+    int ContentWidth() const;
     void SetPNombre(const QString& v) { Config.DisplNombre = v; }
     void SetIpA(const QString& v) { Config.ipa = v; }
     void SetMac(const QString& v) { Config.MacAddr = v; }

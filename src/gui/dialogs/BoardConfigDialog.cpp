@@ -1,6 +1,7 @@
 #include "BoardConfigDialog.h"
 
 #include "AlarmTone.h"
+#include "GeneralSettings.h"
 #include "NumericLimitsDialog.h"
 #include "DialogWidgets.h"
 #include "ErrorDisplay.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSerialPortInfo>
 #include <QRegularExpressionValidator>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -398,6 +400,20 @@ void BoardConfigDialog::FormShow() {
     eNombre->setText(c.Nombre);
     if (QAbstractButton* b = rgTipo->button(c.Interfase))
         b->setChecked(true);
+    // Each COM number with the device it stands for on this computer (general settings, "Puertos").
+    QMap<QString, QString> descriptions;
+    for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts())
+        descriptions.insert(p.systemLocation(), p.description());
+    const QStringList devices = SerialDevices.isEmpty() ? DefaultSerialDevices() : SerialDevices;
+    for (int p = 0; p < cbPuerto->count(); ++p) {
+        const QString path = devices.value(p);
+        QString text = u"COM%1"_s.arg(p + 1);
+        if (!path.isEmpty())
+            text += u"  "_s + path;
+        if (!descriptions.value(path).isEmpty())
+            text += u" ("_s + descriptions.value(path) + u')';
+        cbPuerto->setItemText(p, text);
+    }
     cbPuerto->setCurrentIndex(c.puerto);
     cbBPS->setCurrentIndex(c.bps);
     cbGpo->setCurrentIndex(c.grupo);

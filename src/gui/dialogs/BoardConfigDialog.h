@@ -92,6 +92,8 @@ public:
     std::function<bool(NumericLimitsDialog&)> ShowLimites;
     // Asks the operator for a values file (save: a file to be written); tests answer instead.
     std::function<QString(const QString& current, bool save)> ChooseFile;
+    // The device path of COM1..COM20 on this computer (the general settings), for the port list.
+    QStringList SerialDevices;
     std::function<void(const QString&)> Warn;
     std::function<bool(const QString&)> Confirm; // Yes or No
     std::function<QDateTime()> Now;

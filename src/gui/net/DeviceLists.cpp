@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -27,6 +28,8 @@ const char* kTypes[4] = {"R", "T", "A", "C"};
 const char* kLists[4] = {"lvEquiposRel", "lvEquiposTi", "lvEquiposAlfa", "lvEquiposCont"};
 const char* kPages[4] = {"lopRelojes", "lopTabInd", "lopAlfa", "lopCont"};
 const char* kCaptions[4] = {"Relojes", "Tableros Industriales", "Alfanumericos", "Contadores"};
+// The image of a list item, by device kind (src/gui/icons).
+const char* kImages[4] = {"device-clock", "device-industrial", "device-text", "device-counter"};
 
 // A strip that reacts to a click.
 class Strip : public QLabel {
@@ -216,13 +219,19 @@ void DevicePanel::FillLists() {
         if (!e.Presente)
             continue;
         const QString caption = e.ListCaption().isEmpty() ? e.Ip : e.ListCaption();
+        QIcon image(u":/icons/device-network.svg"_s);
+        for (int p = 0; p < 4; ++p)
+            if (e.Tipo == QLatin1StringView(kTypes[p]))
+                image = QIcon(u":/icons/%1.svg"_s.arg(QLatin1StringView(kImages[p])));
         for (int p = 0; p < 4; ++p)
             if (e.Tipo == QLatin1StringView(kTypes[p])) {
                 auto* item = new QTreeWidgetItem(lists[p], {caption, e.Mac, e.Ip, e.Tipo});
+                item->setIcon(0, image);
                 item->setData(0, Qt::UserRole, e.Mac);
                 item->setFlags(item->flags() | Qt::ItemIsEditable);
             }
         auto* item = new QTreeWidgetItem(lvEquipos, {caption, e.Mac, e.Ip});
+        item->setIcon(0, image);
         item->setData(0, Qt::UserRole, e.Mac);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
@@ -292,6 +301,9 @@ void DevicePanel::Rename(QTreeWidgetItem* item, const QString& text) {
 }
 
 void DevicePanel::Oculta() {
+    // Hidden, the "Red" strip takes no height: the category pages have the whole column.
+    if (auto* column = qobject_cast<QBoxLayout*>(layout()))
+        column->setStretchFactor(Panel1, 0);
     Panel1->setFixedWidth(18);
     gbRed->setTitle(QString());
     pnlOculta->setFixedHeight(0);
@@ -300,6 +312,8 @@ void DevicePanel::Oculta() {
 }
 
 void DevicePanel::Muestra() {
+    if (auto* column = qobject_cast<QBoxLayout*>(layout()))
+        column->setStretchFactor(Panel1, 1);
     Panel1->setFixedWidth(115);
     gbRed->setTitle(u"Red"_s);
     pnlOculta->setFixedHeight(10);

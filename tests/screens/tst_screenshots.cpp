@@ -1,0 +1,205 @@
+// Screenshots of the main views under Xvfb, at 1024x768 and 1920x1080: the main window with a
+// board of every kind, the device lists after a search, the pages of the configuration dialog,
+// and the IP and WLAN dialog. Each picture is checked for what it must show (a board window, a
+// filled list, a page that is not blank). QUORVEL_SCREENSHOT_DIR keeps them (the user guide's
+// pictures come from there); otherwise they go to a temporary folder.
+//
+// Started without a display, the test runs itself again under xvfb-run.
+#include "BoardConfigDialog.h"
+#include "BoardWindow.h"
+#include "DemoBoards.h"
+#include "DeviceLists.h"
+#include "DeviceNetworkDialog.h"
+#include "ErrorDisplay.h"
+#include "MainWindow.h"
+#include "NetworkModule.h"
+#include "TimedMessage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr quint16 kUdpPort = 52718;
+
+// Distinct colours in a picture, on a coarse grid: a blank or one-colour picture has few.
+int colours(const QImage& img) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < img.height(); y += 7)
+        for (int x = 0; x < img.width(); x += 7)
+            seen.insert(img.pixel(x, y));
+    return int(seen.size());
+}
+} // namespace
+
+class TestScreenshots : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QTemporaryDir m_boardsDir;
+    QString m_out;
+    SimRunner m_sim;
+    QMap<QString, VirtualBoard*> m_boards;
+
+    void save(QWidget& w, const QString& name, int minColours = 8) {
+        QApplication::processEvents();
+        const QImage img = w.grab().toImage();
+        QVERIFY2(!img.isNull(), qPrintable(name));
+        QVERIFY2(colours(img) >= minColours, qPrintable(name + u" looks blank"_s));
+        QVERIFY(img.save(QDir(m_out).filePath(name + u".png"_s)));
+    }
+
+private slots:
+    void initTestCase() {
+        m_out = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", m_tmp.path());
+        QDir().mkpath(m_out);
+        QString error;
+        m_boards = StartDemoBoards(m_sim, m_boardsDir.path(), u"127.0.15"_s, &error, kUdpPort);
+        QVERIFY2(!m_boards.isEmpty(), qPrintable(error));
+        QVERIFY2(m_sim.broadcast(kUdpPort), qPrintable(m_sim.error));
+        ErrorDisplay::SetHandlerForTests([](const QString&) {});
+        TimedMessage::SetHandlerForTests([](const QString&, int, int, const QString&) {});
+    }
+
+    void mainWindowWithEveryBoardKind_data() {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QSize>("screen");
+        for (const QString& b : m_boards.keys())
+            for (const QSize s : {QSize(1024, 768), QSize(1920, 1080)})
+                QTest::addRow("%s %dx%d", qPrintable(b), s.width(), s.height()) << b << s;
+    }
+    void mainWindowWithEveryBoardKind() {
+        QFETCH(QString, board);
+        QFETCH(QSize, screen);
+        CurrentBoardConfig = BoardConfig{};
+        MainWindow w;
+        w.SetProgramDir(m_boardsDir.path());
+        w.tAutoAbre->stop();
+        w.setGeometry(QRect(QPoint(0, 0), screen));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.OpenBoards({QDir(m_boardsDir.path()).filePath(board + u".qvb"_s)});
+        BoardWindow* b = w.ActiveBoard();
+        QVERIFY(b);
+        // What an operator would have typed.
+        for (int r = 1; r < b->sgP->rowCount(); ++r)
+            b->sgP->setCellText(r, 1, u"Linea %1"_s.arg(r));
+        int v = 120;
+        for (const auto& [r, c] : b->NumValueCells())
+            b->sgN->setCellText(r, c, QString::number(v += 37));
+        QTest::qWait(50);
+        QVERIFY(w.mdiArea()->viewport()->rect().contains(w.mdiArea()->activeSubWindow()->geometry()));
+        save(w, u"main-%1-%2x%3"_s.arg(board.toLower()).arg(screen.width()).arg(screen.height()));
+    }
+
+    void deviceListsAfterASearch_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void deviceListsAfterASearch() {
+        QFETCH(QSize, screen);
+        CurrentBoardConfig = BoardConfig{};
+        MainWindow w;
+        w.SetProgramDir(m_boardsDir.path());
+        w.tAutoAbre->stop();
+        w.NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
+        w.NetConfig()->Settings.port = kUdpPort;
+        w.setGeometry(QRect(QPoint(0, 0), screen));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList files;
+        for (const char* f : {"Reloj", "Industrial", "Alfanumerico", "Contador", "MetaActual"})
+            files << QDir(m_boardsDir.path()).filePath(QString::fromLatin1(f) + u".qvb"_s);
+        w.OpenBoards(files);
+        QSignalSpy done(w.Devices(), &DevicePanel::searchDone);
+        w.actFindLeds->trigger();
+        QVERIFY(done.wait(15000));
+        w.Devices()->Muestra();
+        QVERIFY(w.Devices()->lvEquipos->topLevelItemCount() >= 5);
+        QVERIFY(!w.Devices()->lvEquipos->topLevelItem(0)->icon(0).isNull());
+        save(w, u"devices-%1x%2"_s.arg(screen.width()).arg(screen.height()));
+    }
+
+    void configurationPages_data() {
+        QTest::addColumn<QString>("board");
+        for (const QString& b : m_boards.keys())
+            QTest::newRow(qPrintable(b)) << b;
+    }
+    void configurationPages() {
+        QFETCH(QString, board);
+        CurrentBoardConfig = BoardConfig{};
+        MainWindow w;
+        w.SetProgramDir(m_boardsDir.path());
+        w.tAutoAbre->stop();
+        w.OpenBoards({QDir(m_boardsDir.path()).filePath(board + u".qvb"_s)});
+        int pages = 0;
+        w.ShowConfiguracion = [&](BoardConfigDialog& d) {
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            for (int i = 0; i < d.pcConfiguracion->count(); ++i) {
+                if (!d.pcConfiguracion->isTabVisible(i))
+                    continue;
+                d.pcConfiguracion->setCurrentIndex(i);
+                QString tab = d.pcConfiguracion->tabText(i).toLower();
+                tab.replace(QRegularExpression(u"[^a-z0-9]+"_s), u"-"_s);
+                save(d, u"config-%1-%2"_s.arg(board.toLower(), tab), 4);
+                ++pages;
+            }
+            d.hide();
+        };
+        w.actConfigura->trigger();
+        QVERIFY(pages >= 1);
+    }
+
+    void ipAndWlanDialog() {
+        QByteArray ip = "127.0.15.2";
+        WlanFields wlan;
+        wlan.WlanSsid = u"Planta"_s, wlan.WlanSeguridad = 3, wlan.WlanEncripcion = 4;
+        DeviceNetworkDialog d(ip, wlan);
+        d.ModoIP = true;
+        d.show();
+        d.FormShow();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        save(d, u"ip-dialog"_s, 4);
+        d.ModoIP = false;
+        d.ModoWLAN = true;
+        d.FormShow();
+        save(d, u"wlan-dialog"_s, 4);
+    }
+};
+
+int main(int argc, char** argv) {
+    // Under a display of its own: without one, the test starts again inside xvfb-run.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS_INNER")) {
+        const QString xvfb = QStandardPaths::findExecutable(u"xvfb-run"_s);
+        if (!xvfb.isEmpty()) {
+            QStringList args{u"-a"_s, u"-s"_s, u"-screen 0 1920x1080x24"_s, QString::fromLocal8Bit(argv[0])};
+            for (int i = 1; i < argc; ++i)
+                args << QString::fromLocal8Bit(argv[i]);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+            env.insert(u"QUORVEL_SCREENSHOTS_INNER"_s, u"1"_s);
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(xvfb, args);
+            if (!p.waitForStarted() || !p.waitForFinished(-1))
+                return 1;
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 1;
+        }
+    }
+    QApplication app(argc, argv);
+    TestScreenshots t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_screenshots.moc"
