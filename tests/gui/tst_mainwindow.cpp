@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QMenuBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -368,6 +369,19 @@ private slots:
         QCOMPARE(box.windowTitle(), u"Acerca de Quorvel"_s);
         QCOMPARE(box.findChild<QLabel*>(u"CodeVersion"_s)->text(), u"0.21.B.22"_s);
         QCOMPARE(box.findChild<QLabel*>(u"Version"_s)->text(), u"Version 1.1"_s);
+    }
+
+    // Every command of the tool bar and every entry of the menus has its icon.
+    void everyCommandHasAnIcon() {
+        MainWindow w;
+        for (QMenu* m : w.menuBar()->findChildren<QMenu*>())
+            for (QAction* a : m->actions())
+                if (!a->isSeparator() && !a->menu() && m->objectName() != u"mnVentana"_s)
+                    QVERIFY2(!a->icon().isNull(), qPrintable(m->title() + u" > "_s + a->text()));
+        for (QAction* a : w.findChild<QToolBar*>(u"ToolBar"_s)->actions())
+            if (!a->isSeparator() && !w.findChild<QToolBar*>(u"ToolBar"_s)->widgetForAction(a)->inherits("QProgressBar") &&
+                !w.findChild<QToolBar*>(u"ToolBar"_s)->widgetForAction(a)->inherits("QLabel"))
+                QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
     }
 
     void hints() {

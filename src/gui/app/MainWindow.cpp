@@ -478,13 +478,17 @@ void MainWindow::buildMenus() {
     archivo->setObjectName(u"mnArchivo"_s);
     QMenu* nuevo = archivo->addMenu(u"Nuevo"_s);
     nuevo->addAction(actArchivoNuevo);
-    nuevo->addAction(makeAction(this, "actNuevoTextos", u"Textos"_s));
+    auto withIcon = [](QAction* a, const char* icon) {
+        a->setIcon(QIcon(u":/icons/%1.svg"_s.arg(QLatin1StringView(icon))));
+        return a;
+    };
+    nuevo->addAction(withIcon(makeAction(this, "actNuevoTextos", u"Textos"_s), "texts-open"));
     QMenu* abrir = archivo->addMenu(u"Abrir"_s);
     abrir->addAction(menuEntry(actArchivoAbrirTextos));
     abrir->addAction(actArchivoAbrirVaradex);
-    archivo->addAction(makeAction(this, "actCerrar", u"Cerrar"_s));
+    archivo->addAction(withIcon(makeAction(this, "actCerrar", u"Cerrar"_s), "close"));
     archivo->addAction(menuEntry(actFileSaveTextos));
-    archivo->addAction(makeAction(this, "actGuardarComo", u"Guardar como"_s));
+    archivo->addAction(withIcon(makeAction(this, "actGuardarComo", u"Guardar como"_s), "values-save"));
     archivo->addAction(actSalir);
     QMenu* editar = bar->addMenu(u"Editar"_s);
     editar->setObjectName(u"mnEditar"_s);
