@@ -24,6 +24,8 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +99,14 @@ private slots:
             b->sgN->setCellText(r, c, QString::number(v += 37));
         QTest::qWait(50);
         QVERIFY(w.mdiArea()->viewport()->rect().contains(w.mdiArea()->activeSubWindow()->geometry()));
+        // Every command of this board on the tool bar, none behind the overflow arrow.
+        QToolBar* bar = w.findChild<QToolBar*>(u"ToolBar"_s);
+        auto* overflow = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+        QVERIFY2(!overflow || !overflow->isVisible(), "the tool bar overflows");
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && !a->isSeparator())
+                QVERIFY2(bar->widgetForAction(a)->isVisible() && bar->rect().contains(bar->widgetForAction(a)->geometry()),
+                         qPrintable(a->objectName()));
         save(w, u"main-%1-%2x%3"_s.arg(board.toLower()).arg(screen.width()).arg(screen.height()));
     }
 
