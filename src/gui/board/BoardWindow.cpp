@@ -978,21 +978,20 @@ int BoardWindow::ContentWidth() const {
     // What the visible sections need across: every column of every grid, the counter's caption.
     int need = 0;
     for (const BoardGrid* g : {sgP, sgN, sgMA, sgMultiCont, sgRljMultiReg}) {
-        if (g->isHidden() || (g->parentWidget() && g->parentWidget()->isHidden()))
+        if (!g->isVisibleTo(this))
             continue;
         int columns = 0;
         for (int c = 0; c < g->columnCount(); ++c)
             columns += g->columnWidth(c);
         need = qMax(need, columns + 2 * g->frameWidth() + 4);
     }
-    if (!pnlContador->isHidden() && !pnlContCaption->isHidden())
+    if (pnlContCaption->isVisibleTo(this))
         need = qMax(need, pnlContCaption->fontMetrics().horizontalAdvance(pnlContCaption->text()) + 24);
-    if (!pnlMetaActual->isHidden() && !Panel5->isHidden())
+    if (Panel5->isVisibleTo(this))
         need = qMax(need, Panel5->minimumSizeHint().width());
-    if (!chClockPanel->isHidden())
-        for (const QLabel* l : {chClock, pnlRljAlfa})
-            if (!l->isHidden())
-                need = qMax(need, l->fontMetrics().horizontalAdvance(l->text()) + 24);
+    for (const QLabel* l : {chClock, pnlRljAlfa})
+        if (l->isVisibleTo(this))
+            need = qMax(need, l->fontMetrics().horizontalAdvance(l->text()) + 24);
     // The name panel is half the status bar: the board's name whole in it.
     need = qMax(need, 2 * (sbPanel0->fontMetrics().horizontalAdvance(Config.Nombre) + 12));
     return qMax(need, minimumSizeHint().width());
