@@ -95,8 +95,6 @@ void DeviceLink::DisconnectTcp() {
 // ---- Serial ---------------------------------------------------------------------------------
 
 void DeviceLink::SetSerialPort(int n) {
-    if (spSerPort->isOpen())
-        CloseSerialAtOnce(); // a port left open by a failed send never takes the next send's bytes
     m_devicePath = n >= 1 && n <= m_serialDevices.size() ? m_serialDevices[n - 1] : u"COM%1"_s.arg(n);
     spSerPort->setPortName(m_devicePath);
 }

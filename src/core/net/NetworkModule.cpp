@@ -109,14 +109,36 @@ void NetworkModule::adoptSearch(DeviceRegistry& result, const QString& error) {
     Candidatos.clear();
 }
 
+// The plain calls are the queued requests with nothing to wait for: refused while one runs.
 bool NetworkModule::FindLeds() {
-    auto result = std::make_shared<DeviceRegistry>(Equipos);
-    const NetworkSettings s = Settings;
-    return run([result, s](IUdpPort& udp) { NetExchanges::FindLeds(udp, *result, s, NetExchanges::SearchTargets(s)); },
-               [this, result](const QString& error) {
-                   adoptSearch(*result, error);
-                   emit searchFinished();
-               });
+    if (m_busy)
+        return false;
+    QueueSearch({});
+    return true;
+}
+
+bool NetworkModule::SetDeviceIp(const QString& ip, const QByteArray& address4) {
+    if (m_busy)
+        return false;
+    QueueSetDeviceIp(ip, address4, {});
+    return true;
+}
+
+bool NetworkModule::ReadWlan(const QString& ip) {
+    if (m_busy)
+        return false;
+    QueueReadWlan(ip, [this](bool, const WlanFields& read, const QString&) { Wlan = read; });
+    return true;
+}
+
+bool NetworkModule::WriteWlan(const QString& ip, const QString& ssid, const QString& key) {
+    if (m_busy)
+        return false;
+    WlanFields f = Wlan;
+    f.WlanSsid = ssid;
+    f.WlanKey = key;
+    QueueWriteWlan(ip, f, {});
+    return true;
 }
 
 void NetworkModule::QueueSearch(std::function<void(const QString&)> done) {
@@ -135,13 +157,6 @@ void NetworkModule::QueueSearch(std::function<void(const QString&)> done) {
     });
 }
 
-bool NetworkModule::SetDeviceIp(const QString& ip, const QByteArray& address4) {
-    auto acked = std::make_shared<bool>(false);
-    const quint16 port = Settings.port;
-    return run([=](IUdpPort& udp) { *acked = NetExchanges::SetDeviceIp(udp, QHostAddress(ip), port, address4); },
-               [this, acked](const QString&) { emit setIpFinished(*acked); });
-}
-
 void NetworkModule::QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
                                     std::function<void(bool, const QString&)> done) {
     enqueue([this, ip, address4, done]() -> Request {
@@ -156,17 +171,6 @@ void NetworkModule::QueueSetDeviceIp(const QString& ip, const QByteArray& addres
     });
 }
 
-bool NetworkModule::ReadWlan(const QString& ip) {
-    auto fields = std::make_shared<WlanFields>(Wlan);
-    auto ok = std::make_shared<bool>(false);
-    const quint16 port = Settings.port;
-    return run([=](IUdpPort& udp) { *ok = NetExchanges::ReadWlan(udp, QHostAddress(ip), port, *fields); },
-               [this, fields, ok](const QString&) {
-                   Wlan = *fields;
-                   emit wlanReadFinished(*ok);
-               });
-}
-
 void NetworkModule::QueueReadWlan(const QString& ip, std::function<void(bool, const WlanFields&, const QString&)> done) {
     enqueue([this, ip, done]() -> Request {
         auto fields = std::make_shared<WlanFields>(Wlan);
@@ -179,16 +183,6 @@ void NetworkModule::QueueReadWlan(const QString& ip, std::function<void(bool, co
                     emit wlanReadFinished(*ok);
                 }};
     });
-}
-
-bool NetworkModule::WriteWlan(const QString& ip, const QString& ssid, const QString& key) {
-    WlanFields f = Wlan;
-    f.WlanSsid = ssid;
-    f.WlanKey = key;
-    auto error = std::make_shared<QString>();
-    const quint16 port = Settings.port;
-    return run([=](IUdpPort& udp) { *error = NetExchanges::WriteWlan(udp, QHostAddress(ip), port, f); },
-               [this, error](const QString& failure) { emit wlanWriteFinished(failure.isEmpty() ? *error : failure); });
 }
 
 void NetworkModule::QueueWriteWlan(const QString& ip, const WlanFields& fields, std::function<void(const QString&)> done) {

@@ -969,9 +969,12 @@ void BoardWindow::FitWidth() {
         w = w3;
     if (w4 > w)
         w = w4;
-    QWidget* frame = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-    const int extra = frame == this ? 0 : frame->width() - width();
-    frame->resize(w + extra, frame->height());
+    QWidget* frame = windowFrame();
+    frame->resize(w + frame->width() - width(), frame->height());
+}
+
+QWidget* BoardWindow::windowFrame() {
+    return parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
 }
 
 int BoardWindow::ContentWidth() const {
@@ -999,9 +1002,8 @@ int BoardWindow::ContentWidth() const {
 
 void BoardWindow::FitSize() {
     FitWidth();
-    QWidget* frame = parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-    const int extraW = frame == this ? 0 : frame->width() - width();
-    const int extraH = frame == this ? 0 : frame->height() - height();
+    QWidget* frame = windowFrame();
+    const int extraW = frame->width() - width(), extraH = frame->height() - height();
     layout()->activate();
     const int width = qMax(frame->width() - extraW, ContentWidth());
     const int height = qMax(layout()->minimumSize().height(), sizeHint().height());

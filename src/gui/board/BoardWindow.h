@@ -192,6 +192,7 @@ protected:
 
 private:
     void sizeNamePanel();
+    QWidget* windowFrame(); // the MDI sub-window around this, or this
     enum class NumRead { Read, Missing, Failed };
     NumRead readNumFile(); // NumLeeDatos, telling a missing file from one that could not be used
     bool collectNumValues(SendPlans::Kind kind);
