@@ -100,8 +100,8 @@ private slots:
         QCOMPARE(d.tpkHoraUltimo->time(), QTime(18, 0));
     }
 
-    // Opened and closed without an edit, through the board window's double click, the count and
-    // its moment stay as they were, also with hours and minutes later than the time of day.
+    // Opened and closed without an edit, the count and its moment stay as they were, also with
+    // hours and minutes later than the time of day.
     void openAndCloseKeepsTheCount_data() {
         QTest::addColumn<int>("days");
         QTest::addColumn<QTime>("hoursMinutes");
@@ -120,7 +120,7 @@ private slots:
         fixedClock(d);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTest::keyClick(&d, Qt::Key_Escape); // no cancel: Escape stores as "Cerrar" does
+        QTest::mouseClick(d.btnCerrar, Qt::LeftButton); // "Cerrar" stores (Escape too: tst_dialogclose)
         QVERIFY(!d.isVisible());
         QCOMPARE(CurrentBoardConfig.Valor, days);
         QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.HrsMin), hoursMinutes);
