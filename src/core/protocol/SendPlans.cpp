@@ -46,6 +46,13 @@ QStringList KindNames() {
     return names;
 }
 
+QString KindName(Kind kind) {
+    for (const auto& [n, k] : kinds())
+        if (k == kind)
+            return n;
+    return {};
+}
+
 void Plan(Kind kind, const BoardConfig& c, SendInputs& in, QList<QByteArray>& out) {
     const bool wired = c.Interfase == 0 || c.Interfase == 1;
     const bool tcp = c.Interfase == 1;

@@ -32,6 +32,7 @@ enum class Kind {
 // "time", "time-multi", ... ; nullopt for an unknown name.
 std::optional<Kind> KindFromName(const QString& name);
 QStringList KindNames();
+QString KindName(Kind kind);
 
 void Plan(Kind kind, const BoardConfig& board, SendInputs& in, QList<QByteArray>& out);
 

@@ -30,16 +30,7 @@ using namespace Qt::StringLiterals;
 using SendPlans::Kind;
 
 namespace {
-DateTimeValue nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
 constexpr int kLedMaxChars = 200;
-
-// The start gate of the automatic readings: the start time of day still ahead today, and the
-// start date today or later.
-bool beforeStart(DateTimeValue horaIni, DateTimeValue fechaIni, const QDateTime& now) {
-    const int startMs = DateTimeText::timePart(horaIni).msecsSinceStartOfDay();
-    const int nowMs = now.time().msecsSinceStartOfDay();
-    return startMs - nowMs > 1 && DateTimeText::datePart(fechaIni) >= now.date();
-}
 } // namespace
 
 // ---- Snapshot and sending -------------------------------------------------------------------
@@ -113,7 +104,7 @@ bool BoardWindow::collectNumValues(Kind kind) {
     // The values are collected from the grid: the data file first, when the board names one. A
     // missing file leaves the grid as it is; a file that could not be used sends nothing.
     if (!Config.NumUsrFile.isEmpty() && (kind == Kind::Numbers || Config.NumAutoRead == 1))
-        if (readNumFile() == NumRead::Failed)
+        if (Session->ReadNumFile() == BoardSession::NumRead::Failed)
             return false;
     for (const auto& [r, col] : NumValueCells()) {
         QString cell = sgN->cellText(r, col);
@@ -126,17 +117,7 @@ bool BoardWindow::collectNumValues(Kind kind) {
 }
 
 bool BoardWindow::RunKind(Kind kind, SendRunner::Done done, const SendOps::SendContext* prepared) {
-    if (!Runner || Runner->Busy())
-        return false;
-    if ((kind == Kind::Numbers || kind == Kind::NumFields) && !collectNumValues(kind))
-        return false;
-    SendOps::SendContext c = prepared ? *prepared : Snapshot();
-    if (Config.MAs == 1 && (kind == Kind::MetActSet || kind == Kind::MetActValues))
-        for (int i = 0; i < c.in.maValues.size() && i < kMaxCampos; ++i)
-            MAValores[i + 1] = c.in.maValues[i];
-    return Runner->Run(this, Config,
-                       [c, kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); },
-                       std::move(done));
+    return Session->RunKind(kind, std::move(done), prepared);
 }
 
 void BoardWindow::EnviaSemaforo(int light) {
@@ -146,17 +127,7 @@ void BoardWindow::EnviaSemaforo(int light) {
         Config.SemafValor = light;
 }
 
-void BoardWindow::SolicitaDatosClick() {
-    RunKind(Kind::DiggerData, [this](const QByteArray& reply, bool) {
-        if (reply.isEmpty())
-            return;
-        try {
-            WriteDiggerReply(dataPath(Config.DiggFile), reply, Config.DiggAgrega, Config.DiggEstampa, nowValue());
-        } catch (const QuorvelError& e) {
-            ErrorDisplay::Show(this, e.message());
-        }
-    });
-}
+void BoardWindow::SolicitaDatosClick() { Session->RequestDigger(); }
 
 void BoardWindow::SolicitaCuentaClick() {
     RunKind(Kind::DiggerCount, [this](const QByteArray& reply, bool) {
@@ -195,72 +166,26 @@ void BoardWindow::EnviaLedBrilloClick(int row) {
 
 // ---- User data files ------------------------------------------------------------------------
 
-QString BoardWindow::dataPath(const QString& name) const { return ValuesFiles::DataFilePath(Config.BoardDir, name); }
+bool BoardWindow::NumLeeDatos() { return Session->ReadNumFile() == BoardSession::NumRead::Read; }
 
-void BoardWindow::logEvent(int code) {
-    try {
-        EventLog::LogEvent(Config, code, nowValue());
-    } catch (const QuorvelError& e) {
-        ErrorDisplay::Show(this, e.message());
-    }
-}
+void BoardWindow::MALeeDatos() { Session->ReadMAFile(); }
 
-bool BoardWindow::NumLeeDatos() { return readNumFile() == NumRead::Read; }
-
-BoardWindow::NumRead BoardWindow::readNumFile() {
-    std::optional<QStringList> values;
-    try {
-        values = ValuesFiles::ReadValuesFile(dataPath(Config.NumUsrFile), Config.NumCampos);
-    } catch (const QuorvelError& e) {
-        ErrorDisplay::Show(this, e.message()); // there, but unreadable: its own cause, not "missing"
-        return NumRead::Failed;
-    }
-    if (!values) {
-        logEvent(EventLog::NoExiste);
-        TimedMessage::Instance()->ShowTimed(u"Error"_s, 1, 5000,
-                                         u"El archivo de datos \"%1\" no existe"_s.arg(Config.NumUsrFile));
-        return NumRead::Missing;
-    }
-    // A digit count that is no number cannot place a value: said once, before anything changes.
-    for (int k = 1; k <= qMin<int>(values->size(), kMaxCampos); ++k) {
-        bool ok = false;
-        Config.CDig[k].trimmed().toInt(&ok);
-        if (!values->at(k - 1).isEmpty() && !ok) {
-            ErrorDisplay::Show(this, u"'%1' is not a valid integer value"_s.arg(Config.CDig[k]));
-            return NumRead::Failed;
+// After the session has read a values file: the status line, and the value cells from the slots.
+// A numeric slot the file left empty keeps its cell; a goal/actual cell always shows its slot.
+void BoardWindow::showValuesRead(const QString& file, BoardGrid* grid, const QList<std::pair<int, int>>& cells,
+                                 const IdxArray<QString, 1, kMaxCampos>& values, bool numeric) {
+    sbPanel1->setText(QFileInfo(file).fileName() + u" leido a las "_s +
+                      QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
+    int k = 1;
+    for (const auto& [r, col] : cells) {
+        if (numeric) {
+            if (!values[k].isEmpty())
+                grid->setCellText(r, col, ValuesFiles::NumCellText(values[k], Config.CDig[k].trimmed().toInt()));
+        } else {
+            bool ok = false;
+            const int digits = Config.MADig[k].trimmed().toInt(&ok);
+            grid->setCellText(r, col, ValuesFiles::MACellText(values[k], ok ? digits : 0));
         }
-    }
-    sbPanel1->setText(QFileInfo(Config.NumUsrFile).fileName() + u" leido a las "_s +
-                      QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
-    // Slots the file does not reach keep this window's own values.
-    for (int k = 1; k <= qMin<int>(values->size(), kMaxCampos); ++k)
-        NumValores[k] = values->at(k - 1);
-    int k = 1;
-    for (const auto& [r, col] : NumValueCells()) {
-        if (!NumValores[k].isEmpty())
-            sgN->setCellText(r, col, ValuesFiles::NumCellText(NumValores[k], Config.CDig[k].trimmed().toInt()));
-        ++k;
-    }
-    return NumRead::Read;
-}
-
-void BoardWindow::MALeeDatos() {
-    std::optional<QStringList> values;
-    try {
-        values = ValuesFiles::ReadValuesFile(dataPath(Config.MAUsrFile), Config.MANumCampos);
-    } catch (const QuorvelError& e) {
-        ErrorDisplay::Show(this, e.message());
-    }
-    sbPanel1->setText(QFileInfo(Config.MAUsrFile).fileName() + u" leido a las "_s +
-                      QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
-    if (values)
-        for (int k = 1; k <= qMin<int>(values->size(), kMaxCampos); ++k)
-            MAValores[k] = values->at(k - 1);
-    int k = 1;
-    for (const auto& [r, col] : MAValueCells()) {
-        bool ok = false;
-        const int digits = Config.MADig[k].trimmed().toInt(&ok);
-        sgMA->setCellText(r, col, ValuesFiles::MACellText(MAValores[k], ok ? digits : 0));
         ++k;
     }
 }
@@ -307,101 +232,12 @@ void BoardWindow::TextosGuarda(const QString& name) {
     ValuesFiles::WriteTextLines(name, out);
 }
 
-// ---- Timers ---------------------------------------------------------------------------------
+// ---- Timers: the session's ---------------------------------------------------------------
 
-void BoardWindow::tNumTmrAutoRdTimer() {
-    tNumTmrAutoRd->stop();
-    if (Config.NumUsrFile.isEmpty() || Config.NumAutoRead != 1)
-        return;
-    if (beforeStart(Config.NumHoraIni, Config.NumFechaIni, Clock())) {
-        tNumTmrAutoRd->start(1000);
-        return;
-    }
-    try {
-        if (!NumLeeDatos())
-            return; // reading ends until the window is rebuilt
-        if (!Runner || !Runner->Busy())
-            RunKind(Config.NumLimites <= 0 ? Kind::Numbers : Kind::NumFields);
-        if (Config.NumTmrAutoRd > 0) // a period of 0 (a hand-edited file) means stopped
-            tNumTmrAutoRd->start(Config.NumTmrAutoRd);
-    } catch (const QuorvelError& e) {
-        ErrorDisplay::Show(this, e.message()); // and the timer stays stopped
-    }
-}
-
-void BoardWindow::tMATmrAutoRdTimer() {
-    tMATmrAutoRd->stop();
-    if (MetActAction)
-        MetActAction->setEnabled(false);
-    int interval = tMATmrAutoRd->interval();
-    try {
-        if (!Config.MAUsrFile.isEmpty() && Config.MAAutoRead == 1) {
-            if (beforeStart(Config.MAHoraIni, Config.MAFechaIni, Clock())) {
-                interval = 1000;
-            } else {
-                MALeeDatos();
-                if (Runner && !Runner->Busy()) {
-                    if (Config.MAs == 1) {
-                        RunKind(Kind::MetActValues);
-                    } else {
-                        // Boards 1 to 3, then the numeric fields: one job, so nothing slips between.
-                        // The numeric values are collected as their own command does.
-                        const bool numbers = Config.has(elNum);
-                        if (numbers && !collectNumValues(Kind::Numbers))
-                            throw SkipTick{};
-                        SendOps::SendContext c = Snapshot();
-                        Runner->Run(this, Config, [c, numbers](ILinkOps& l, ISendReport& r) {
-                            SendOps::EnviaMetActTableros(c, 1, l, r);
-                            if (numbers)
-                                SendOps::EnviaNumeros(c, l, r);
-                            return QByteArray();
-                        });
-                    }
-                }
-                interval = Config.MATmrAutoRd;
-            }
-        }
-    } catch (const QuorvelError& e) {
-        ErrorDisplay::Show(this, e.message());
-    } catch (const SkipTick&) {
-        interval = Config.MATmrAutoRd; // already said; the next period tries again
-    }
-    if (interval > 0) // a period of 0 (a hand-edited file) means stopped
-        tMATmrAutoRd->start(interval);
-    if (MetActAction)
-        MetActAction->setEnabled(true);
-}
-
-void BoardWindow::tDiggTmrAutoTimer() {
-    tDiggTmrAuto->stop();
-    int interval = tDiggTmrAuto->interval();
-    if (!Config.DiggFile.isEmpty() && Config.DiggAuto) {
-        const QDateTime now = Clock();
-        const int startMs = DateTimeText::timePart(Config.DiggHoraIni).msecsSinceStartOfDay();
-        if (now.time().msecsSinceStartOfDay() < startMs - 1 && now.date() <= DateTimeText::datePart(Config.DiggFechaIni)) {
-            interval = 1000; // not started yet
-        } else {
-            if (!Runner || !Runner->Busy())
-                SolicitaDatosClick();
-            interval = Config.DiggTmrAuto;
-        }
-    }
-    if (interval > 0) // started again whatever happened, unless the period is 0: stopped
-        tDiggTmrAuto->start(interval);
-}
-
-void BoardWindow::tRelojTmrAutoSyncTimer() {
-    tRelojTmrAutoSync->stop();
-    const SendOps::AutoSyncPlan d = SendOps::AutoSyncDecision(Config, Clock().date());
-    if (d.sync) {
-        // A busy link reports "not done": the next tick tries again.
-        if (RunKind(Kind::Time, [this](const QByteArray&, bool) { logEvent(EventLog::Sincronizados); }))
-            Config.SyncDone = true; // a board that did not answer still counts as done for the day
-    }
-    if (d.clearDone)
-        Config.SyncDone = false;
-    tRelojTmrAutoSync->start(3600000);
-}
+void BoardWindow::tNumTmrAutoRdTimer() { Session->tNumTmrAutoRdTimer(); }
+void BoardWindow::tMATmrAutoRdTimer() { Session->tMATmrAutoRdTimer(); }
+void BoardWindow::tDiggTmrAutoTimer() { Session->tDiggTmrAutoTimer(); }
+void BoardWindow::tRelojTmrAutoSyncTimer() { Session->tRelojTmrAutoSyncTimer(); }
 
 // ---- LED display editor ---------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "BoardWindow.h"
 
 #include "ErrorDisplay.h"
+#include "TimedMessage.h"
 #include "Frames.h"
 #include "GridRules.h"
 
@@ -301,20 +302,31 @@ void iconOnly(QToolButton* b, const QIcon& icon) {
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
-QTimer* timer(QObject* parent, const char* name, int interval) {
-    auto* t = new QTimer(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setInterval(interval);
-    return t;
-}
-
 // A widget that takes exactly the height it is given and none when hidden.
 void fixHeight(QWidget* w, int h) { w->setFixedHeight(qMax(0, h)); }
 } // namespace
 
 // ---- Window ---------------------------------------------------------------------------------
 
-BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
+namespace {
+// The window's sends go through the main window's runner, which refuses while the board link is
+// busy and shows the hourglass, the progress and the errors on this window.
+class WindowSender : public SessionSender {
+public:
+    explicit WindowSender(BoardWindow* w) : m_window(w) {}
+    bool Busy() const override { return !m_window->Runner || m_window->Runner->Busy(); }
+    bool Run(const BoardConfig& board, const QString&, SendJob job, Done done) override {
+        return m_window->Runner && m_window->Runner->Run(m_window, board, std::move(job), std::move(done));
+    }
+
+private:
+    BoardWindow* m_window;
+};
+} // namespace
+
+BoardWindow::BoardWindow(QWidget* parent)
+    : QWidget(parent), Session(new BoardSession(this)), Config(Session->Config), NumValores(Session->NumValores),
+      MAValores(Session->MAValores) {
     setObjectName(u"MDIChild"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -578,10 +590,29 @@ BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
     layout->addWidget(gbLedDsply);
     layout->addStretch(1);
 
-    tNumTmrAutoRd = timer(this, "tNumTmrAutoRd", 300000);
-    tMATmrAutoRd = timer(this, "tMATmrAutoRd", 300000);
-    tDiggTmrAuto = timer(this, "tDiggTmrAuto", 300000);
-    tRelojTmrAutoSync = timer(this, "tRelojTmrAutoSync", 0);
+    tNumTmrAutoRd = Session->tNumTmrAutoRd;
+    tMATmrAutoRd = Session->tMATmrAutoRd;
+    tDiggTmrAuto = Session->tDiggTmrAuto;
+    tRelojTmrAutoSync = Session->tRelojTmrAutoSync;
+    m_sender = std::make_unique<WindowSender>(this);
+    Session->Sender = m_sender.get();
+    Session->Clock = [this] { return Clock(); };
+    Session->Snapshot = [this] { return Snapshot(); };
+    Session->Prepare = [this](SendPlans::Kind kind) { return collectNumValues(kind); };
+    Session->ShowError = [this](const QString& message) { ErrorDisplay::Show(this, message); };
+    Session->ShowNotice = [](const QString& title, const QString& text) {
+        TimedMessage::Instance()->ShowTimed(title, 1, 5000, text);
+    };
+    Session->NumValuesRead = [this] {
+        showValuesRead(Config.NumUsrFile, sgN, NumValueCells(), NumValores, true);
+    };
+    Session->MAValuesRead = [this] {
+        showValuesRead(Config.MAUsrFile, sgMA, MAValueCells(), MAValores, false);
+    };
+    Session->MetActTick = [this](bool starts) {
+        if (MetActAction)
+            MetActAction->setEnabled(!starts);
+    };
 
     for (int k = 0; k < 4; ++k) {
         reLedDsply[k]->setFont(QFont(u"MS Sans Serif"_s, 8));
@@ -600,10 +631,6 @@ BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
     connect(tbApagado, &QToolButton::clicked, this, [this] { EnviaSemaforo(0); });
     connect(btnSolicitaDatos, &QPushButton::clicked, this, &BoardWindow::SolicitaDatosClick);
     connect(bbtnRefreshCount, &QPushButton::clicked, this, &BoardWindow::SolicitaCuentaClick);
-    connect(tNumTmrAutoRd, &QTimer::timeout, this, &BoardWindow::tNumTmrAutoRdTimer);
-    connect(tMATmrAutoRd, &QTimer::timeout, this, &BoardWindow::tMATmrAutoRdTimer);
-    connect(tDiggTmrAuto, &QTimer::timeout, this, &BoardWindow::tDiggTmrAutoTimer);
-    connect(tRelojTmrAutoSync, &QTimer::timeout, this, &BoardWindow::tRelojTmrAutoSyncTimer);
 
     m_clockTick = new QTimer(this);
     connect(m_clockTick, &QTimer::timeout, this, &BoardWindow::updateClock);
@@ -614,7 +641,9 @@ BoardWindow::BoardWindow(QWidget* parent) : QWidget(parent) {
     BuildView();
 }
 
-BoardWindow::~BoardWindow() = default;
+BoardWindow::~BoardWindow() {
+    Session->Sender = nullptr; // the session's timers may still be stopped by its own destruction
+}
 
 void BoardWindow::LoadBoardConfig() { Config = CurrentBoardConfig; }
 void BoardWindow::StoreBoardConfig() { CurrentBoardConfig = Config; }
@@ -661,12 +690,7 @@ void BoardWindow::BuildView() {
     pnlSemaforo->setVisible((Config.ElemES & esSemaf) != 0);
     buildLed();
 
-    if (!Config.DiggFile.isEmpty() && Config.DiggAuto) {
-        tDiggTmrAuto->start(1000);
-    } else {
-        tDiggTmrAuto->stop();
-        tDiggTmrAuto->setInterval(0);
-    }
+    Session->StartDigger();
 }
 
 void BoardWindow::buildClock() {
@@ -707,11 +731,7 @@ void BoardWindow::buildClock() {
         pnlClockMulti->hide();
         updateClock();
     }
-    if (Config.AutoSync == 1) {
-        tRelojTmrAutoSync->start(Config.AutoSyncInterval);
-    } else {
-        tRelojTmrAutoSync->stop();
-    }
+    Session->StartClockSync();
 }
 
 namespace {
@@ -807,18 +827,9 @@ void BoardWindow::buildNum() {
         for (int r = 1; r <= ren; ++r)
             sgN->setCellText(r, 0, Config.NomRen[r]);
     }
-    if (Config.NumAutoRead == 1 && !Config.NumUsrFile.isEmpty()) {
-        // At once; a missing file is read again on the timer, a file that could not be used has
-        // been reported and leaves the timer stopped, as a failed tick does.
-        if (readNumFile() != NumRead::Failed)
-            tNumTmrAutoRd->start(1000);
-        else
-            tNumTmrAutoRd->stop();
-    } else {
+    if (Config.NumAutoRead != 1 || Config.NumUsrFile.isEmpty())
         sbPanel1->clear();
-        tNumTmrAutoRd->stop();
-        tNumTmrAutoRd->setInterval(0);
-    }
+    Session->StartNumReading();
 }
 
 void BoardWindow::buildMetAct() {
@@ -864,14 +875,9 @@ void BoardWindow::buildMetAct() {
             if (!sgMA->item(r, 2 * k))
                 sgMA->setItem(r, 2 * k, new QTableWidgetItem);
     }
-    if (!Config.MAUsrFile.isEmpty() && Config.MAAutoRead == 1) {
-        MALeeDatos();
-        tMATmrAutoRd->start(2000);
-    } else {
+    if (Config.MAUsrFile.isEmpty() || Config.MAAutoRead != 1)
         sbPanel1->clear();
-        tMATmrAutoRd->stop();
-        tMATmrAutoRd->setInterval(0);
-    }
+    Session->StartMAReading();
     const bool dinam = Config.MetaDinam == 1;
     Label1->setVisible(dinam);
     Label2->setVisible(dinam);

@@ -1,5 +1,6 @@
 #pragma once
 #include "BoardConfig.h"
+#include "BoardSession.h"
 #include "SendOps.h"
 #include "SendRunner.h"
 
@@ -8,6 +9,7 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -64,9 +66,11 @@ public:
     explicit BoardWindow(QWidget* parent = nullptr);
     ~BoardWindow() override;
 
-    BoardConfig Config; // the window's copy of the record
-    IdxArray<QString, 1, kMaxCampos> NumValores;
-    IdxArray<QString, 1, kMaxCampos> MAValores;
+    // What the window shows and sends runs in its session; the window is its view.
+    BoardSession* Session;
+    BoardConfig& Config; // the window's copy of the record
+    IdxArray<QString, 1, kMaxCampos>& NumValores;
+    IdxArray<QString, 1, kMaxCampos>& MAValores;
 
     void LoadBoardConfig();  // CurrentBoardConfig -> window
     void StoreBoardConfig(); // window -> CurrentBoardConfig
@@ -177,6 +181,7 @@ public:
     QToolBar* ToolBar1;
     QToolButton *tbBorra, *tbLDFontUp, *tbLDFontDown, *tbHora, *tbLDEnviaTexto, *tbLDEnviaFont;
     QSpinBox* seLEDEnviaSpeed;
+    // The session's timers.
     QTimer *tNumTmrAutoRd, *tMATmrAutoRd, *tDiggTmrAuto, *tRelojTmrAutoSync;
 
     static constexpr int kDefaultRowHeight = 20;
@@ -193,10 +198,9 @@ protected:
 private:
     void sizeNamePanel();
     QWidget* windowFrame(); // the MDI sub-window around this, or this
-    enum class NumRead { Read, Missing, Failed };
-    NumRead readNumFile(); // NumLeeDatos, telling a missing file from one that could not be used
     bool collectNumValues(SendPlans::Kind kind);
-    struct SkipTick {};
+    void showValuesRead(const QString& file, BoardGrid* grid, const QList<std::pair<int, int>>& cells,
+                        const IdxArray<QString, 1, kMaxCampos>& values, bool numeric);
     void buildClock();
     void buildAlfa();
     void buildNum();
@@ -206,9 +210,10 @@ private:
     void tidyNumCells();
     void updateClock();
     bool eventFilter(QObject* o, QEvent* e) override;
-    QString dataPath(const QString& name) const;
-    void logEvent(int code);
+    QString dataPath(const QString& name) const { return Session->DataPath(name); }
+    void logEvent(int code) { Session->LogEvent(code); }
 
+    std::unique_ptr<SessionSender> m_sender;
     int m_ledRow = -1;
     QTimer* m_clockTick;
     QList<QCheckBox*> m_programar;

@@ -1,0 +1,94 @@
+#pragma once
+#include "BoardConfig.h"
+#include "LinkThread.h"
+#include "SendOps.h"
+
+#include <QObject>
+#include <functional>
+
+class QTimer;
+
+// What carries a session's sends: the board window's runner, which refuses while its link is
+// busy, or the service's send queue, which never refuses and keeps one waiting send per kind.
+class SessionSender {
+public:
+    virtual ~SessionSender() = default;
+    using Done = std::function<void(const QByteArray& reply, bool ok)>;
+    // Whether a send now would be refused.
+    virtual bool Busy() const = 0;
+    // Runs job for board; kind names what it sends ("values", "time", ...). false when refused.
+    // done runs once when the job has ended, with the board's reply and whether it ran to its end.
+    virtual bool Run(const BoardConfig& board, const QString& kind, SendJob job, Done done) = 0;
+};
+
+// One open board without its window: the record copy, the values, the automatic reading of the
+// values files, the per-board clock synchronisation, the digger polling, and each send through
+// a sender. The board window is a view over a session and fills in the hooks; the unattended
+// service runs sessions with no view, and the values then come from the session itself.
+class BoardSession : public QObject {
+    Q_OBJECT
+public:
+    explicit BoardSession(QObject* parent = nullptr);
+    ~BoardSession() override;
+
+    BoardConfig Config;
+    IdxArray<QString, 1, kMaxCampos> NumValores;
+    IdxArray<QString, 1, kMaxCampos> MAValores;
+    // The inputs of a send where no view supplies them: texts, LED lines, ticked counters, light.
+    SendPlans::SendInputs Inputs;
+
+    QTimer *tNumTmrAutoRd, *tMATmrAutoRd, *tDiggTmrAuto, *tRelojTmrAutoSync;
+    // "Now" for the timers' start gates; tests move it.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    SessionSender* Sender = nullptr;
+
+    // ---- Hooks of a view (all optional) ----
+    // What a send takes; without it, OwnSnapshot.
+    std::function<SendOps::SendContext()> Snapshot;
+    // Runs before a numeric send gathers its values; false sends nothing.
+    std::function<bool(SendPlans::Kind)> Prepare;
+    // A values file has been read into NumValores / MAValores (file name for the status line).
+    std::function<void()> NumValuesRead;
+    std::function<void()> MAValuesRead;
+    // The goal/actual reading tick starts (true) and ends (false).
+    std::function<void(bool)> MetActTick;
+    std::function<void(const QString& message)> ShowError;
+    // A message that goes by itself after a while (title, text).
+    std::function<void(const QString& title, const QString& text)> ShowNotice;
+    // Each digger reply, after it has been written to the digger file.
+    std::function<void(const QByteArray& reply)> DiggerReply;
+
+    // The send context from the session's own values, as `quorvel frame` builds it from files.
+    SendOps::SendContext OwnSnapshot() const;
+
+    // Runs the operation of kind as the window's command does; false (nothing sent) when the
+    // sender refuses or Prepare stops it.
+    bool RunKind(SendPlans::Kind kind, SessionSender::Done done = {}, const SendOps::SendContext* prepared = nullptr);
+    // The digger data request; the reply is written to the digger file.
+    void RequestDigger();
+
+    // ---- Values files ----
+    enum class NumRead { Read, Missing, Failed };
+    NumRead ReadNumFile(); // a missing file is logged and said; an unusable one is said
+    void ReadMAFile();
+
+    // ---- Timers: started as the board's record says, at the points the view is built ----
+    void StartClockSync();  // tRelojTmrAutoSync (stopped for a board without a clock)
+    void StartNumReading(); // reads the numeric file at once, then tNumTmrAutoRd
+    void StartMAReading();  // reads the goal/actual file at once, then tMATmrAutoRd
+    void StartDigger();     // tDiggTmrAuto
+    // All four for a board with no view, in the order the window builds them.
+    void StartAll();
+    void StopAll();
+
+    void tNumTmrAutoRdTimer();
+    void tMATmrAutoRdTimer();
+    void tDiggTmrAutoTimer();
+    void tRelojTmrAutoSyncTimer();
+
+    void LogEvent(int code);
+    QString DataPath(const QString& name) const;
+
+private:
+    void showError(const QString& message);
+};
