@@ -1,5 +1,6 @@
 // quorvel: the command-line companion of Quorvel-Pro, for scripts, diagnostics and tests.
 #include "BoardJson.h"
+#include "BoardService.h"
 #include "NetExchanges.h"
 #include "SendOps.h"
 #include "TranscriptLink.h"
@@ -20,7 +21,11 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QThread>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +52,7 @@ Commands:
   discover [--json]              search the network for boards
   set-ip IP NEW-IP               give a device a new IP address
   wlan read IP | wlan write IP   read or change a device's wireless settings
+  serve [--folder DIR]           run the boards of a folder without a desktop, fed over MQTT
 
 Run "quorvel COMMAND --help" for the options of a command.
 Exit codes: 0 done, 1 the operation failed, 2 bad usage.
@@ -116,6 +122,32 @@ also every interface's broadcast address) unless --broadcast names one. The WLAN
 printed.
 )";
 
+const char* kServeHelp = R"(Usage: quorvel serve [--folder DIR] [--general FILE] [--startup-list]
+
+Runs the boards of DIR (default: the current directory) without a desktop: every board file
+there, or with --startup-list the boards of the general settings' start-up list. Each board
+reads its values files, synchronises its clock and polls its digger as its window would, and
+writes the same event logs. The general settings are FILE, else DIR/ConfigGeneral.qvb.
+
+With a broker in the settings (section [MQTT]: Host, Port, TLS, CaFile, ClientId, User,
+PasswordFile, Prefix) the boards take commands and report their state over MQTT:
+  PREFIX/BOARD/set/texts      {"lines": ["Turno A", "Linea 2"]}
+  PREFIX/BOARD/set/values     {"values": {"Piezas": 1234, "Scrap": 5}}
+  PREFIX/BOARD/set/counters   {} or {"counters": [1, 3]}
+  PREFIX/BOARD/set/semaphore  {"light": "red"}      (off, red, amber, green)
+  PREFIX/BOARD/set/led        {"lines": ["HOLA"], "size": 8}
+  PREFIX/BOARD/sync-clock     {}
+  PREFIX/BOARD/digger/request {} or {"what": "count"}
+  PREFIX/BOARD/status         retained: {"kind", "result", "time", "queue"}
+  PREFIX/BOARD/digger         each digger reply
+  PREFIX/BOARD/claim          retained: the instance that runs the board
+  PREFIX/service/ID/online    retained: "online", or "offline" (also as the last will)
+The password comes from PasswordFile (readable by its owner alone) or QUORVEL_MQTT_PASSWORD.
+
+Logs go to standard error, one line each with the journal's priority prefix. SIGTERM or SIGINT
+ends the service between two frames.
+)";
+
 QString hexLine(const QByteArray& frame) {
     QStringList parts;
     for (char c : frame)
@@ -123,25 +155,14 @@ QString hexLine(const QByteArray& frame) {
     return parts.join(u' ');
 }
 
-// Reads a board file as opening it in the program does: the program-wide record as the main
-// window leaves it (serial defaults, general settings), then the file.
-// A name without an extension is the board file NAME.qvb, as the program's reader takes it. The
-// serial mapping of the general settings goes to *serialDevices when asked for.
+// Reads a board file as the program does; the serial mapping of the general settings goes to
+// *serialDevices when asked for.
 BoardConfig readBoard(const QString& file, const QString& generalFile, const QDateTime& now,
                        QStringList* serialDevices = nullptr) {
-    const QFileInfo given(file);
-    const QFileInfo fi(given.isFile() ? file : given.dir().filePath(CompleteBoardName(given.fileName())));
-    if (!fi.isFile())
-        throw QuorvelError(u"No existe el archivo %1"_s.arg(file));
-    BoardConfig cfg;
-    cfg.puerto = 0;
-    cfg.bps = 2;
     GeneralSettings gs;
-    LoadGeneralSettings(generalFile, gs, cfg, DateTimeText::fromQDateTime(now));
+    BoardConfig cfg = OpenBoardFile(file, generalFile, now, &gs);
     if (serialDevices)
         *serialDevices = gs.SerialDevices;
-    cfg.BoardDir = fi.absolutePath() + u'/';
-    ReadBoardFile(cfg, fi.fileName(), DateTimeText::fromQDateTime(now));
     return cfg;
 }
 
@@ -530,6 +551,54 @@ int wlan(const QStringList& args) {
     return 0;
 }
 
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &c, 1);
+}
+
+int serve(const QStringList& args) {
+    if (args.contains(u"--help"_s)) {
+        out(QString::fromUtf8(kServeHelp));
+        return 0;
+    }
+    const NetArgs a = parseNet(args, {u"--folder"_s, u"--general"_s}, {u"--startup-list"_s});
+    if (!a.positional.isEmpty())
+        throw UsageError{u"serve takes no arguments; try \"quorvel serve --help\""_s};
+    ServiceOptions options;
+    options.folder = QDir(a.opt.value(u"--folder"_s, QDir::currentPath())).absolutePath();
+    if (!QFileInfo(options.folder).isDir())
+        throw UsageError{u"no existe la carpeta %1"_s.arg(options.folder)};
+    const QString defaultGeneral = QDir(options.folder).filePath(u"ConfigGeneral.qvb"_s);
+    options.generalPath = a.opt.value(u"--general"_s, QFileInfo::exists(defaultGeneral) ? defaultGeneral : QString());
+    options.startupList = a.flags.contains(u"--startup-list"_s);
+
+    const ServiceSettings settings = LoadServiceSettings(options.generalPath);
+    BoardService service(options, settings);
+    // Signals become a byte on a socket, read by the event loop: the service stops between frames.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        throw QuorvelError(u"socketpair failed"_s);
+    QSocketNotifier notifier(g_signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &service, [&] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &c, 1);
+        ServiceLog(6, u"senal recibida: terminando"_s);
+        service.Stop();
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    QString error;
+    if (!service.Start(&error))
+        throw QuorvelError(error);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -555,6 +624,8 @@ int main(int argc, char* argv[]) {
             return setIp(args);
         if (command == "wlan"_L1)
             return wlan(args);
+        if (command == "serve"_L1)
+            return serve(args);
         throw UsageError{u"unknown command %1"_s.arg(command)};
     } catch (const UsageError& e) {
         err(u"quorvel: %1\n"_s.arg(e.message));

@@ -1,9 +1,12 @@
 #include "GeneralSettings.h"
 
+#include "BoardFile.h"
 #include "IniFile.h"
+#include "QuorvelError.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -82,4 +85,21 @@ void SaveGeneralSettings(const QString& path, const GeneralSettings& gs, const B
     ini.writeString(m, u"ServidorPOP3"_s, gs.Pop3Server);
     ini.writeInteger(m, u"PuertoPOP3"_s, gs.Pop3Port);
     ini.save();
+}
+
+BoardConfig OpenBoardFile(const QString& file, const QString& generalPath, const QDateTime& now, GeneralSettings* gs) {
+    const QFileInfo given(file);
+    const QFileInfo fi(given.isFile() ? file : given.dir().filePath(CompleteBoardName(given.fileName())));
+    if (!fi.isFile())
+        throw QuorvelError(u"No existe el archivo %1"_s.arg(file));
+    BoardConfig cfg;
+    cfg.puerto = 0;
+    cfg.bps = 2;
+    GeneralSettings settings;
+    LoadGeneralSettings(generalPath, settings, cfg, DateTimeText::fromQDateTime(now));
+    if (gs)
+        *gs = settings;
+    cfg.BoardDir = fi.absolutePath() + u'/';
+    ReadBoardFile(cfg, fi.fileName(), DateTimeText::fromQDateTime(now));
+    return cfg;
 }

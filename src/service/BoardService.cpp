@@ -1,0 +1,476 @@
+#include "BoardService.h"
+
+#include "BoardFile.h"
+#include "BoardSession.h"
+#include "Cp1252.h"
+#include "DiggerFile.h"
+#include "GeneralSettings.h"
+#include "LinkThread.h"
+#include "MqttClient.h"
+#include "QuorvelError.h"
+#include "SendQueue.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+using SendPlans::Kind;
+
+namespace {
+QString nowText() { return QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s); }
+DateTimeValue nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+
+// A command that cannot be carried out: nothing is sent, the status says why.
+struct Refusal {
+    QString why;
+};
+
+QString digitsOnly(const QString& s) {
+    QString d;
+    for (QChar c : s)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+// A value as a numeric cell takes it: a whole or decimal number, as a JSON number or text.
+QString valueText(const QJsonValue& v, const QString& field) {
+    static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
+    QString text;
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        text = d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
+                                                                  : QString::number(d, 'g', 15);
+    } else if (v.isString()) {
+        text = v.toString().trimmed();
+    }
+    if (!number.match(text).hasMatch())
+        throw Refusal{u"valor invalido para %1"_s.arg(field)};
+    return text;
+}
+
+int lightOf(const QJsonValue& v) {
+    static const QStringList names = {u"off"_s, u"red"_s, u"amber"_s, u"green"_s};
+    static const QStringList spanish = {u"apagado"_s, u"rojo"_s, u"ambar"_s, u"verde"_s};
+    if (v.isDouble() && v.toDouble() >= 0 && v.toDouble() <= 3 && v.toDouble() == v.toInt())
+        return v.toInt();
+    const QString s = v.toString().toLower();
+    if (names.contains(s))
+        return static_cast<int>(names.indexOf(s));
+    if (spanish.contains(s))
+        return static_cast<int>(spanish.indexOf(s));
+    throw Refusal{u"luz invalida; off, red, amber o green"_s};
+}
+} // namespace
+
+struct BoardService::Board {
+    QString name;
+    BoardSession* session = nullptr;
+    SendQueue* queue = nullptr;
+    QJsonObject lastStatus;
+};
+
+BoardService::BoardService(const ServiceOptions& options, const ServiceSettings& settings, QObject* parent)
+    : QObject(parent), m_options(options), m_settings(settings) {}
+
+BoardService::~BoardService() {
+    Stop();
+    qDeleteAll(m_boards);
+}
+
+QString BoardService::topic(const QString& board, const QString& leaf) const {
+    return m_settings.prefix + u'/' + board + u'/' + leaf;
+}
+
+void BoardService::log(int priority, const QString& board, const QString& text) const {
+    ServiceLog(priority, board.isEmpty() ? text : board + u": "_s + text);
+}
+
+QStringList BoardService::Running() const {
+    QStringList names;
+    if (m_started)
+        for (auto it = m_boards.begin(); it != m_boards.end(); ++it)
+            names << it.key();
+    return names;
+}
+
+// ---- Start and stop -------------------------------------------------------------------------
+
+bool BoardService::Start(QString* error) {
+    loadBoards();
+    if (m_boards.isEmpty()) {
+        *error = u"no hay tableros que abrir en %1"_s.arg(m_options.folder);
+        return false;
+    }
+    if (!m_settings.mqtt) {
+        log(6, {}, u"sin broker MQTT: los tableros corren con sus archivos de datos y sus relojes"_s);
+        startBoards();
+        return true;
+    }
+    MqttConnection c = m_settings.connection;
+    c.willTopic = m_settings.prefix + u"/service/"_s + c.clientId + u"/online"_s;
+    c.willPayload = "offline";
+    m_mqtt = new MqttClient(c, this);
+    connect(m_mqtt, &MqttClient::connected, this, &BoardService::onConnected);
+    connect(m_mqtt, &MqttClient::disconnected, this, [this](const QString& why) {
+        log(4, {}, u"broker %1:%2: %3"_s.arg(m_settings.connection.host).arg(m_settings.connection.port).arg(why));
+    });
+    connect(m_mqtt, &MqttClient::message, this, &BoardService::onMessage);
+    m_mqtt->Start();
+    return true;
+}
+
+void BoardService::loadBoards() {
+    QDir dir(m_options.folder);
+    QStringList files;
+    if (m_options.startupList) {
+        GeneralSettings gs;
+        BoardConfig ignored;
+        LoadGeneralSettings(m_options.generalPath, gs, ignored, nowValue());
+        for (const QString& entry : gs.AutoAbreLista)
+            files << dir.filePath(CompleteBoardName(PlainFileName(entry)));
+    } else {
+        for (const QString& f : dir.entryList({u"*.qvb"_s}, QDir::Files, QDir::Name))
+            if (dir.filePath(f) != QFileInfo(m_options.generalPath).absoluteFilePath() && f.compare(u"ConfigGeneral.qvb"_s, Qt::CaseInsensitive) != 0)
+                files << dir.filePath(f);
+    }
+    for (const QString& file : files) {
+        GeneralSettings gs;
+        BoardConfig cfg;
+        try {
+            cfg = OpenBoardFile(file, m_options.generalPath, QDateTime::currentDateTime(), &gs);
+        } catch (const QuorvelError& e) {
+            log(3, QFileInfo(file).completeBaseName(), e.message());
+            continue;
+        }
+        const QString linkKey = cfg.Interfase == 0 ? u"serial:%1"_s.arg(cfg.puerto) : u"board:"_s + cfg.Nombre;
+        LinkThread*& link = m_links[linkKey];
+        if (!link) {
+            link = new LinkThread;
+            link->SetSerialDevices(gs.SerialDevices);
+        }
+        auto* b = new Board;
+        b->name = QFileInfo(file).completeBaseName(); // as the topics name it
+        b->session = new BoardSession(this);
+        b->session->Config = cfg;
+        b->queue = new SendQueue(link, this);
+        b->session->Sender = b->queue;
+        const QString name = b->name;
+        b->queue->Log = [name](int priority, const QString& line) { ServiceLog(priority, name + u": "_s + line); };
+        connect(b->queue, &SendQueue::ended, this, [this, b](const QString& kind, const QByteArray&, const QString& result) {
+            publishStatus(*b, kind, result);
+        });
+        b->session->ShowError = [this, b](const QString& message) {
+            log(3, b->name, message);
+            publishStatus(*b, u"reading"_s, message);
+        };
+        b->session->ShowNotice = [this, b](const QString&, const QString& text) { log(4, b->name, text); };
+        b->session->NumValuesRead = [this, b] { log(6, b->name, b->session->Config.NumUsrFile + u" leido"_s); };
+        b->session->DiggerReply = [this, b](const QByteArray& reply) {
+            QByteArray text = reply;
+            if (text.endsWith('\0'))
+                text.chop(1);
+            publish(topic(b->name, u"digger"_s),
+                    QJsonDocument(QJsonObject{{u"reply"_s, Cp1252::decode(text)}, {u"time"_s, nowText()}})
+                        .toJson(QJsonDocument::Compact),
+                    false);
+        };
+        m_boards.insert(b->name, b);
+    }
+}
+
+void BoardService::startBoards() {
+    for (const QString& name : std::as_const(m_refused)) {
+        Board* b = m_boards.take(name);
+        delete b->session;
+        delete b->queue;
+        delete b;
+    }
+    for (Board* b : std::as_const(m_boards)) {
+        b->session->StartAll();
+        log(6, b->name, u"abierto"_s);
+    }
+    m_started = true;
+    emit started();
+}
+
+void BoardService::Stop() {
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    for (Board* b : std::as_const(m_boards)) {
+        b->session->StopAll();
+        b->queue->Clear();
+    }
+    if (m_mqtt && m_mqtt->Connected()) {
+        if (m_started)
+            for (const QString& name : m_boards.keys())
+                publish(topic(name, u"claim"_s), QByteArray(), true); // given up: another may take it
+        publish(m_settings.prefix + u"/service/"_s + m_settings.connection.clientId + u"/online"_s, "offline", true);
+        m_mqtt->Finish();
+    }
+    // A running send ends at its next pause: the frame on the wire is written whole.
+    qDeleteAll(m_links);
+    m_links.clear();
+    log(6, {}, u"detenido"_s);
+}
+
+// ---- MQTT -----------------------------------------------------------------------------------
+
+void BoardService::publish(const QString& t, const QByteArray& payload, bool retain) {
+    if (m_mqtt)
+        m_mqtt->Publish(t, payload, 1, retain);
+}
+
+void BoardService::onConnected() {
+    const QString& id = m_settings.connection.clientId;
+    if (!m_claimsRead)
+        log(6, {}, u"conectado al broker %1:%2 como %3"_s.arg(m_settings.connection.host).arg(m_settings.connection.port).arg(id));
+    m_claimsRead = m_started;
+    m_mqtt->Subscribe(m_settings.prefix + u"/+/claim"_s);
+    if (!m_started) {
+        // The broker sends the retained claims of a subscription before anything published after
+        // it: when this instance's own hello comes back, every claim has been seen.
+        m_mqtt->Subscribe(m_settings.prefix + u"/service/"_s + id + u"/hello"_s);
+        m_mqtt->Publish(m_settings.prefix + u"/service/"_s + id + u"/hello"_s, id.toUtf8(), 1, false);
+        return;
+    }
+    m_mqtt->Subscribe(m_settings.prefix + u"/+/set/+"_s);
+    m_mqtt->Subscribe(m_settings.prefix + u"/+/sync-clock"_s);
+    m_mqtt->Subscribe(m_settings.prefix + u"/+/digger/request"_s);
+    for (Board* b : std::as_const(m_boards)) {
+        publish(topic(b->name, u"claim"_s), id.toUtf8(), true);
+        if (!b->lastStatus.isEmpty())
+            publish(topic(b->name, u"status"_s), QJsonDocument(b->lastStatus).toJson(QJsonDocument::Compact), true);
+    }
+    publish(m_settings.prefix + u"/service/"_s + id + u"/online"_s, "online", true);
+}
+
+void BoardService::decideClaims() {
+    const QString& id = m_settings.connection.clientId;
+    for (const QString& name : m_boards.keys()) {
+        const QString owner = m_claims.value(name);
+        if (!owner.isEmpty() && owner != id) {
+            log(3, name, u"lo corre otra instancia (%1): no se abre aqui"_s.arg(owner));
+            m_refused << name;
+        }
+    }
+    startBoards();
+    onConnected(); // now as a running instance: commands, claims, online
+}
+
+void BoardService::onMessage(const QString& t, const QByteArray& payload, bool) {
+    if (m_stopping || !t.startsWith(m_settings.prefix + u'/'))
+        return;
+    const QString rest = t.mid(m_settings.prefix.size() + 1);
+    const QString board = rest.section(u'/', 0, 0);
+    const QString leaf = rest.section(u'/', 1);
+    if (board == "service"_L1) {
+        if (!m_started && leaf == m_settings.connection.clientId + u"/hello"_s)
+            decideClaims();
+        return;
+    }
+    if (leaf == "claim"_L1) {
+        const QString owner = QString::fromUtf8(payload);
+        if (owner.isEmpty())
+            m_claims.remove(board);
+        else
+            m_claims[board] = owner;
+        if (m_started && !owner.isEmpty() && owner != m_settings.connection.clientId && m_boards.contains(board))
+            log(4, board, u"tambien lo reclama %1; sigue corriendo aqui"_s.arg(owner));
+        return;
+    }
+    if (!m_started)
+        return;
+    Command(board, leaf, payload);
+}
+
+void BoardService::publishStatus(Board& b, const QString& kind, const QString& result) {
+    b.lastStatus = QJsonObject{
+        {u"kind"_s, kind}, {u"result"_s, result}, {u"time"_s, nowText()}, {u"queue"_s, b.queue->Length()}};
+    if (result != "ok"_L1)
+        log(4, b.name, kind + u": "_s + result);
+    publish(topic(b.name, u"status"_s), QJsonDocument(b.lastStatus).toJson(QJsonDocument::Compact), true);
+    emit status(b.name, b.lastStatus);
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void BoardService::Command(const QString& boardName, const QString& command, const QByteArray& payload) {
+    static const QStringList commands = {u"set/texts"_s, u"set/values"_s, u"set/counters"_s, u"set/semaphore"_s,
+                                         u"set/led"_s,   u"sync-clock"_s, u"digger/request"_s};
+    if (!commands.contains(command))
+        return; // not a command (this instance's own state topics come back here too)
+    Board* b = m_boards.value(boardName);
+    if (!b) {
+        const QString owner = m_claims.value(boardName);
+        if (!owner.isEmpty() && owner != m_settings.connection.clientId)
+            return; // another instance's board
+        log(4, boardName, u"tablero desconocido"_s);
+        publish(topic(boardName, u"status"_s),
+                QJsonDocument(QJsonObject{{u"kind"_s, command}, {u"result"_s, u"tablero desconocido: %1"_s.arg(boardName)},
+                                          {u"time"_s, nowText()}, {u"queue"_s, 0}})
+                    .toJson(QJsonDocument::Compact),
+                false);
+        return;
+    }
+    BoardSession& s = *b->session;
+    const BoardConfig& c = s.Config;
+    QString kindName = command;
+    try {
+        QJsonObject o;
+        if (!payload.trimmed().isEmpty()) {
+            QJsonParseError pe;
+            const QJsonDocument doc = QJsonDocument::fromJson(payload, &pe);
+            if (pe.error != QJsonParseError::NoError || !doc.isObject())
+                throw Refusal{u"el mensaje no es un objeto JSON"_s};
+            o = doc.object();
+        }
+        if (c.Interfase == 2)
+            throw Refusal{u"el tablero se alcanza por correo; el servicio no envia correo"_s};
+        SendOps::SendContext ctx = s.OwnSnapshot();
+        Kind kind = Kind::Time;
+        if (command == "set/texts"_L1) {
+            kind = Kind::Texts;
+            kindName = SendPlans::KindName(kind);
+            if (!c.has(elAlfa) || c.NumLineas <= 0)
+                throw Refusal{u"el tablero no tiene textos"_s};
+            const QJsonArray lines = o.value(u"lines"_s).toArray();
+            if (!o.value(u"lines"_s).isArray() || lines.isEmpty())
+                throw Refusal{u"falta \"lines\""_s};
+            if (lines.size() > c.NumLineas)
+                throw Refusal{u"el tablero tiene %1 lineas"_s.arg(c.NumLineas)};
+            QList<QStringList> texts = s.Inputs.texts;
+            while (texts.size() < c.NumLineas)
+                texts << QStringList();
+            for (int r = 0; r < lines.size(); ++r) {
+                QStringList cells;
+                if (lines[r].isString())
+                    cells << lines[r].toString();
+                else if (lines[r].isArray())
+                    for (const QJsonValue& v : lines[r].toArray()) {
+                        if (!v.isString())
+                            throw Refusal{u"linea %1: los textos van entre comillas"_s.arg(r + 1)};
+                        cells << v.toString();
+                    }
+                else
+                    throw Refusal{u"linea %1: un texto o una lista de textos"_s.arg(r + 1)};
+                if (cells.size() > qMax(1, c.NumColumnas))
+                    throw Refusal{u"linea %1: el tablero tiene %2 columnas"_s.arg(r + 1).arg(c.NumColumnas)};
+                while (cells.size() < qMax(1, c.NumColumnas))
+                    cells << QString();
+                texts[r] = cells;
+            }
+            s.Inputs.texts = texts;
+            ctx.in.texts = texts;
+        } else if (command == "set/values"_L1) {
+            kind = c.NumLimites <= 0 ? Kind::Numbers : Kind::NumFields;
+            kindName = SendPlans::KindName(kind);
+            if (!c.has(elNum) || c.NumCampos <= 0)
+                throw Refusal{u"el tablero no tiene campos numericos"_s};
+            const QJsonObject values = o.value(u"values"_s).toObject();
+            if (!o.value(u"values"_s).isObject() || values.isEmpty())
+                throw Refusal{u"falta \"values\""_s};
+            IdxArray<QString, 1, kMaxCampos> next = s.NumValores;
+            const int fields = qMin(c.NumCampos, kMaxCampos);
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                int k = 0;
+                for (int i = 1; i <= fields && !k; ++i)
+                    if (c.CNom[i].trimmed() == it.key().trimmed())
+                        k = i;
+                bool isNumber = false;
+                const int index = it.key().toInt(&isNumber);
+                if (!k && isNumber && index >= 1 && index <= fields)
+                    k = index;
+                if (!k)
+                    throw Refusal{u"el tablero no tiene el campo %1"_s.arg(it.key())};
+                const QString text = valueText(it.value(), it.key());
+                bool ok = false;
+                const int digits = c.CDig[k].trimmed().toInt(&ok);
+                if (!ok)
+                    throw Refusal{u"'%1' is not a valid integer value"_s.arg(c.CDig[k])};
+                if (digitsOnly(text).size() > digits)
+                    throw Refusal{u"%1: %2 pasa de %3 digitos"_s.arg(it.key(), text).arg(digits)};
+                next[k] = text;
+            }
+            s.NumValores = next;
+            ctx = s.OwnSnapshot();
+        } else if (command == "set/counters"_L1) {
+            kind = Kind::Counters;
+            kindName = SendPlans::KindName(kind);
+            if (!c.has(elCont))
+                throw Refusal{u"el tablero no tiene contadores"_s};
+            if (o.contains(u"counters"_s)) {
+                const QJsonArray list = o.value(u"counters"_s).toArray();
+                ctx.in.allCounters = false;
+                ctx.in.counters.clear();
+                for (const QJsonValue& v : list) {
+                    const int n = v.toInt(0);
+                    if (n < 1 || n > qMax(1, c.MultiDSA))
+                        throw Refusal{u"el tablero tiene %1 contadores"_s.arg(qMax(1, c.MultiDSA))};
+                    ctx.in.counters << n;
+                }
+            }
+        } else if (command == "set/semaphore"_L1) {
+            kind = Kind::Semaphore;
+            kindName = SendPlans::KindName(kind);
+            if (!(c.ElemES & esSemaf))
+                throw Refusal{u"el tablero no tiene semaforo"_s};
+            if (!o.contains(u"light"_s))
+                throw Refusal{u"falta \"light\""_s};
+            ctx.in.light = lightOf(o.value(u"light"_s));
+        } else if (command == "set/led"_L1) {
+            kind = Kind::LedBoard;
+            kindName = SendPlans::KindName(kind);
+            if (!(c.ElemEL & elLed))
+                throw Refusal{u"el tablero no es un letrero LED"_s};
+            const QJsonArray lines = o.value(u"lines"_s).toArray();
+            if (!o.value(u"lines"_s).isArray() || lines.isEmpty() || lines.size() > 2)
+                throw Refusal{u"\"lines\": una o dos lineas"_s};
+            const int size = o.value(u"size"_s).toInt(8);
+            if (size != 8 && size != 14 && size != 20)
+                throw Refusal{u"\"size\": 8, 14 o 20"_s};
+            QList<Frames::LedText> led;
+            qsizetype length = 0;
+            for (const QJsonValue& v : lines) {
+                if (!v.isString())
+                    throw Refusal{u"las lineas van entre comillas"_s};
+                length += v.toString().size();
+                led << Frames::LedText{v.toString(), size};
+            }
+            if (length > 200)
+                throw Refusal{u"el letrero toma 200 caracteres"_s};
+            s.Inputs.ledLines = led;
+            ctx.in.ledLines = led;
+        } else if (command == "sync-clock"_L1) {
+            kind = (c.ElemER & erMulti) ? Kind::TimeMulti : Kind::Time;
+            kindName = SendPlans::KindName(kind);
+            if (!c.has(elReloj))
+                throw Refusal{u"el tablero no tiene reloj"_s};
+        } else { // digger/request
+            const QString what = o.value(u"what"_s).toString(u"data"_s);
+            if (what != "data"_L1 && what != "count"_L1)
+                throw Refusal{u"\"what\": data o count"_s};
+            kind = what == "data"_L1 ? Kind::DiggerData : Kind::DiggerCount;
+            kindName = SendPlans::KindName(kind);
+            if (what == "data"_L1 && !c.DiggFile.isEmpty()) {
+                s.RequestDigger(); // written to the digger file, then published
+                return;
+            }
+            s.RunKind(kind, [this, b](const QByteArray& reply, bool) {
+                if (!reply.isEmpty() && b->session->DiggerReply)
+                    b->session->DiggerReply(reply);
+            });
+            return;
+        }
+        if (kind == Kind::Semaphore)
+            s.Config.SemafValor = ctx.in.light;
+        s.RunKind(kind, {}, &ctx);
+    } catch (const Refusal& r) {
+        publishStatus(*b, kindName, r.why);
+    } catch (const QuorvelError& e) {
+        publishStatus(*b, kindName, e.message());
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include "ServiceSettings.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+
+class BoardSession;
+class LinkThread;
+class MqttClient;
+class SendQueue;
+
+struct ServiceOptions {
+    QString folder;      // the boards' folder: every board file in it
+    QString generalPath; // the general settings file
+    bool startupList = false; // only the boards of the settings' start-up list
+};
+
+// The boards of one folder run without a desktop: a session per board, a link worker per TCP
+// board and per serial port, and, with a broker set, commands and state over MQTT:
+//   PREFIX/BOARD/set/{texts,values,counters,semaphore,led}, PREFIX/BOARD/sync-clock,
+//   PREFIX/BOARD/digger/request in; PREFIX/BOARD/status (retained), PREFIX/BOARD/digger,
+//   PREFIX/BOARD/claim (retained: which instance runs the board), PREFIX/service/ID/online out.
+class BoardService : public QObject {
+    Q_OBJECT
+public:
+    BoardService(const ServiceOptions& options, const ServiceSettings& settings, QObject* parent = nullptr);
+    ~BoardService() override;
+
+    // Reads the boards; false with *error when there is none to run. With a broker the boards
+    // start once the claims have been read from it.
+    bool Start(QString* error);
+    // Ends cleanly: timers stopped, waiting sends dropped, a running send ended at its next pause
+    // (between frames), the claims given up and "offline" said.
+    void Stop();
+
+    QStringList Running() const; // names of the boards this instance runs
+    // What a command on PREFIX/BOARD/COMMAND with payload does (the MQTT path calls it too).
+    void Command(const QString& board, const QString& command, const QByteArray& payload);
+
+signals:
+    void started();
+    void status(const QString& board, const QJsonObject& state);
+
+private:
+    struct Board;
+    void loadBoards();
+    void startBoards();
+    void onConnected();
+    void onMessage(const QString& topic, const QByteArray& payload, bool retained);
+    void decideClaims();
+    void publishStatus(Board& b, const QString& kind, const QString& result);
+    void publish(const QString& topic, const QByteArray& payload, bool retain);
+    QString topic(const QString& board, const QString& leaf) const;
+    void log(int priority, const QString& board, const QString& text) const;
+
+    ServiceOptions m_options;
+    ServiceSettings m_settings;
+    QMap<QString, Board*> m_boards; // by name
+    QMap<QString, LinkThread*> m_links;
+    QMap<QString, QString> m_claims; // board -> instance, as the broker holds them
+    QStringList m_refused;           // boards another instance runs
+    MqttClient* m_mqtt = nullptr;
+    bool m_started = false;
+    bool m_stopping = false;
+    bool m_claimsRead = false; // set once connected as a running instance
+};

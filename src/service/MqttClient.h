@@ -1,0 +1,72 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+struct mosquitto;
+struct mosquitto_message;
+class QSocketNotifier;
+class QTimer;
+
+// Where the broker is and how to log in. The password is never written anywhere by this class.
+struct MqttConnection {
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 1883;
+    bool tls = false;
+    QString caFile;   // TLS: the certificate authority to check the broker against (empty: the system's)
+    QString clientId;
+    QString user;
+    QString password;
+    int keepAlive = 30;
+    // The last will: published by the broker, retained, when this client goes away unannounced.
+    QString willTopic;
+    QByteArray willPayload;
+};
+
+// An MQTT client on libmosquitto, driven by this thread's event loop: socket notifiers for its
+// reads and writes, a timer for its keep-alive. A lost or refused connection is tried again
+// every two seconds for as long as the client lives.
+class MqttClient : public QObject {
+    Q_OBJECT
+public:
+    explicit MqttClient(const MqttConnection& connection, QObject* parent = nullptr);
+    ~MqttClient() override;
+
+    void Start();
+    bool Connected() const { return m_connected; }
+    // false when not connected or the library refused (nothing is queued while disconnected).
+    bool Publish(const QString& topic, const QByteArray& payload, int qos = 1, bool retain = false);
+    bool Subscribe(const QString& pattern, int qos = 1);
+    // Sends what is still to be sent, then disconnects cleanly (no last will), waiting at most
+    // timeoutMs for the socket.
+    void Finish(int timeoutMs = 2000);
+
+signals:
+    void connected();
+    void disconnected(const QString& why);
+    void message(const QString& topic, const QByteArray& payload, bool retained);
+
+private:
+    static void onConnect(struct mosquitto*, void* self, int rc);
+    static void onDisconnect(struct mosquitto*, void* self, int rc);
+    static void onMessage(struct mosquitto*, void* self, const struct mosquitto_message* m);
+    void tryConnect();
+    void watchSocket();
+    void dropSocket();
+    void lost(const QString& why);
+    void afterCall(int rc);
+    void updateWrite();
+
+    MqttConnection m_conn;
+    struct mosquitto* m_mosq = nullptr;
+    QSocketNotifier* m_read = nullptr;
+    QSocketNotifier* m_write = nullptr;
+    QTimer* m_misc;
+    QTimer* m_retry;
+    bool m_connected = false;
+    bool m_finishing = false;
+    bool m_everTried = false;
+    QSet<int> m_unacked; // QoS 1 messages the broker has not acknowledged yet
+    bool m_toldDown = false; // "disconnected" said once per outage
+};

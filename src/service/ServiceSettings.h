@@ -1,0 +1,21 @@
+#pragma once
+#include "MqttClient.h"
+
+#include <QString>
+
+// The service's part of the general settings, section [MQTT]: Host (empty: no broker), Port,
+// TLS, CaFile, ClientId, User, PasswordFile and Prefix. The password is never in the settings
+// file: it is read from PasswordFile, which must be readable by its owner alone, or taken from
+// the environment variable QUORVEL_MQTT_PASSWORD.
+struct ServiceSettings {
+    bool mqtt = false;
+    MqttConnection connection;
+    QString prefix = QStringLiteral("quorvel");
+};
+
+// Throws QuorvelError when the password file cannot be used.
+ServiceSettings LoadServiceSettings(const QString& generalPath);
+
+// One line of the service's own log on standard error, with the priority prefix the system
+// journal reads ("<3>" error, "<4>" warning, "<6>" information). Safe from any thread.
+void ServiceLog(int priority, const QString& line);
