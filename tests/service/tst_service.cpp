@@ -1,0 +1,330 @@
+// The unattended service end to end: a real mosquitto broker on a loopback port, the demo's
+// boards played by virtual boards, and `quorvel serve` as a process. Every command kind must
+// reach its virtual board byte for byte as `quorvel frame` builds it; the status and digger
+// topics must say what happened; bad payloads send nothing; a second instance is refused the
+// boards the first one claims; SIGTERM in the middle of a send ends the service between frames.
+#include "DemoBoards.h"
+#include "MqttClient.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Message {
+    QString topic;
+    QByteArray payload;
+};
+
+quint16 freePort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+QStringList frames(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(QUORVEL_CLI), QStringList{u"frame"_s} + args);
+    p.waitForFinished(30000);
+    return QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+} // namespace
+
+class TestService : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    SimRunner m_sim;
+    QMap<QString, VirtualBoard*> m_boards;
+    QProcess m_broker;
+    quint16 m_port = 0;
+    QProcess* m_service = nullptr;
+    MqttClient* m_watch = nullptr;
+    QList<Message> m_seen;
+
+    QString generalFile(const QString& clientId) {
+        const QString path = m_dir.filePath(clientId + u".ini"_s);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=%2\r\nPrefix=plant\r\n"_s.arg(m_port).arg(clientId).toLatin1());
+        return path;
+    }
+    QProcess* startService(const QString& clientId) {
+        auto* p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QStringLiteral(QUORVEL_CLI),
+                 {u"serve"_s, u"--folder"_s, m_dir.filePath(u"boards"_s), u"--general"_s, generalFile(clientId)});
+        p->waitForStarted();
+        return p;
+    }
+    // The last payload seen on topic since message number from.
+    std::optional<QByteArray> last(const QString& topic, qsizetype from = 0) const {
+        for (qsizetype i = m_seen.size() - 1; i >= from; --i)
+            if (m_seen[i].topic == topic)
+                return m_seen[i].payload;
+        return std::nullopt;
+    }
+    QJsonObject statusSince(const QString& board, qsizetype from) const {
+        const auto p = last(u"plant/"_s + board + u"/status"_s, from);
+        return p ? QJsonDocument::fromJson(*p).object() : QJsonObject();
+    }
+    void publish(const QString& topic, const QByteArray& payload) { QVERIFY(m_watch->Publish(topic, payload)); }
+    QStringList hexOf(const QList<QJsonObject>& entries) {
+        QStringList hex;
+        for (const QJsonObject& e : entries) {
+            if (e[u"kind"_s].toString() == "unparsed"_L1)
+                hex << u"unparsed: "_s + e[u"hex"_s].toString();
+            else
+                hex << e[u"hex"_s].toString();
+        }
+        return hex;
+    }
+
+private slots:
+    void initTestCase() {
+        const QString mosquitto = QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s});
+        QVERIFY2(!mosquitto.isEmpty(), "mosquitto is not installed (scripts/setup installs it)");
+        QDir(m_dir.path()).mkpath(u"boards"_s);
+        QString error;
+        m_boards = StartDemoBoards(m_sim, m_dir.filePath(u"boards"_s), u"127.0.12"_s, &error);
+        QVERIFY2(!m_boards.isEmpty(), qPrintable(error));
+        // A board whose address nobody answers: the counter board's file, moved to a port no one listens on.
+        QFile counter(m_dir.filePath(u"boards/Contador.qvb"_s));
+        QVERIFY(counter.open(QIODevice::ReadOnly));
+        QByteArray text = counter.readAll();
+        text = QString::fromLatin1(text).replace(QRegularExpression(u"ipa=[^\\r]*\\r\\nippuerto=[0-9]+"_s),
+                                                 u"ipa=127.0.12.250\r\nippuerto=%1"_s.arg(freePort())).toLatin1();
+        QFile stopped(m_dir.filePath(u"boards/Parado.qvb"_s));
+        QVERIFY(stopped.open(QIODevice::WriteOnly));
+        stopped.write(text);
+        stopped.close();
+
+        m_port = freePort();
+        QFile conf(m_dir.filePath(u"mosquitto.conf"_s));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(u"listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n"_s.arg(m_port).toLatin1());
+        conf.close();
+        m_broker.start(mosquitto, {u"-c"_s, conf.fileName()});
+        QVERIFY(m_broker.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QTcpSocket s;
+                                     s.connectToHost(QHostAddress::LocalHost, m_port);
+                                     return s.waitForConnected(200);
+                                 }()),
+                                 10000);
+
+        MqttConnection c;
+        c.port = m_port;
+        c.clientId = u"watcher"_s;
+        m_watch = new MqttClient(c, this);
+        connect(m_watch, &MqttClient::connected, this, [this] { m_watch->Subscribe(u"plant/#"_s); });
+        connect(m_watch, &MqttClient::message, this,
+                [this](const QString& t, const QByteArray& p, bool) { m_seen.append({t, p}); });
+        m_watch->Start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_watch->Connected(), 10000);
+
+        m_service = startService(u"line1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s).value_or(QByteArray()), QByteArray("online"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1"), 5000);
+    }
+
+    void cleanupTestCase() {
+        if (m_service && m_service->state() != QProcess::NotRunning) {
+            m_service->terminate();
+            m_service->waitForFinished(10000);
+        }
+        m_broker.terminate();
+        m_broker.waitForFinished(5000);
+    }
+
+    // Each command as the window's command sends it: compared with `quorvel frame` at the
+    // second the board received it (or the one before, when the second turned over meanwhile).
+    void commandsReachTheBoard_data() {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("inputs"); // of `quorvel frame`, files written by the row
+        QTest::newRow("texts") << u"Alfanumerico"_s << u"set/texts"_s
+                               << QByteArray(R"({"lines": ["Turno A", "Linea 2", "Meta 1200"]})") << u"texts"_s
+                               << QStringList{u"--texts"_s, u"texts.txt=Turno A\r\nLinea 2\r\nMeta 1200\r\n"_s};
+        QTest::newRow("values by name") << u"Industrial"_s << u"set/values"_s
+                                        << QByteArray(R"({"values": {"Piezas": 1234, "Scrap": 5}})") << u"numbers"_s
+                                        << QStringList{u"--values"_s, u"values.txt=1234\r\n5\r\n\r\n\r\n"_s};
+        QTest::newRow("values by number, text") << u"Industrial"_s << u"set/values"_s
+                                                << QByteArray(R"({"values": {"3": "77", "4": 9}})") << u"numbers"_s
+                                                << QStringList{u"--values"_s, u"values2.txt=1234\r\n5\r\n77\r\n9\r\n"_s};
+        QTest::newRow("counters") << u"Contador"_s << u"set/counters"_s << QByteArray("{}") << u"counters"_s << QStringList{};
+        QTest::newRow("semaphore") << u"Contador"_s << u"set/semaphore"_s << QByteArray(R"({"light": "green"})")
+                                   << u"semaphore"_s << QStringList{u"--light"_s, u"3"_s};
+        QTest::newRow("LED text") << u"LedDisplay"_s << u"set/led"_s << QByteArray(R"({"lines": ["HOLA"], "size": 8})")
+                                  << u"led-board"_s
+                                  << QStringList{u"--led-text"_s, u"led.txt=HOLA\r\n"_s, u"--size"_s, u"8"_s};
+        QTest::newRow("clock") << u"Reloj"_s << u"sync-clock"_s << QByteArray() << u"time"_s << QStringList{};
+        QTest::newRow("zones") << u"Multiregion"_s << u"sync-clock"_s << QByteArray("{}") << u"time-multi"_s << QStringList{};
+        QTest::newRow("digger") << u"Digger"_s << u"digger/request"_s << QByteArray("{}") << u"digger-data"_s << QStringList{};
+    }
+
+    void commandsReachTheBoard() {
+        QFETCH(QString, board);
+        QFETCH(QString, command);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, inputs);
+        for (QString& arg : inputs)
+            if (arg.contains(u'=')) { // "name=content": a file of the row
+                QFile f(m_dir.filePath(arg.section(u'=', 0, 0)));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(arg.section(u'=', 1).toLatin1());
+                arg = f.fileName();
+            }
+        const qsizetype seen = m_seen.size();
+        const qsizetype journal = m_sim.journal().size();
+        publish(u"plant/%1/%2"_s.arg(board, command), payload);
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(board, seen).isEmpty(), 20000);
+        const QJsonObject status = statusSince(board, seen);
+        QCOMPARE(status[u"kind"_s].toString(), kind);
+        QCOMPARE(status[u"result"_s].toString(), u"ok"_s);
+        QCOMPARE(status[u"queue"_s].toInt(-1), 0);
+
+        const QList<QJsonObject> got = JournalOf(m_sim, board, journal);
+        QVERIFY(!got.isEmpty());
+        const QDateTime at = QDateTime::fromString(got.first()[u"t"_s].toString().left(19), u"yyyy-MM-ddTHH:mm:ss"_s);
+        const QString file = m_dir.filePath(u"boards/"_s + board + u".qvb"_s);
+        QStringList expected;
+        for (const QDateTime& t : {at, at.addSecs(-1)}) {
+            expected = frames(QStringList{kind, u"--board"_s, file, u"--at"_s, t.toString(u"yyyy-MM-ddTHH:mm:ss"_s)} + inputs);
+            if (expected == hexOf(got))
+                break;
+        }
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(hexOf(got), expected);
+        if (kind == "digger-data"_L1) {
+            QTRY_VERIFY_WITH_TIMEOUT(last(u"plant/Digger/digger"_s, seen).has_value(), 5000);
+            const QJsonObject reply = QJsonDocument::fromJson(*last(u"plant/Digger/digger"_s, seen)).object();
+            QVERIFY2(!reply[u"reply"_s].toString().isEmpty(), last(u"plant/Digger/digger"_s, seen)->constData());
+        }
+    }
+
+    // Nothing is sent, the status says why, and the service keeps running.
+    void badInputSendsNothing_data() {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not JSON") << u"Industrial"_s << u"set/values"_s << QByteArray("Piezas=3") << u"no es un objeto JSON"_s;
+        QTest::newRow("JSON array") << u"Industrial"_s << u"set/values"_s << QByteArray("[1, 2]") << u"no es un objeto JSON"_s;
+        QTest::newRow("unknown field") << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Tornillos": 3}})")
+                                       << u"no tiene el campo Tornillos"_s;
+        QTest::newRow("over its digits") << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Paros": 123}})")
+                                         << u"pasa de 2 digitos"_s;
+        QTest::newRow("not a number") << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Piezas": "12a"}})")
+                                      << u"valor invalido para Piezas"_s;
+        QTest::newRow("one bad of two") << u"Industrial"_s << u"set/values"_s
+                                        << QByteArray(R"({"values": {"Piezas": 1, "Paros": 999}})") << u"pasa de 2 digitos"_s;
+        QTest::newRow("no texts on it") << u"Industrial"_s << u"set/texts"_s << QByteArray(R"({"lines": ["x"]})")
+                                        << u"no tiene textos"_s;
+        QTest::newRow("too many lines") << u"Alfanumerico"_s << u"set/texts"_s << QByteArray(R"({"lines": ["a","b","c","d"]})")
+                                        << u"tiene 3 lineas"_s;
+        QTest::newRow("unknown light") << u"Contador"_s << u"set/semaphore"_s << QByteArray(R"({"light": "blue"})")
+                                       << u"luz invalida"_s;
+        QTest::newRow("LED size") << u"LedDisplay"_s << u"set/led"_s << QByteArray(R"({"lines": ["A"], "size": 9})")
+                                  << u"8, 14 o 20"_s;
+        QTest::newRow("no clock") << u"Alfanumerico"_s << u"sync-clock"_s << QByteArray() << u"no tiene reloj"_s;
+        QTest::newRow("unknown board") << u"Nadie"_s << u"set/values"_s << QByteArray(R"({"values": {"1": 1}})")
+                                       << u"tablero desconocido: Nadie"_s;
+    }
+
+    void badInputSendsNothing() {
+        QFETCH(QString, board);
+        QFETCH(QString, command);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, why);
+        const qsizetype seen = m_seen.size();
+        const qsizetype journal = m_sim.journal().size();
+        publish(u"plant/%1/%2"_s.arg(board, command), payload);
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(board, seen).isEmpty(), 10000);
+        const QString result = statusSince(board, seen)[u"result"_s].toString();
+        QVERIFY2(result.contains(why), qPrintable(result));
+        QTest::qWait(300);
+        QCOMPARE(m_sim.journal().size(), journal);
+        QCOMPARE(m_service->state(), QProcess::Running);
+    }
+
+    // A board that stops answering shows on its status at the next send.
+    void boardThatStopsAnswering() {
+        const qsizetype seen = m_seen.size();
+        publish(u"plant/Parado/set/semaphore"_s, R"({"light": "red"})");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Parado"_s, seen).isEmpty(), 20000);
+        QCOMPARE(statusSince(u"Parado"_s, seen)[u"result"_s].toString(), u"error de conexion"_s);
+        QCOMPARE(statusSince(u"Parado"_s, seen)[u"kind"_s].toString(), u"semaphore"_s);
+    }
+
+    // A second instance over the same folder finds every board claimed by the first: it runs none,
+    // and a command reaches the board once.
+    void secondInstanceRefused() {
+        QProcess* second = startService(u"line2"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line2/online"_s).value_or(QByteArray()), QByteArray("online"), 15000);
+        const QString err = QString::fromUtf8(second->readAllStandardError());
+        QVERIFY2(err.contains(u"Reloj: lo corre otra instancia (line1)"_s), qPrintable(err));
+        QVERIFY2(!err.contains(u"Reloj: abierto"_s), qPrintable(err));
+        QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1"));
+
+        const qsizetype journal = m_sim.journal().size();
+        const qsizetype seen = m_seen.size();
+        publish(u"plant/Contador/set/semaphore"_s, R"({"light": "amber"})");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Contador"_s, seen).isEmpty(), 20000);
+        QTest::qWait(500);
+        QCOMPARE(JournalOf(m_sim, u"Contador"_s, journal).size(), 1);
+        second->terminate();
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1")); // not given up by line2
+    }
+
+    // SIGTERM while a text board is between its frames: the service ends at the pause, every frame
+    // that reached the board is whole, the claims are given up and the service says "offline".
+    // Started again, it takes the boards back.
+    void sigtermBetweenFrames() {
+        const QString file = m_dir.filePath(u"boards/Alfanumerico.qvb"_s);
+        const qsizetype journal = m_sim.journal().size();
+        publish(u"plant/Alfanumerico/set/texts"_s, R"({"lines": ["Uno", "Dos", "Tres"]})");
+        QTRY_VERIFY_WITH_TIMEOUT(!JournalOf(m_sim, u"Alfanumerico"_s, journal).isEmpty(), 10000);
+        const qsizetype seen = m_seen.size();
+        QElapsedTimer t;
+        t.start();
+        ::kill(static_cast<pid_t>(m_service->processId()), SIGTERM);
+        QVERIFY(m_service->waitForFinished(5000));
+        QVERIFY2(t.elapsed() < 2000, "the service waited for the send to end instead of ending at its pause");
+        QCOMPARE(m_service->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_service->exitCode(), 0);
+
+        QTest::qWait(300);
+        const QStringList got = hexOf(JournalOf(m_sim, u"Alfanumerico"_s, journal));
+        QFile texts(m_dir.filePath(u"sig.txt"_s));
+        QVERIFY(texts.open(QIODevice::WriteOnly));
+        texts.write("Uno\r\nDos\r\nTres\r\n");
+        texts.close();
+        const QStringList all = frames({u"texts"_s, u"--board"_s, file, u"--texts"_s, texts.fileName()});
+        QVERIFY2(got.size() < all.size(), "the whole send went out");
+        QCOMPARE(got, all.mid(0, got.size())); // whole frames only, in order
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()), QByteArray("offline"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Alfanumerico/claim"_s, seen).value_or(QByteArray("x")), QByteArray(), 5000);
+
+        delete m_service;
+        const qsizetype again = m_seen.size();
+        m_service = startService(u"line1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, again).value_or(QByteArray()), QByteArray("online"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Alfanumerico/claim"_s, again).value_or(QByteArray()), QByteArray("line1"), 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestService)
+#include "tst_service.moc"
