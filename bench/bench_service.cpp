@@ -1,0 +1,184 @@
+// The unattended service under load: 100 virtual boards, each sent a new value every second over
+// MQTT for 60 s (bench_service [boards] [seconds]). Prints the delay from publish to the frame at
+// the board (p50, p99), how many values were replaced by newer ones before they went out, the
+// service's CPU share and its resident memory, and checks that every board shows its latest value.
+#include "DemoBoards.h"
+#include "MqttClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+quint16 freePort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+void waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+// utime + stime in seconds, and the peak resident set in kB, of a process.
+std::pair<double, long> usage(qint64 pid) {
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    double cpu = 0;
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> f = stat.readAll().split(')').last().trimmed().split(' ');
+        cpu = (f.value(11).toDouble() + f.value(12).toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    long hwm = 0;
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                hwm = line.mid(6).trimmed().split(' ').first().toLong();
+    return {cpu, hwm};
+}
+
+double percentile(QList<double> v, double p) {
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[qMin<qsizetype>(v.size() - 1, static_cast<qsizetype>(p * static_cast<double>(v.size())))];
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int boards = argc > 1 ? atoi(argv[1]) : 100;
+    const int seconds = argc > 2 ? atoi(argv[2]) : 60;
+    QTemporaryDir dir;
+    QString error;
+    const QList<SimBoardSpec> demo = SimHost::WriteDemo(dir.filePath(u"demo"_s), &error);
+    QFile templ(dir.filePath(u"demo/Industrial.qvb"_s));
+    if (demo.isEmpty() || !templ.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QString industrial = QString::fromLatin1(templ.readAll());
+    QString oldAddress;
+    for (const SimBoardSpec& s : demo)
+        if (s.name == "Industrial"_L1)
+            oldAddress = u"ipa=%1\r\nippuerto=%2"_s.arg(s.address.toString()).arg(s.port);
+    QDir(dir.path()).mkpath(u"boards"_s);
+    SimRunner sim;
+    for (int i = 0; i < boards; ++i) {
+        SimBoardSpec s;
+        s.name = u"B%1"_s.arg(i, 3, 10, QChar(u'0'));
+        s.address = QHostAddress(u"127.0.13.%1"_s.arg(2 + i));
+        s.port = 0;
+        s.udpPort = 0;
+        VirtualBoard* b = sim.add(s);
+        if (!b) {
+            std::fprintf(stderr, "board: %s\n", qPrintable(sim.error));
+            return 1;
+        }
+        QString text = industrial;
+        text.replace(oldAddress, u"ipa=%1\r\nippuerto=%2"_s.arg(s.address.toString()).arg(b->spec().port));
+        QFile f(dir.filePath(u"boards/"_s + s.name + u".qvb"_s));
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toLatin1());
+    }
+
+    const quint16 port = freePort();
+    QFile conf(dir.filePath(u"mosquitto.conf"_s));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(u"listener %1 127.0.0.1\nallow_anonymous true\n"_s.arg(port).toLatin1());
+    conf.close();
+    QProcess broker;
+    broker.start(QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}), {u"-c"_s, conf.fileName()});
+    waitFor([&] {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        return s.waitForConnected(100);
+    }, 10000);
+    QFile general(dir.filePath(u"boards/ConfigGeneral.qvb"_s));
+    general.open(QIODevice::WriteOnly);
+    general.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=bench\r\nPrefix=plant\r\n"_s.arg(port).toLatin1());
+    general.close();
+
+    MqttConnection c;
+    c.port = port;
+    c.clientId = u"bench-feeder"_s;
+    MqttClient feeder(c);
+    QByteArray online;
+    QObject::connect(&feeder, &MqttClient::connected, &feeder, [&] { feeder.Subscribe(u"plant/service/bench/online"_s); });
+    QObject::connect(&feeder, &MqttClient::message, &feeder, [&](const QString&, const QByteArray& p, bool) { online = p; });
+    feeder.Start();
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, dir.filePath(u"boards"_s)});
+    waitFor([&] { return online == "online"; }, 20000);
+    if (online != "online") {
+        std::fprintf(stderr, "the service did not come up\n");
+        return 1;
+    }
+    const auto [cpuStart, hwmStart] = usage(service.processId());
+    Q_UNUSED(hwmStart);
+
+    // Publish times by board and value.
+    QHash<QString, QHash<int, qint64>> published;
+    QElapsedTimer wall;
+    wall.start();
+    for (int round = 0; round < seconds; ++round) {
+        const int value = 1000 + round;
+        for (int i = 0; i < boards; ++i) {
+            const QString name = u"B%1"_s.arg(i, 3, 10, QChar(u'0'));
+            published[name][value] = QDateTime::currentMSecsSinceEpoch();
+            feeder.Publish(u"plant/%1/set/values"_s.arg(name), u"{\"values\": {\"Piezas\": %1}}"_s.arg(value).toLatin1());
+        }
+        waitFor([&] { return wall.elapsed() >= (round + 1) * 1000; }, 2000);
+    }
+    waitFor([] { return false; }, 3000); // the last sends
+    const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
+    const auto [cpuEnd, hwm] = usage(service.processId());
+
+    QList<double> delays;
+    QHash<QString, int> latest;
+    for (const QJsonObject& e : sim.journal()) {
+        const QString board = e[u"board"_s].toString();
+        const int value = e[u"fields"_s].toObject()[u"cells"_s].toString().left(4).trimmed().toInt();
+        const QDateTime at = QDateTime::fromString(e[u"t"_s].toString(), u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+        if (!published.value(board).contains(value))
+            continue;
+        delays << static_cast<double>(at.toMSecsSinceEpoch() - published[board][value]);
+        latest[board] = value;
+    }
+    int behind = 0;
+    for (int i = 0; i < boards; ++i)
+        if (latest.value(u"B%1"_s.arg(i, 3, 10, QChar(u'0'))) != 1000 + seconds - 1)
+            ++behind;
+    service.terminate();
+    service.waitForFinished(10000);
+    broker.terminate();
+    broker.waitForFinished(5000);
+
+    const qsizetype sent = static_cast<qsizetype>(boards) * seconds;
+    std::printf("boards %d, %d s, %lld values published, %lld frames at the boards (%lld replaced by newer ones)\n", boards,
+                seconds, static_cast<long long>(sent), static_cast<long long>(delays.size()),
+                static_cast<long long>(sent - delays.size()));
+    std::printf("publish -> frame at the board: p50 %.0f ms, p99 %.0f ms, max %.0f ms\n", percentile(delays, 0.50),
+                percentile(delays, 0.99), percentile(delays, 1.0));
+    std::printf("service CPU %.1f %% of one core, peak resident memory %.1f MB\n", 100.0 * (cpuEnd - cpuStart) / elapsed,
+                static_cast<double>(hwm) / 1024.0);
+    std::printf("boards not showing their latest value: %d\n", behind);
+    return behind == 0 ? 0 : 1;
+}
