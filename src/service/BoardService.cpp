@@ -6,14 +6,18 @@
 #include "DiggerFile.h"
 #include "GeneralSettings.h"
 #include "LinkThread.h"
+#include "EventLog.h"
 #include "MqttClient.h"
+#include "NetworkModule.h"
 #include "QuorvelError.h"
 #include "SendQueue.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using SendPlans::Kind;
@@ -193,7 +197,93 @@ void BoardService::startBoards() {
         log(6, b->name, u"abierto"_s);
     }
     m_started = true;
+    startDailySync();
     emit started();
+}
+
+// ---- The daily synchronisation --------------------------------------------------------------
+
+void BoardService::startDailySync() {
+    GeneralSettings gs;
+    BoardConfig current;
+    LoadGeneralSettings(m_options.generalPath, gs, current, nowValue());
+    if (!gs.AutoSync)
+        return;
+    m_dailySync = new QTimer(this);
+    m_dailySync->setSingleShot(true);
+    connect(m_dailySync, &QTimer::timeout, this, &BoardService::dailySyncTick);
+    m_dailySync->start(m_options.firstSyncCheckMs);
+}
+
+// Once a day (the day recorded in the general settings, which the desktop shares): a search,
+// a second's wait, then the time to every device found, each device's log line beside the boards.
+void BoardService::dailySyncTick() {
+    constexpr int kHourMs = 3600000;
+    GeneralSettings gs;
+    BoardConfig current;
+    LoadGeneralSettings(m_options.generalPath, gs, current, nowValue());
+    const QDate today = QDate::currentDate();
+    const QDate syncDate = DateTimeText::datePart(gs.SyncDate);
+    if (!((today == syncDate && !gs.SyncDone) || today > syncDate)) {
+        m_dailySync->start(kHourMs);
+        return;
+    }
+    log(6, {}, u"sincronizacion diaria: buscando equipos"_s);
+    if (!m_net)
+        m_net = new NetworkModule(this);
+    m_net->Settings.broadcast = QHostAddress(gs.BroadcastAddress);
+    m_net->Settings.port = static_cast<quint16>(gs.BroadcastPort);
+    QPointer<BoardService> self(this);
+    m_net->QueueSearch([self, current](const QString& error) {
+        if (!self || self->m_stopping)
+            return;
+        if (!error.isEmpty()) {
+            self->log(3, {}, error);
+            self->m_dailySync->start(kHourMs);
+            return;
+        }
+        QStringList ips;
+        for (const NetworkDevice& d : std::as_const(self->m_net->Equipos))
+            if (d.Presente)
+                ips << d.Ip;
+        QTimer::singleShot(1000, self, [self, current, ips] {
+            if (!self || self->m_stopping)
+                return;
+            if (!self->m_mainLink)
+                self->m_mainLink = new LinkThread;
+            const QString dir = QDir(self->m_options.folder).absolutePath() + u'/';
+            const Frames::ClockTimes clock = Frames::ClockTimes::of(current);
+            const int contAddr = current.ContAddr, modo = current.ModoReloj;
+            auto job = [ips, dir, clock, contAddr, modo](ILinkOps& link, ISendReport&) {
+                const QStringList errors = SendOps::SincronizaEquipos(
+                    ips, dir, contAddr, modo, clock, link, [](const QString& ip, int code) {
+                        ServiceLog(code == EventLog::ErrorConexion ? 4 : 6, ip + u": "_s + EventLog::EventText(code).trimmed());
+                    });
+                for (const QString& e : errors)
+                    ServiceLog(3, e);
+                return QByteArray();
+            };
+            self->m_mainLink->Enqueue(job, [self](const QByteArray&, const QString& error) {
+                if (!self || self->m_stopping)
+                    return;
+                if (!error.isEmpty())
+                    self->log(3, {}, error);
+                // The day is recorded as the desktop records it.
+                GeneralSettings now;
+                BoardConfig record;
+                LoadGeneralSettings(self->m_options.generalPath, now, record, nowValue());
+                now.SyncDone = true;
+                now.SyncDate = DateTimeText::fromDate(QDate::currentDate());
+                try {
+                    SaveGeneralSettings(self->m_options.generalPath, now, record);
+                } catch (const QuorvelError& e) {
+                    self->log(3, {}, e.message());
+                }
+                self->log(6, {}, u"sincronizacion diaria hecha"_s);
+                self->m_dailySync->start(kHourMs);
+            });
+        });
+    });
 }
 
 void BoardService::Stop() {
@@ -211,10 +301,15 @@ void BoardService::Stop() {
         publish(m_settings.prefix + u"/service/"_s + m_settings.connection.clientId + u"/online"_s, "offline", true);
         m_mqtt->Finish();
     }
+    if (m_dailySync)
+        m_dailySync->stop();
     // A running send ends at its next pause: the frame on the wire is written whole.
     qDeleteAll(m_links);
     m_links.clear();
-    log(6, {}, u"detenido"_s);
+    delete m_mainLink;
+    m_mainLink = nullptr;
+    if (m_started || m_mqtt)
+        log(6, {}, u"detenido"_s);
 }
 
 // ---- MQTT -----------------------------------------------------------------------------------

@@ -9,12 +9,15 @@
 class BoardSession;
 class LinkThread;
 class MqttClient;
+class NetworkModule;
+class QTimer;
 class SendQueue;
 
 struct ServiceOptions {
     QString folder;      // the boards' folder: every board file in it
     QString generalPath; // the general settings file
     bool startupList = false; // only the boards of the settings' start-up list
+    int firstSyncCheckMs = 30000; // the daily synchronisation's first check after the start
 };
 
 // The boards of one folder run without a desktop: a session per board, a link worker per TCP
@@ -54,6 +57,8 @@ private:
     void publish(const QString& topic, const QByteArray& payload, bool retain);
     QString topic(const QString& board, const QString& leaf) const;
     void log(int priority, const QString& board, const QString& text) const;
+    void startDailySync();
+    void dailySyncTick();
 
     ServiceOptions m_options;
     ServiceSettings m_settings;
@@ -62,6 +67,10 @@ private:
     QMap<QString, QString> m_claims; // board -> instance, as the broker holds them
     QStringList m_refused;           // boards another instance runs
     MqttClient* m_mqtt = nullptr;
+    // The daily synchronisation of every device found on the network, as the desktop does it.
+    QTimer* m_dailySync = nullptr;
+    NetworkModule* m_net = nullptr;
+    LinkThread* m_mainLink = nullptr;
     bool m_started = false;
     bool m_stopping = false;
     bool m_claimsRead = false; // set once connected as a running instance

@@ -4,6 +4,7 @@
 // topics must say what happened; bad payloads send nothing; a second instance is refused the
 // boards the first one claims; SIGTERM in the middle of a send ends the service between frames.
 #include "DemoBoards.h"
+#include "IniFile.h"
 #include "MqttClient.h"
 
 #include <QJsonDocument>
@@ -287,6 +288,82 @@ private slots:
         QVERIFY(second->waitForFinished(10000));
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1")); // not given up by line2
+    }
+
+    // With no broker the boards run on their own: a numeric board reading its values file on its
+    // timer sends what the file holds, as `quorvel frame` builds it from that file.
+    void valuesFileReadOnItsTimer() {
+        const QString folder = m_dir.filePath(u"auto"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString board = folder + u"/Linea.qvb"_s;
+        QVERIFY(QFile::copy(m_dir.filePath(u"boards/Industrial.qvb"_s), board));
+        IniFile ini(board);
+        ini.writeString(u"NUMENT"_s, u"NumUsrFile"_s, u"valores.txt"_s);
+        ini.writeInteger(u"NUMENT"_s, u"NumAutoRead"_s, 1);
+        ini.writeInteger(u"NUMENT"_s, u"NumTmrAutoRd"_s, 60000);
+        ini.writeString(u"NUMENT"_s, u"NumHoraIni"_s, u"00:00:00"_s);
+        ini.writeString(u"NUMENT"_s, u"NumFechaIni"_s, u"01/01/2020"_s);
+        ini.save();
+        QFile values(folder + u"/valores.txt"_s);
+        QVERIFY(values.open(QIODevice::WriteOnly));
+        values.write("4321\r\n12\r\n7\r\n\r\n");
+        values.close();
+        const QStringList expected = frames({u"numbers"_s, u"--board"_s, board, u"--values"_s, values.fileName()});
+        QVERIFY(!expected.isEmpty());
+
+        const qsizetype journal = m_sim.journal().size();
+        QProcess p;
+        p.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, folder});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!JournalOf(m_sim, u"Industrial"_s, journal).isEmpty(), 10000);
+        QCOMPARE(hexOf(JournalOf(m_sim, u"Industrial"_s, journal)), expected);
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(p.readAllStandardError().contains("<6>sin broker MQTT"), "the service says it runs without a broker");
+    }
+
+    // The daily synchronisation as the desktop runs it: a search, then the time to every device
+    // found, each device's log beside the boards, and the day recorded in the general settings.
+    void dailySynchronisation() {
+        const quint16 udp = freePort();
+        SimBoardSpec spec;
+        spec.name = u"S2"_s;
+        spec.address = QHostAddress(u"127.0.14.2"_s);
+        spec.udpPort = udp;
+        spec.mac = u"00204A140002"_s;
+        QVERIFY2(m_sim.add(spec), qPrintable(m_sim.error));
+        QVERIFY2(m_sim.broadcast(udp), qPrintable(m_sim.error));
+        const QString folder = m_dir.filePath(u"sync"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(m_dir.filePath(u"boards/Alarmas.qvb"_s), folder + u"/Sincro.qvb"_s));
+        const QString general = folder + u"/ConfigGeneral.qvb"_s;
+        QFile g(general);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(u"[RELOJ]\r\nAutoSync=1\r\nSyncDone=1\r\nSyncDate=%1\r\n[RED]\r\nBroadcast=127.0.0.1\r\nPuerto=%2\r\n"_s
+                    .arg(QDate::currentDate().addDays(-1).toString(u"dd/MM/yyyy"_s))
+                    .arg(udp)
+                    .toLatin1());
+        g.close();
+        const qsizetype journal = m_sim.journal().size();
+        QProcess p;
+        p.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, folder, u"--first-sync-check"_s, u"0"_s});
+        QVERIFY(p.waitForStarted());
+        auto deviceLog = [&] {
+            QFile f(folder + u"/127.0.14.2"_s);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(deviceLog().startsWith("hora-fecha sincronizados "), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(IniFile(general).readString(u"RELOJ"_s, u"SyncDate"_s, {}),
+                                  QDate::currentDate().toString(u"dd/MM/yyyy"_s), 5000);
+        QVERIFY(IniFile(general).readBool(u"RELOJ"_s, u"SyncDone"_s, false));
+        QStringList kinds; // the search answered by the network module, then the time over TCP
+        for (const QJsonObject& e : JournalOf(m_sim, u"S2"_s, journal))
+            kinds << e[u"kind"_s].toString();
+        QVERIFY2(kinds.contains(u"search"_s) && kinds.contains(u"time"_s), qPrintable(kinds.join(u' ')));
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
     }
 
     // SIGTERM while a text board is between its frames: the service ends at the pause, every frame

@@ -122,12 +122,14 @@ also every interface's broadcast address) unless --broadcast names one. The WLAN
 printed.
 )";
 
-const char* kServeHelp = R"(Usage: quorvel serve [--folder DIR] [--general FILE] [--startup-list]
+const char* kServeHelp = R"(Usage: quorvel serve [--folder DIR] [--general FILE] [--startup-list] [--first-sync-check MS]
 
 Runs the boards of DIR (default: the current directory) without a desktop: every board file
 there, or with --startup-list the boards of the general settings' start-up list. Each board
 reads its values files, synchronises its clock and polls its digger as its window would, and
-writes the same event logs. The general settings are FILE, else DIR/ConfigGeneral.qvb.
+writes the same event logs. The general settings are FILE, else DIR/ConfigGeneral.qvb. With
+the daily synchronisation on in them, it runs as the desktop runs it: first checked MS after
+the start (default 30000), then every hour; the device logs go to DIR.
 
 With a broker in the settings (section [MQTT]: Host, Port, TLS, CaFile, ClientId, User,
 PasswordFile, Prefix) the boards take commands and report their state over MQTT:
@@ -563,7 +565,7 @@ int serve(const QStringList& args) {
         out(QString::fromUtf8(kServeHelp));
         return 0;
     }
-    const NetArgs a = parseNet(args, {u"--folder"_s, u"--general"_s}, {u"--startup-list"_s});
+    const NetArgs a = parseNet(args, {u"--folder"_s, u"--general"_s, u"--first-sync-check"_s}, {u"--startup-list"_s});
     if (!a.positional.isEmpty())
         throw UsageError{u"serve takes no arguments; try \"quorvel serve --help\""_s};
     ServiceOptions options;
@@ -573,6 +575,7 @@ int serve(const QStringList& args) {
     const QString defaultGeneral = QDir(options.folder).filePath(u"ConfigGeneral.qvb"_s);
     options.generalPath = a.opt.value(u"--general"_s, QFileInfo::exists(defaultGeneral) ? defaultGeneral : QString());
     options.startupList = a.flags.contains(u"--startup-list"_s);
+    options.firstSyncCheckMs = toNumber(u"--first-sync-check"_s, a.opt.value(u"--first-sync-check"_s, u"30000"_s));
 
     const ServiceSettings settings = LoadServiceSettings(options.generalPath);
     BoardService service(options, settings);

@@ -322,6 +322,36 @@ QByteArray digger(const SendContext& c, char letter, ILinkOps& link, ISendReport
 QByteArray SolicitaDatos(const SendContext& c, ILinkOps& link, ISendReport& rep) { return digger(c, 'P', link, rep); }
 QByteArray SolicitaCuenta(const SendContext& c, ILinkOps& link, ISendReport& rep) { return digger(c, 'E', link, rep); }
 
+QStringList SincronizaEquipos(const QStringList& ips, const QString& logDir, int contAddr, int modoReloj,
+                              const ClockTimes& clock, ILinkOps& link,
+                              const std::function<void(const QString& ip, int code)>& logged) {
+    struct DeviceLog : ISendReport {
+        QString dir, ip;
+        QStringList errors;
+        const std::function<void(const QString&, int)>* logged = nullptr;
+        void Log(int code) override {
+            if (*logged)
+                (*logged)(ip, code);
+            try {
+                EventLog::LogEvent(dir, ip, code, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
+            } catch (const QuorvelError& e) {
+                errors << e.message();
+            }
+        }
+        void LogText(const QString&) override {}
+        void ProgressMax(int) override {}
+        void ProgressStep() override {}
+        void ShowError(const QString&) override {}
+    } rep;
+    rep.dir = logDir;
+    rep.logged = &logged;
+    for (const QString& ip : ips) {
+        rep.ip = ip;
+        SincronizaEquipo(ip, contAddr, modoReloj, clock, [] { return QDateTime::currentDateTime(); }, link, rep);
+    }
+    return rep.errors;
+}
+
 void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const ClockTimes& clock,
                       const std::function<QDateTime()>& now, ILinkOps& link, ISendReport& rep) {
     try {

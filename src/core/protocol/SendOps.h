@@ -63,6 +63,14 @@ QByteArray RunCommand(SendPlans::Kind kind, const SendContext& c, ILinkOps& link
 void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const Frames::ClockTimes& clock,
                       const std::function<QDateTime()>& now, ILinkOps& link, ISendReport& rep);
 
+// The daily synchronisation of every device in ips, one after the other. Each device's event log
+// (in logDir, named by its address) gets its lines as soon as that device is done, stamped with
+// that moment, so a run cut short keeps the lines of the devices it reached; logged hears each
+// line. Returns the messages of the lines that could not be written.
+QStringList SincronizaEquipos(const QStringList& ips, const QString& logDir, int contAddr, int modoReloj,
+                              const Frames::ClockTimes& clock, ILinkOps& link,
+                              const std::function<void(const QString& ip, int code)>& logged = {});
+
 // The per-board automatic synchronisation check for the day "today": whether to synchronise
 // now, and whether SyncDone is to be cleared.
 struct AutoSyncPlan {

@@ -881,27 +881,7 @@ void MainWindow::SincronizaRelojes(std::function<void()> done) {
     // moment, so a run cut short keeps the lines of the devices it reached. The device's log is
     // named by its address, beside the program's boards. Failures to write come back to be shown.
     auto job = [ips, contAddr, modo, clock, logDir](ILinkOps& link, ISendReport&) {
-        struct DeviceLog : ISendReport {
-            QString dir, ip;
-            QStringList errors;
-            void Log(int code) override {
-                try {
-                    EventLog::LogEvent(dir, ip, code, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
-                } catch (const QuorvelError& e) {
-                    errors << e.message();
-                }
-            }
-            void LogText(const QString&) override {}
-            void ProgressMax(int) override {}
-            void ProgressStep() override {}
-            void ShowError(const QString&) override {}
-        } rep;
-        rep.dir = logDir;
-        for (const QString& ip : ips) {
-            rep.ip = ip;
-            SendOps::SincronizaEquipo(ip, contAddr, modo, clock, [] { return QDateTime::currentDateTime(); }, link, rep);
-        }
-        return rep.errors.join(u'\n').toUtf8();
+        return SendOps::SincronizaEquipos(ips, logDir, contAddr, modo, clock, link).join(u'\n').toUtf8();
     };
     QPointer<MainWindow> self(this);
     m_mainLink->Enqueue(job, [self, done](const QByteArray& errors, const QString& error) {
