@@ -554,7 +554,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
                 s.RequestDigger(); // written to the digger file, then published
                 return;
             }
-            s.RunKind(kind, [this, b](const QByteArray& reply, bool) {
+            s.RunKind(kind, [b](const QByteArray& reply, bool) {
                 if (!reply.isEmpty() && b->session->DiggerReply)
                     b->session->DiggerReply(reply);
             });

@@ -269,7 +269,7 @@ private slots:
     }
 
     // A second instance over the same folder finds every board claimed by the first: it runs none,
-    // and a command reaches the board once.
+    // and a command reaches the board once. Its last will says "offline" when it dies.
     void secondInstanceRefused() {
         QProcess* second = startService(u"line2"_s);
         QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line2/online"_s).value_or(QByteArray()), QByteArray("online"), 15000);
@@ -284,10 +284,107 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Contador"_s, seen).isEmpty(), 20000);
         QTest::qWait(500);
         QCOMPARE(JournalOf(m_sim, u"Contador"_s, journal).size(), 1);
-        second->terminate();
+        // Killed outright, it cannot say "offline" itself: the broker says it with its last will.
+        second->kill();
         QVERIFY(second->waitForFinished(10000));
-        QCOMPARE(second->exitCode(), 0);
-        QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1")); // not given up by line2
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line2/online"_s).value_or(QByteArray()), QByteArray("offline"), 10000);
+        QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1")); // not touched by line2
+    }
+
+    // A broker that takes TLS and a login only: the service checks the broker's certificate
+    // against its CaFile and logs in with the password from its file; the password is in no log.
+    // A password file that others may read is refused before anything is opened.
+    void tlsAndPassword() {
+        QTemporaryDir tls;
+        auto run = [&](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.setWorkingDirectory(tls.path());
+            p.start(program, args);
+            return p.waitForFinished(30000) && p.exitCode() == 0;
+        };
+        QFile ext(tls.filePath(u"ext.cnf"_s));
+        QVERIFY(ext.open(QIODevice::WriteOnly));
+        ext.write("subjectAltName=IP:127.0.0.1\n");
+        ext.close();
+        QVERIFY(run(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, u"ca.key"_s,
+                                   u"-out"_s, u"ca.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=Planta CA"_s}));
+        QVERIFY(run(u"openssl"_s, {u"req"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, u"server.key"_s,
+                                   u"-out"_s, u"server.csr"_s, u"-subj"_s, u"/CN=127.0.0.1"_s}));
+        QVERIFY(run(u"openssl"_s, {u"x509"_s, u"-req"_s, u"-in"_s, u"server.csr"_s, u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s,
+                                   u"ca.key"_s, u"-CAcreateserial"_s, u"-out"_s, u"server.pem"_s, u"-days"_s, u"2"_s,
+                                   u"-extfile"_s, u"ext.cnf"_s}));
+        const QString secret = u"s3cr3t-Planta"_s;
+        QVERIFY(run(u"mosquitto_passwd"_s, {u"-b"_s, u"-c"_s, u"passwd"_s, u"tablero"_s, secret}));
+        const quint16 port = freePort();
+        QFile conf(tls.filePath(u"secure.conf"_s));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(u"user root\nlistener %1 127.0.0.1\ncafile %2/ca.pem\ncertfile %2/server.pem\nkeyfile %2/server.key\n"
+                   "allow_anonymous false\npassword_file %2/passwd\n"_s.arg(port).arg(tls.path()).toLatin1());
+        conf.close();
+        QProcess broker;
+        broker.start(QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}), {u"-c"_s, conf.fileName()});
+        QVERIFY(broker.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QTcpSocket s;
+                                     s.connectToHost(QHostAddress::LocalHost, port);
+                                     return s.waitForConnected(200);
+                                 }()),
+                                 10000);
+
+        const QString folder = tls.filePath(u"boards"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(m_dir.filePath(u"boards/Contador.qvb"_s), folder + u"/Seguro.qvb"_s));
+        QFile password(tls.filePath(u"mqtt-password"_s));
+        QVERIFY(password.open(QIODevice::WriteOnly));
+        password.write(secret.toUtf8() + "\n");
+        password.close();
+        const QString general = folder + u"/ConfigGeneral.qvb"_s;
+        QFile g(general);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nTLS=1\r\nCaFile=%2/ca.pem\r\nClientId=seguro\r\nUser=tablero\r\n"
+                "PasswordFile=%2/mqtt-password\r\nPrefix=plant\r\n"_s.arg(port).arg(tls.path()).toLatin1());
+        g.close();
+
+        // Readable by others: refused, and the password is not said.
+        QVERIFY(password.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QProcess refused;
+        refused.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, folder});
+        QVERIFY(refused.waitForFinished(10000));
+        QCOMPARE(refused.exitCode(), 1);
+        const QByteArray why = refused.readAllStandardError();
+        QVERIFY2(why.contains("chmod 600") && !why.contains(secret.toUtf8()), why.constData());
+
+        QVERIFY(password.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QProcess service;
+        service.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, folder});
+        QVERIFY(service.waitForStarted());
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += service.readAllStandardError()).contains("Seguro: abierto"), 15000);
+
+        MqttConnection c;
+        c.port = port;
+        c.tls = true;
+        c.caFile = tls.filePath(u"ca.pem"_s);
+        c.clientId = u"secure-watcher"_s;
+        c.user = u"tablero"_s;
+        c.password = secret;
+        MqttClient client(c);
+        QByteArray status;
+        connect(&client, &MqttClient::connected, this, [&] { client.Subscribe(u"plant/Seguro/status"_s); });
+        connect(&client, &MqttClient::message, this, [&](const QString&, const QByteArray& p, bool) { status = p; });
+        client.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(client.Connected(), 10000);
+        const qsizetype journal = m_sim.journal().size();
+        QVERIFY(client.Publish(u"plant/Seguro/set/semaphore"_s, R"({"light": "amber"})"));
+        QTRY_VERIFY_WITH_TIMEOUT(status.contains("\"result\":\"ok\""), 15000);
+        QCOMPARE(JournalOf(m_sim, u"Contador"_s, journal).size(), 1); // the board behind "Seguro"
+        client.Finish();
+        service.terminate();
+        QVERIFY(service.waitForFinished(10000));
+        err += service.readAllStandardError();
+        QVERIFY2(!err.contains(secret.toUtf8()), "the password reached the log");
+        broker.terminate();
+        broker.waitForFinished(5000);
     }
 
     // With no broker the boards run on their own: a numeric board reading its values file on its
