@@ -149,19 +149,20 @@ void BoardService::loadBoards() {
             log(3, QFileInfo(file).completeBaseName(), e.message());
             continue;
         }
-        const QString linkKey = cfg.Interfase == 0 ? u"serial:%1"_s.arg(cfg.puerto) : u"board:"_s + cfg.Nombre;
+        // By the file's name: a copied board file still carries the name of the one it came from.
+        const QString name = QFileInfo(file).completeBaseName(); // as the topics name it
+        const QString linkKey = cfg.Interfase == 0 ? u"serial:%1"_s.arg(cfg.puerto) : u"board:"_s + name;
         LinkThread*& link = m_links[linkKey];
         if (!link) {
             link = new LinkThread;
             link->SetSerialDevices(gs.SerialDevices);
         }
         auto* b = new Board;
-        b->name = QFileInfo(file).completeBaseName(); // as the topics name it
+        b->name = name;
         b->session = new BoardSession(this);
         b->session->Config = cfg;
         b->queue = new SendQueue(link, this);
         b->session->Sender = b->queue;
-        const QString name = b->name;
         b->queue->Log = [name](int priority, const QString& line) { ServiceLog(priority, name + u": "_s + line); };
         connect(b->queue, &SendQueue::ended, this, [this, b](const QString& kind, const QByteArray&, const QString& result) {
             publishStatus(*b, kind, result);

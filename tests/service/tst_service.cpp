@@ -6,6 +6,7 @@
 #include "DemoBoards.h"
 #include "IniFile.h"
 #include "MqttClient.h"
+#include "PtyPair.h"
 
 #include <QJsonDocument>
 #include <QProcess>
@@ -385,6 +386,67 @@ private slots:
         QVERIFY2(!err.contains(secret.toUtf8()), "the password reached the log");
         broker.terminate();
         broker.waitForFinished(5000);
+    }
+
+    // Two boards on one serial port share the port's link worker: text sends that arrive together
+    // (each three frames two seconds apart) reach the line one after the other, never interleaved.
+    void boardsSharingASerialPort() {
+        if (!PtyPair::available())
+            QSKIP("socat is not installed");
+        PtyPair pty;
+        QVERIFY(pty.start());
+        SimBoardSpec spec;
+        spec.name = u"Linea serie"_s;
+        spec.serial = pty.b;
+        QVERIFY2(m_sim.add(spec), qPrintable(m_sim.error));
+        const QString folder = m_dir.filePath(u"serial"_s);
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& name : {u"TextosA"_s, u"TextosB"_s}) {
+            const QString file = folder + u'/' + name + u".qvb"_s;
+            QVERIFY(QFile::copy(m_dir.filePath(u"boards/Alfanumerico.qvb"_s), file));
+            IniFile ini(file);
+            ini.writeInteger(u"COMM"_s, u"Interfase"_s, 0);
+            ini.writeInteger(u"COMM"_s, u"puerto"_s, 2); // COM3
+            ini.writeInteger(u"COMM"_s, u"bps"_s, 2);
+            ini.save();
+        }
+        const QString general = folder + u"/ConfigGeneral.qvb"_s;
+        QFile g(general);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=serie\r\nPrefix=plant\r\n[SERIAL]\r\nCOM3=%2\r\n"_s
+                    .arg(m_port)
+                    .arg(pty.a)
+                    .toLatin1());
+        g.close();
+        QProcess service;
+        service.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, folder});
+        QVERIFY(service.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/serie/online"_s).value_or(QByteArray()), QByteArray("online"), 15000);
+
+        const qsizetype seen = m_seen.size();
+        const qsizetype journal = m_sim.journal().size();
+        publish(u"plant/TextosA/set/texts"_s, R"({"lines": ["A uno", "A dos", "A tres"]})");
+        publish(u"plant/TextosB/set/texts"_s, R"({"lines": ["B uno", "B dos", "B tres"]})");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"TextosA"_s, seen).isEmpty() && !statusSince(u"TextosB"_s, seen).isEmpty(),
+                                 30000);
+        QCOMPARE(statusSince(u"TextosA"_s, seen)[u"result"_s].toString(), u"ok"_s);
+        QCOMPARE(statusSince(u"TextosB"_s, seen)[u"result"_s].toString(), u"ok"_s);
+        QFile a(folder + u"/a.txt"_s), b(folder + u"/b.txt"_s);
+        QVERIFY(a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly));
+        a.write("A uno\r\nA dos\r\nA tres\r\n");
+        b.write("B uno\r\nB dos\r\nB tres\r\n");
+        a.close();
+        b.close();
+        const QStringList expected =
+            frames({u"texts"_s, u"--board"_s, folder + u"/TextosA.qvb"_s, u"--texts"_s, a.fileName()}) +
+            frames({u"texts"_s, u"--board"_s, folder + u"/TextosB.qvb"_s, u"--texts"_s, b.fileName()});
+        QCOMPARE(expected.size(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(JournalOf(m_sim, u"Linea serie"_s, journal).size(), 6, 5000);
+        QCOMPARE(hexOf(JournalOf(m_sim, u"Linea serie"_s, journal)), expected);
+        for (const QJsonObject& e : JournalOf(m_sim, u"Linea serie"_s, journal))
+            QCOMPARE(e[u"via"_s].toString(), u"serial"_s);
+        service.terminate();
+        QVERIFY(service.waitForFinished(10000));
     }
 
     // With no broker the boards run on their own: a numeric board reading its values file on its
