@@ -525,6 +525,30 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
     }
 
+    // The broker goes away and comes back (without what it retained): the service connects again,
+    // says it is online, claims its boards again, and takes commands as before.
+    void brokerRestarted() {
+        const QString program = m_broker.program();
+        const QStringList args = m_broker.arguments();
+        m_broker.terminate();
+        QVERIFY(m_broker.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_watch->Connected(), 5000);
+        QTest::qWait(1000);
+        m_broker.start(program, args);
+        QVERIFY(m_broker.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_watch->Connected(), 15000);
+        const qsizetype seen = m_seen.size();
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()), QByteArray("online"), 15000);
+        QCOMPARE(last(u"plant/Reloj/claim"_s, seen).value_or(QByteArray()), QByteArray("line1"));
+        const qsizetype journal = m_sim.journal().size();
+        const qsizetype before = m_seen.size();
+        publish(u"plant/Contador/set/semaphore"_s, R"({"light": "off"})");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Contador"_s, before).isEmpty(), 15000);
+        QCOMPARE(statusSince(u"Contador"_s, before)[u"result"_s].toString(), u"ok"_s);
+        QCOMPARE(JournalOf(m_sim, u"Contador"_s, journal).size(), 1);
+        QCOMPARE(m_service->state(), QProcess::Running);
+    }
+
     // SIGTERM while a text board is between its frames: the service ends at the pause, every frame
     // that reached the board is whole, the claims are given up and the service says "offline".
     // Started again, it takes the boards back.
