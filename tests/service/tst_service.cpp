@@ -390,6 +390,7 @@ private slots:
 
     // Two boards on one serial port share the port's link worker: text sends that arrive together
     // (each three frames two seconds apart) reach the line one after the other, never interleaved.
+    // A port that does not open shows on the status.
     void boardsSharingASerialPort() {
         if (!PtyPair::available())
             QSKIP("socat is not installed");
@@ -445,6 +446,13 @@ private slots:
         QCOMPARE(hexOf(JournalOf(m_sim, u"Linea serie"_s, journal)), expected);
         for (const QJsonObject& e : JournalOf(m_sim, u"Linea serie"_s, journal))
             QCOMPARE(e[u"via"_s].toString(), u"serial"_s);
+
+        // The adapter is pulled: the port does not open, and the status says so instead of "ok".
+        pty.stop();
+        const qsizetype pulled = m_seen.size();
+        publish(u"plant/TextosA/set/texts"_s, R"({"lines": ["Nadie"]})");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"TextosA"_s, pulled).isEmpty(), 20000);
+        QCOMPARE(statusSince(u"TextosA"_s, pulled)[u"result"_s].toString(), u"error puerto ocupado COM3"_s);
         service.terminate();
         QVERIFY(service.waitForFinished(10000));
     }
