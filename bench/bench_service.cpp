@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < boards; ++i) {
         SimBoardSpec s;
         s.name = u"B%1"_s.arg(i, 3, 10, QChar(u'0'));
-        s.address = QHostAddress(u"127.0.13.%1"_s.arg(2 + i));
+        s.address = QHostAddress(u"127.0.31.%1"_s.arg(2 + i));
         s.port = 0;
         s.udpPort = 0;
         VirtualBoard* b = sim.add(s);

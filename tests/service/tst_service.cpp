@@ -95,14 +95,14 @@ private slots:
         QVERIFY2(!mosquitto.isEmpty(), "mosquitto is not installed (scripts/setup installs it)");
         QDir(m_dir.path()).mkpath(u"boards"_s);
         QString error;
-        m_boards = StartDemoBoards(m_sim, m_dir.filePath(u"boards"_s), u"127.0.12"_s, &error);
+        m_boards = StartDemoBoards(m_sim, m_dir.filePath(u"boards"_s), u"127.0.21"_s, &error);
         QVERIFY2(!m_boards.isEmpty(), qPrintable(error));
         // A board whose address nobody answers: the counter board's file, moved to a port no one listens on.
         QFile counter(m_dir.filePath(u"boards/Contador.qvb"_s));
         QVERIFY(counter.open(QIODevice::ReadOnly));
         QByteArray text = counter.readAll();
         text = QString::fromLatin1(text).replace(QRegularExpression(u"ipa=[^\\r]*\\r\\nippuerto=[0-9]+"_s),
-                                                 u"ipa=127.0.12.250\r\nippuerto=%1"_s.arg(freePort())).toLatin1();
+                                                 u"ipa=127.0.21.250\r\nippuerto=%1"_s.arg(freePort())).toLatin1();
         QFile stopped(m_dir.filePath(u"boards/Parado.qvb"_s));
         QVERIFY(stopped.open(QIODevice::WriteOnly));
         stopped.write(text);
@@ -496,9 +496,9 @@ private slots:
         const quint16 udp = freePort();
         SimBoardSpec spec;
         spec.name = u"S2"_s;
-        spec.address = QHostAddress(u"127.0.14.2"_s);
+        spec.address = QHostAddress(u"127.0.22.2"_s);
         spec.udpPort = udp;
-        spec.mac = u"00204A140002"_s;
+        spec.mac = u"00204A160002"_s;
         QVERIFY2(m_sim.add(spec), qPrintable(m_sim.error));
         QVERIFY2(m_sim.broadcast(udp), qPrintable(m_sim.error));
         const QString folder = m_dir.filePath(u"sync"_s);
@@ -517,7 +517,7 @@ private slots:
         p.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, folder, u"--first-sync-check"_s, u"0"_s});
         QVERIFY(p.waitForStarted());
         auto deviceLog = [&] {
-            QFile f(folder + u"/127.0.14.2"_s);
+            QFile f(folder + u"/127.0.22.2"_s);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         QTRY_VERIFY_WITH_TIMEOUT(deviceLog().startsWith("hora-fecha sincronizados "), 20000);
