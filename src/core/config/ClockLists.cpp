@@ -53,7 +53,7 @@ QStringList OrdenaZonasHorarias(const QStringList& names) {
         else if (n[4] == u'-')
             minus << n;
     }
-    // The Part's order compares the hours only; within one hour the minutes and then the places
+    // The list is ordered by the hours; within one hour the minutes and then the places
     // give a fixed order.
     std::stable_sort(plus.begin(), plus.end(), [](const QString& a, const QString& b) {
         const int oa = offsetMinutes(a), ob = offsetMinutes(b);
