@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -90,14 +91,6 @@ QString BoardService::topic(const QString& board, const QString& leaf) const {
 
 void BoardService::log(int priority, const QString& board, const QString& text) const {
     ServiceLog(priority, board.isEmpty() ? text : board + u": "_s + text);
-}
-
-QStringList BoardService::Running() const {
-    QStringList names;
-    if (m_started)
-        for (auto it = m_boards.begin(); it != m_boards.end(); ++it)
-            names << it.key();
-    return names;
 }
 
 // ---- Start and stop -------------------------------------------------------------------------
@@ -199,7 +192,6 @@ void BoardService::startBoards() {
     }
     m_started = true;
     startDailySync();
-    emit started();
 }
 
 // ---- The daily synchronisation --------------------------------------------------------------
@@ -389,7 +381,6 @@ void BoardService::publishStatus(Board& b, const QString& kind, const QString& r
     if (result != "ok"_L1)
         log(4, b.name, kind + u": "_s + result);
     publish(topic(b.name, u"status"_s), QJsonDocument(b.lastStatus).toJson(QJsonDocument::Compact), true);
-    emit status(b.name, b.lastStatus);
 }
 
 // ---- Commands -------------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #pragma once
 #include "ServiceSettings.h"
 
-#include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -38,16 +37,10 @@ public:
     // (between frames), the claims given up and "offline" said.
     void Stop();
 
-    QStringList Running() const; // names of the boards this instance runs
-    // What a command on PREFIX/BOARD/COMMAND with payload does (the MQTT path calls it too).
-    void Command(const QString& board, const QString& command, const QByteArray& payload);
-
-signals:
-    void started();
-    void status(const QString& board, const QJsonObject& state);
-
 private:
     struct Board;
+    // What a command on PREFIX/BOARD/COMMAND with payload does.
+    void Command(const QString& board, const QString& command, const QByteArray& payload);
     void loadBoards();
     void startBoards();
     void onConnected();

@@ -102,14 +102,12 @@ bool SendQueue::Run(const BoardConfig& board, const QString& kind, SendJob job, 
         }
     if (!replaced)
         m_waiting.append(std::move(e));
-    emit lengthChanged(Length());
     pump();
     return true;
 }
 
 void SendQueue::Clear() {
     m_waiting.clear();
-    emit lengthChanged(Length());
 }
 
 void SendQueue::pump() {
@@ -134,7 +132,6 @@ void SendQueue::pump() {
             return;
         self->m_running = false;
         emit self->ended(kind, reply, result);
-        emit self->lengthChanged(self->Length());
         self->pump();
     });
 }

@@ -24,7 +24,6 @@ public:
     int Length() const { return static_cast<int>(m_waiting.size()) + (m_running ? 1 : 0); }
     // Drops the sends still waiting (their done never runs); the running one ends as it ends.
     void Clear();
-    bool Running() const { return m_running; }
 
     // A line for the service's own log (board name first); set before the first send.
     std::function<void(int priority, const QString& line)> Log;
@@ -32,7 +31,6 @@ public:
 signals:
     // A send has ended: result "ok", or why it failed ("error de conexion", an error's message).
     void ended(const QString& kind, const QByteArray& reply, const QString& result);
-    void lengthChanged(int length);
 
 private:
     struct Entry {
