@@ -1,4 +1,5 @@
 #include "LoopPeer.h"
+#include "TestFiles.h"
 #include "PtyPair.h"
 
 #include <fcntl.h>
@@ -35,11 +36,6 @@ Run quorvel(const QStringList& args) {
             QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 } // namespace
 
 class TestCli : public QObject {

@@ -2,6 +2,7 @@
 // progress bar, the enabling, the Busy exclusion, the messages; and the user data files, the
 // LED editor and the automatic readings.
 #include "BoardWindow.h"
+#include "TestFiles.h"
 #include "ErrorDisplay.h"
 #include "MainWindow.h"
 #include "SimRunner.h"
@@ -27,17 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QList<QJsonObject> ofKind(const QList<QJsonObject>& journal, const QString& kind) {
     QList<QJsonObject> out;
     for (const QJsonObject& e : journal)

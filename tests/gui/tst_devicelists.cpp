@@ -1,6 +1,7 @@
 // The device lists of the main window, the device menu and the IP and WLAN settings, against
 // virtual devices on loopback.
 #include "BoardWindow.h"
+#include "TestFiles.h"
 #include "DeviceNetworkDialog.h"
 #include "DeviceLists.h"
 #include "ErrorDisplay.h"
@@ -29,12 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr quint16 kPort = 50718;
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 SimBoardSpec device(int n, const char* type) {
     SimBoardSpec s;

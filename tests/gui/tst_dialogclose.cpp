@@ -1,6 +1,7 @@
 // Every way of closing the dialogs that have no cancel takes the one close path: the checks,
 // then the store. Each dialog is opened through its own command and closed by a real key press.
 #include "BoardWindow.h"
+#include "TestFiles.h"
 #include "CounterDialog.h"
 #include "NumericLimitsDialog.h"
 #include "BoardConfigDialog.h"
@@ -21,12 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
 // Runs edit on the next modal dialog of type D once it shows, then closes it with key.
 template <typename D> void whenShown(std::function<void(D&)> edit, Qt::Key key) {
     QTimer::singleShot(0, [edit, key] {

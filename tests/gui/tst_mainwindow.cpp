@@ -1,4 +1,5 @@
 #include "BoardWindow.h"
+#include "TestFiles.h"
 #include "ErrorDisplay.h"
 #include "MainWindow.h"
 #include "PtyPair.h"
@@ -27,14 +28,6 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // New boards, the general settings, automatic opening and the daily clock synchronisation.
 #include "BoardWindow.h"
+#include "TestFiles.h"
 #include "GeneralSettingsDialog.h"
 #include "BoardConfigDialog.h"
 #include "DeviceLists.h"
@@ -29,15 +30,6 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr quint16 kPort = 51718;
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestNewBoards : public QObject {

@@ -6,6 +6,7 @@
 // QUORVEL_SEQ_SEED replays a run (every failure prints its seed); QUORVEL_SEQ_RUNS and
 // QUORVEL_SEQ_STEPS make the run longer (defaults: 2 runs of 25 steps).
 #include "BoardWindow.h"
+#include "TestFiles.h"
 #include "CounterDialog.h"
 #include "BoardConfigDialog.h"
 #include "DemoBoards.h"
@@ -31,11 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr quint16 kUdpPort = 51718;
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int envInt(const char* name, int fallback) {
     bool ok = false;

@@ -1,4 +1,5 @@
 #include "BoardJson.h"
+#include "TestFiles.h"
 #include "BoardFile.h"
 #include "EventLog.h"
 #include "IniFile.h"
@@ -22,11 +23,6 @@ void compareBoards(const BoardConfig& actual, const BoardConfig& expected) {
         QCOMPARE(got, want);
     }
     QVERIFY(actual == expected); // members the JSON form rounds must agree too
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Every key of a file as "SECTION/key=value", sorted: the content, whatever the line order.

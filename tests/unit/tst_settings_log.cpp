@@ -1,4 +1,5 @@
 #include "BoardFile.h"
+#include "TestFiles.h"
 #include "EventLog.h"
 #include "GeneralSettings.h"
 #include "IniFile.h"
@@ -13,10 +14,6 @@ namespace {
 const DateTimeValue kNow = DateTimeText::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7)));
 const DateTimeValue kMidnight = DateTimeText::fromDate(QDate(2025, 3, 5));
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestSettingsAndLog : public QObject {
