@@ -584,7 +584,8 @@ private slots:
         QVERIFY2(got.size() < all.size(), "the whole send went out");
         QCOMPARE(got, all.mid(0, got.size())); // whole frames only, in order
         QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()), QByteArray("offline"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Alfanumerico/claim"_s, seen).value_or(QByteArray("x")), QByteArray(), 5000);
+        for (const QString& board : m_boards.keys() + QStringList{u"Parado"_s}) // every claim given up
+            QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/"_s + board + u"/claim"_s, seen).value_or(QByteArray("x")), QByteArray(), 5000);
 
         delete m_service;
         const qsizetype again = m_seen.size();
