@@ -53,7 +53,6 @@ private slots:
         QVERIFY(net.SetDeviceIp(u"127.0.1.2"_s, QByteArray("\x7F\x00\x01\x20", 4)));
         QVERIFY(setIp.wait(5000));
         QVERIFY(setIp.first().first().toBool());
-        QTest::qWait(100);
         QVERIFY(net.FindLeds());
         QVERIFY(done.wait(10000));
         QCOMPARE(net.Equipos[u"00204A010002"_s].Ip, u"127.0.1.32"_s);

@@ -9,6 +9,7 @@
 
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
@@ -121,6 +122,54 @@ private slots:
         QCOMPARE(sim.journal().last()[u"kind"_s].toString(), u"closed-mid-frame"_s);
     }
 
+    // Senders that drop the connection in the middle of a frame, at every moment around the
+    // board's quiet interval, and while the board's thread is busy so that the close and the
+    // quiet timer are handled in one turn of its loop: each cut frame is journaled once, whole,
+    // and the board goes on decoding the next sender's frames.
+    void droppedMidFrame() {
+        SimRunner sim;
+        VirtualBoard* b = sim.add(spec("127.0.0.6", 0));
+        QVERIFY(b);
+        const quint16 port = b->spec().port;
+        const QByteArray frame = timeFrame();
+        const int rounds = 60;
+        for (int i = 0; i < rounds; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress(u"127.0.0.6"_s), port);
+            QVERIFY(s.waitForConnected(5000));
+            const QByteArray part = frame.left(1 + i % (frame.size() - 1));
+            s.write(part);
+            QVERIFY(s.waitForBytesWritten(5000));
+            QTest::qWait(i % 4 == 0 ? 0 : 40 + i % 40); // before, near and after the quiet interval
+            if (i % 2) // the board's loop stalls past its quiet interval while the close arrives
+                QMetaObject::invokeMethod(sim.host, [] { QThread::msleep(120); }, Qt::QueuedConnection);
+            if (i % 3)
+                s.abort();
+            else
+                s.disconnectFromHost();
+        }
+        auto cut = [&] {
+            QList<QByteArray> parts;
+            for (const QJsonObject& e : sim.journal())
+                if (e[u"kind"_s] == "unparsed"_L1)
+                    parts << QByteArray::fromHex(e[u"hex"_s].toString().toLatin1());
+            return parts;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(cut().size(), rounds, 20000);
+        QList<QByteArray> parts = cut(), sent;
+        for (int i = 0; i < rounds; ++i)
+            sent << frame.left(1 + i % (frame.size() - 1));
+        std::sort(parts.begin(), parts.end()); // two closes handled in one turn may swap places
+        std::sort(sent.begin(), sent.end());
+        QCOMPARE(parts, sent);
+
+        DeviceLink link;
+        link.ConnectTcp(u"127.0.0.6"_s, port);
+        link.WriteTcp(frame);
+        QCOMPARE(link.ReadAck(5000), QByteArray("OKOKOKOK"));
+        link.DisconnectTcp();
+    }
+
     void showsWhatItWasSent() {
         SimRunner sim;
         SimBoardSpec s = spec("127.0.0.5", 0);
@@ -184,8 +233,7 @@ private slots:
         setIp[3] = '\xFD';
         setIp.replace(4, 4, QByteArray("\x7F\x00\x00\x16", 4)); // 127.0.0.22
         QCOMPARE(exchange(s, setIp, QHostAddress(u"127.0.0.6"_s), port), req(0xFB));
-        QHostAddress from;
-        QTest::qWait(50);
+        QHostAddress from; // the board listens at its new address before it acknowledges
         QCOMPARE(exchange(s, req(0xF8), QHostAddress(u"127.0.0.22"_s), port, &from).size(), 124);
         QCOMPARE(QHostAddress(from.toIPv4Address()).toString(), u"127.0.0.22"_s);
     }

@@ -54,7 +54,12 @@ private slots:
             QProcess p;
             p.start(QCoreApplication::applicationFilePath(), {u"--writer"_s, dir.path()});
             QVERIFY(p.waitForStarted());
-            QTest::qWait(20 + QRandomGenerator::global()->bounded(80));
+            // Killed only once the writer is under way (its log has grown), at a random moment
+            // after that: how far it gets before then depends on the machine, not on the test.
+            const QString logPath = dir.filePath(u"Tablero.log"_s);
+            QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(logPath).size() > log.size(); }, 120000),
+                     "the writer never wrote");
+            QTest::qWait(QRandomGenerator::global()->bounded(80));
             p.kill();
             p.waitForFinished();
             ++killed;
@@ -62,6 +67,7 @@ private slots:
             if (logFile.open(QIODevice::ReadOnly)) {
                 const QByteArray now = logFile.readAll();
                 QVERIFY(now.startsWith(log));
+                QVERIFY(now.size() > log.size()); // what it wrote before the kill stays
                 QVERIFY(now.isEmpty() || now.endsWith("\r\n"));
                 for (const QByteArray& l : now.split('\n'))
                     QVERIFY2(l.isEmpty() || line.match(QString::fromLatin1(l)).hasMatch(), l.constData());
@@ -74,17 +80,20 @@ private slots:
             ReadBoardFile(r, u"Tablero"_s, 0);
             QVERIFY2(r.TitTab == "Version 1"_L1 || r.TitTab == "Version 2"_L1, qPrintable(r.TitTab));
             const QString v = r.TitTab.right(1);
-            QCOMPARE(r.CNom[50], u"Campo 50 version "_s + v); // the whole file is one version
+            for (int i : {1, 25, 50}) // the whole file is one version
+                QCOMPARE(r.CNom[i], u"Campo %1 version "_s.arg(i) + v);
             if (QFile::exists(dir.filePath(u"ConfigGeneral.qvb"_s))) {
                 GeneralSettings g;
                 BoardConfig c;
                 LoadGeneralSettings(dir.filePath(u"ConfigGeneral.qvb"_s), g, c, 0);
                 QCOMPARE(g.AutoAbreLista.size(), 200);
-                QVERIFY(g.AutoAbreLista.last().endsWith(u"v0.qvb"_s) || g.AutoAbreLista.last().endsWith(u"v1.qvb"_s));
+                const QString tail = g.AutoAbreLista.first().right(6); // "v0.qvb" or "v1.qvb"
+                QVERIFY2(tail == "v0.qvb"_L1 || tail == "v1.qvb"_L1, qPrintable(tail));
+                for (const QString& name : g.AutoAbreLista)
+                    QVERIFY2(name.endsWith(tail), qPrintable(name)); // one version, not two halves
             }
         }
         QCOMPARE(killed, 25);
-        QVERIFY(log.count('\n') > 25);
         // No temporary files are left to pile up beside the board.
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() <= 5);
     }

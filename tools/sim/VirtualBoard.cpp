@@ -127,7 +127,10 @@ bool VirtualBoard::start(QString* error) {
 }
 
 bool VirtualBoard::bindUdp(QString* error) {
-    delete m_udp;
+    if (m_udp) { // the old socket may be the one whose datagram asked for the move
+        m_udp->disconnect(this);
+        m_udp->deleteLater();
+    }
     m_udp = new QUdpSocket(this);
     if (!m_udp->bind(m_spec.address, m_spec.udpPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         if (error)
@@ -138,34 +141,55 @@ bool VirtualBoard::bindUdp(QString* error) {
     return true;
 }
 
+// One TCP connection's state. It is the socket's child, so the buffer, the byte count and the
+// quiet timer live exactly as long as the socket: nothing that fires late can reach freed state.
+class SimConnection : public QObject {
+public:
+    explicit SimConnection(QTcpSocket* socket) : QObject(socket), socket(socket), quiet(this) {
+        quiet.setSingleShot(true);
+        quiet.setInterval(kQuietMs);
+    }
+    QTcpSocket* socket;
+    QByteArray buffer;
+    qint64 received = 0;
+    bool closed = false;
+    QTimer quiet;
+};
+
 void VirtualBoard::onConnection() {
     while (QTcpSocket* s = m_server->nextPendingConnection()) {
-        auto* buffer = new QByteArray;
-        auto* quiet = new QTimer(s);
-        auto* received = new qint64(0);
-        quiet->setSingleShot(true);
-        quiet->setInterval(kQuietMs);
-        connect(quiet, &QTimer::timeout, this, [this, s, buffer] { decodeBuffer(s, *buffer, true, u"tcp"_s); });
-        connect(s, &QTcpSocket::readyRead, this, [this, s, buffer, quiet, received] {
-            const QByteArray in = s->readAll();
-            *received += in.size();
-            *buffer += in;
-            if (m_spec.closeAfterBytes >= 0 && *received >= m_spec.closeAfterBytes) {
-                m_journal->write(m_spec.name, u"tcp"_s, u"closed-mid-frame"_s, 0, {}, *buffer);
-                buffer->clear();
-                s->abort();
-                return;
-            }
-            decodeBuffer(s, *buffer, false, u"tcp"_s);
-            quiet->start();
+        auto* c = new SimConnection(s);
+        connect(&c->quiet, &QTimer::timeout, this, [this, c] {
+            if (!c->closed)
+                decodeBuffer(c->socket, c->buffer, true, u"tcp"_s);
         });
-        connect(s, &QTcpSocket::disconnected, this, [this, s, buffer, received] {
-            decodeBuffer(nullptr, *buffer, true, u"tcp"_s);
-            delete buffer;
-            delete received;
-            s->deleteLater();
+        connect(s, &QTcpSocket::readyRead, this, [this, c] { onData(c); });
+        connect(s, &QTcpSocket::disconnected, this, [this, c] {
+            if (c->closed)
+                return;
+            c->closed = true;
+            c->quiet.stop();
+            c->buffer += c->socket->readAll();
+            decodeBuffer(nullptr, c->buffer, true, u"tcp"_s);
+            c->socket->deleteLater(); // takes the connection's state with it
         });
     }
+}
+
+void VirtualBoard::onData(SimConnection* c) {
+    if (c->closed)
+        return;
+    const QByteArray in = c->socket->readAll();
+    c->received += in.size();
+    c->buffer += in;
+    if (m_spec.closeAfterBytes >= 0 && c->received >= m_spec.closeAfterBytes) {
+        m_journal->write(m_spec.name, u"tcp"_s, u"closed-mid-frame"_s, 0, {}, c->buffer);
+        c->buffer.clear();
+        c->socket->abort(); // emits disconnected now: the state is closed before this returns
+        return;
+    }
+    decodeBuffer(c->socket, c->buffer, false, u"tcp"_s);
+    c->quiet.start();
 }
 
 void VirtualBoard::decodeBuffer(QTcpSocket* s, QByteArray& buffer, bool final, const QString& via) {
@@ -356,16 +380,17 @@ void VirtualBoard::handleDatagram(const QByteArray& d, const QHostAddress& from,
     } else if (d.size() == 124 && static_cast<unsigned char>(d[3]) == 0xFD) {
         QHostAddress next(quint32((quint8(d[4]) << 24) | (quint8(d[5]) << 16) | (quint8(d[6]) << 8) | quint8(d[7])));
         journal(u"set-ip"_s, {{u"address"_s, next.toString()}});
-        reply(req(0xFB));
-        // Later exchanges reach the board at its new address (loopback only on this machine).
+        // Later exchanges reach the board at its new address (loopback only on this machine). It
+        // listens there before it acknowledges, so whoever reads the acknowledgement finds it.
         if ((next.toIPv4Address() >> 24) == 127 && next != m_spec.address) {
             m_spec.address = next;
             if (m_server) {
                 m_server->close();
                 m_server->listen(m_spec.address, m_spec.port);
             }
-            QTimer::singleShot(0, this, [this] { bindUdp(nullptr); });
+            bindUdp(nullptr); // the old socket, via, stays until the loop comes round
         }
+        reply(req(0xFB));
         emit changed();
     } else if (d.size() == 130 && static_cast<unsigned char>(d[3]) == 0xC9) {
         QByteArray key = d.mid(11);

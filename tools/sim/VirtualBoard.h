@@ -14,6 +14,7 @@ class QUdpSocket;
 class QSerialPort;
 class QTimer;
 class SimJournal;
+class SimConnection;
 
 // What one virtual board is: its place on the network, its network module, the answers it
 // gives and the faults it is told to show.
@@ -72,7 +73,7 @@ signals:
 
 private:
     void onConnection();
-    void onData(QTcpSocket* s);
+    void onData(SimConnection* c);
     void decodeBuffer(QTcpSocket* s, QByteArray& buffer, bool final, const QString& via);
     void apply(const SimDecoder::Result& r, QTcpSocket* s, const QString& via);
     void answer(QTcpSocket* s, const QByteArray& bytes);
