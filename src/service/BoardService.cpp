@@ -1,5 +1,7 @@
 #include "BoardService.h"
 
+#include "DailyClockSync.h"
+
 #include "BoardFile.h"
 #include "BoardSession.h"
 #include "Cp1252.h"
@@ -196,87 +198,80 @@ void BoardService::startBoards() {
 
 // ---- The daily synchronisation --------------------------------------------------------------
 
-void BoardService::startDailySync() {
-    GeneralSettings gs;
-    BoardConfig current;
-    LoadGeneralSettings(m_options.generalPath, gs, current, nowValue());
-    if (!gs.AutoSync)
-        return;
-    m_dailySync = new QTimer(this);
-    m_dailySync->setSingleShot(true);
-    connect(m_dailySync, &QTimer::timeout, this, &BoardService::dailySyncTick);
-    m_dailySync->start(m_options.firstSyncCheckMs);
-}
-
 // Once a day (the day recorded in the general settings, which the desktop shares): a search,
 // a second's wait, then the time to every device found, each device's log line beside the boards.
-void BoardService::dailySyncTick() {
-    constexpr int kHourMs = 3600000;
-    GeneralSettings gs;
-    BoardConfig current;
-    LoadGeneralSettings(m_options.generalPath, gs, current, nowValue());
-    const QDate today = QDate::currentDate();
-    const QDate syncDate = DateTimeText::datePart(gs.SyncDate);
-    if (!((today == syncDate && !gs.SyncDone) || today > syncDate)) {
-        m_dailySync->start(kHourMs);
-        return;
-    }
-    log(6, {}, u"sincronizacion diaria: buscando equipos"_s);
-    if (!m_net)
-        m_net = new NetworkModule(this);
-    m_net->Settings.broadcast = QHostAddress(gs.BroadcastAddress);
-    m_net->Settings.port = static_cast<quint16>(gs.BroadcastPort);
-    QPointer<BoardService> self(this);
-    m_net->QueueSearch([self, current](const QString& error) {
-        if (!self || self->m_stopping)
-            return;
-        if (!error.isEmpty()) {
-            self->log(3, {}, error);
-            self->m_dailySync->start(kHourMs);
-            return;
-        }
+void BoardService::startDailySync() {
+    // The settings are read at every check: the desktop may change them while the service runs.
+    auto settings = [this] {
+        GeneralSettings gs;
+        BoardConfig program;
+        LoadGeneralSettings(m_options.generalPath, gs, program, nowValue());
+        return std::pair{gs, program};
+    };
+    m_dailySync = new DailyClockSync(this);
+    m_dailySync->Settings = [settings] {
+        const GeneralSettings gs = settings().first;
+        return DailyClockSync::Day{gs.AutoSync, DateTimeText::datePart(gs.SyncDate), gs.SyncDone};
+    };
+    m_dailySync->Search = [this, settings](std::function<void(bool)> next) {
+        log(6, {}, u"sincronizacion diaria: buscando equipos"_s);
+        const GeneralSettings gs = settings().first;
+        if (!m_net)
+            m_net = new NetworkModule(this);
+        m_net->Settings.broadcast = QHostAddress(gs.BroadcastAddress);
+        m_net->Settings.port = static_cast<quint16>(gs.BroadcastPort);
+        m_net->QueueSearch([this, next](const QString& error) {
+            if (!error.isEmpty())
+                log(3, {}, error);
+            if (!m_stopping)
+                next(error.isEmpty());
+        });
+    };
+    m_dailySync->SendTimes = [this, settings](std::function<void()> next) {
         QStringList ips;
-        for (const NetworkDevice& d : std::as_const(self->m_net->Equipos))
+        for (const NetworkDevice& d : std::as_const(m_net->Equipos))
             if (d.Presente)
                 ips << d.Ip;
-        QTimer::singleShot(1000, self, [self, current, ips] {
+        if (!m_mainLink)
+            m_mainLink = new LinkThread;
+        const BoardConfig program = settings().second; // the program's values, as the desktop's run
+        const QString dir = QDir(m_options.folder).absolutePath() + u'/';
+        const Frames::ClockTimes clock = Frames::ClockTimes::of(program);
+        const int contAddr = program.ContAddr, modo = program.ModoReloj;
+        auto job = [ips, dir, clock, contAddr, modo](ILinkOps& link, ISendReport&) {
+            const QStringList errors = SendOps::SincronizaEquipos(
+                ips, dir, contAddr, modo, clock, link, [](const QString& ip, int code) {
+                    ServiceLog(code == EventLog::ErrorConexion ? 4 : 6, ip + u": "_s + EventLog::EventText(code).trimmed());
+                });
+            for (const QString& e : errors)
+                ServiceLog(3, e);
+            return QByteArray();
+        };
+        QPointer<BoardService> self(this);
+        m_mainLink->Enqueue(job, [self, next](const QByteArray&, const QString& error) {
             if (!self || self->m_stopping)
                 return;
-            if (!self->m_mainLink)
-                self->m_mainLink = new LinkThread;
-            const QString dir = QDir(self->m_options.folder).absolutePath() + u'/';
-            const Frames::ClockTimes clock = Frames::ClockTimes::of(current);
-            const int contAddr = current.ContAddr, modo = current.ModoReloj;
-            auto job = [ips, dir, clock, contAddr, modo](ILinkOps& link, ISendReport&) {
-                const QStringList errors = SendOps::SincronizaEquipos(
-                    ips, dir, contAddr, modo, clock, link, [](const QString& ip, int code) {
-                        ServiceLog(code == EventLog::ErrorConexion ? 4 : 6, ip + u": "_s + EventLog::EventText(code).trimmed());
-                    });
-                for (const QString& e : errors)
-                    ServiceLog(3, e);
-                return QByteArray();
-            };
-            self->m_mainLink->Enqueue(job, [self](const QByteArray&, const QString& error) {
-                if (!self || self->m_stopping)
-                    return;
-                if (!error.isEmpty())
-                    self->log(3, {}, error);
-                // The day is recorded as the desktop records it.
-                GeneralSettings now;
-                BoardConfig record;
-                LoadGeneralSettings(self->m_options.generalPath, now, record, nowValue());
-                now.SyncDone = true;
-                now.SyncDate = DateTimeText::fromDate(QDate::currentDate());
-                try {
-                    SaveGeneralSettings(self->m_options.generalPath, now, record);
-                } catch (const QuorvelError& e) {
-                    self->log(3, {}, e.message());
-                }
-                self->log(6, {}, u"sincronizacion diaria hecha"_s);
-                self->m_dailySync->start(kHourMs);
-            });
+            if (!error.isEmpty())
+                self->log(3, {}, error);
+            next();
         });
-    });
+    };
+    m_dailySync->RecordDay = [this] {
+        // The day is recorded as the desktop records it.
+        GeneralSettings now;
+        BoardConfig program;
+        LoadGeneralSettings(m_options.generalPath, now, program, nowValue());
+        now.SyncDone = true;
+        now.SyncDate = DateTimeText::fromDate(QDate::currentDate());
+        try {
+            SaveGeneralSettings(m_options.generalPath, now, program);
+        } catch (const QuorvelError& e) {
+            log(3, {}, e.message()); // the next hourly check tries again
+        }
+        log(6, {}, u"sincronizacion diaria hecha"_s);
+        return true;
+    };
+    m_dailySync->Start(m_options.firstSyncCheckMs);
 }
 
 void BoardService::Stop() {
@@ -295,7 +290,7 @@ void BoardService::Stop() {
         m_mqtt->Finish();
     }
     if (m_dailySync)
-        m_dailySync->stop();
+        m_dailySync->Stop();
     // A running send ends at its next pause: the frame on the wire is written whole.
     qDeleteAll(m_links);
     m_links.clear();
@@ -546,10 +541,10 @@ void BoardService::Command(const QString& boardName, const QString& command, con
                 s.RequestDigger(); // written to the digger file, then published
                 return;
             }
-            s.RunKind(kind, [b](const QByteArray& reply, bool) {
-                if (!reply.isEmpty() && b->session->DiggerReply)
-                    b->session->DiggerReply(reply);
-            });
+            s.RunKind(kind, Completion(b->session, [b](const QByteArray& reply, bool) {
+                          if (!reply.isEmpty() && b->session->DiggerReply)
+                              b->session->DiggerReply(reply);
+                      }));
             return;
         }
         if (kind == Kind::Semaphore)

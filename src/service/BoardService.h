@@ -51,7 +51,6 @@ private:
     QString topic(const QString& board, const QString& leaf) const;
     void log(int priority, const QString& board, const QString& text) const;
     void startDailySync();
-    void dailySyncTick();
 
     ServiceOptions m_options;
     ServiceSettings m_settings;
@@ -61,7 +60,7 @@ private:
     QStringList m_refused;           // boards another instance runs
     MqttClient* m_mqtt = nullptr;
     // The daily synchronisation of every device found on the network, as the desktop does it.
-    QTimer* m_dailySync = nullptr;
+    class DailyClockSync* m_dailySync = nullptr;
     NetworkModule* m_net = nullptr;
     LinkThread* m_mainLink = nullptr;
     bool m_started = false;

@@ -72,7 +72,6 @@ private slots:
         TimedMessage::SetHandlerForTests([this](const QString& t, int kind, int ms, const QString& text) {
             m_timed << u"%1|%2|%3|%4"_s.arg(t).arg(kind).arg(ms).arg(text);
         });
-        CurrentBoardConfig = BoardConfig{};
     }
 
     void textsReachTheBoard() {
@@ -221,8 +220,9 @@ private slots:
     }
 
     void ledEditor() {
-        CurrentBoardConfig.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedRow3 | elLedW40 | elLedMono;
-        BoardWindow b;
+        BoardConfig led;
+        led.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedRow3 | elLedW40 | elLedMono;
+        BoardWindow b(led);
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
         QTextEdit* e = b.reLedDsply[2];
@@ -270,8 +270,9 @@ private slots:
 
     // The editor as the operator meets it: real key presses and tool-bar clicks.
     void ledEditorByKeysAndClicks() {
-        CurrentBoardConfig.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedW40 | elLedMono;
-        BoardWindow b;
+        BoardConfig led;
+        led.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedW40 | elLedMono;
+        BoardWindow b(led);
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
         QTextEdit* e = b.reLedDsply[0];

@@ -17,8 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 // A window made from a record, as creating a board window does.
 std::unique_ptr<BoardWindow> windowFor(const BoardConfig& c) {
-    CurrentBoardConfig = c;
-    auto w = std::make_unique<BoardWindow>();
+    auto w = std::make_unique<BoardWindow>(c);
     w->show();
     return w;
 }
@@ -276,9 +275,8 @@ private slots:
         auto w = windowFor(c);
         auto other = windowFor(numeric(0));
         other->sgN->setCellText(1, 2, u"77"_s);
-        CurrentBoardConfig = c; // the record as the configuration dialog leaves it
         for (int round = 0; round < 2; ++round) {
-            w->LoadBoardConfig();
+            w->Config = c; // the record as the configuration dialog leaves it
             w->BuildView();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QTest::qWait(20);
@@ -303,8 +301,7 @@ private slots:
     void namePanelAtFirstBuild() {
         BoardConfig c = base();
         c.Nombre = u"Linea de Ensamble Norte.qvb"_s;
-        CurrentBoardConfig = c;
-        BoardWindow w;
+        BoardWindow w(c);
         QCOMPARE(w.sbPanel0->width(), w.width() / 2);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -382,17 +379,13 @@ private slots:
     void copiesOfTheRecord() {
         BoardConfig c = numeric(0);
         auto w = windowFor(c);
-        CurrentBoardConfig = base();
-        w->StoreBoardConfig();
-        QCOMPARE(CurrentBoardConfig, w->Config);
+        QCOMPARE(w->Config, c);
         w->SetPNombre(u"Linea 3"_s);
         w->SetIpA(u"10.0.0.7"_s);
         w->SetMac(u"00204A000001"_s);
         QCOMPARE(w->Config.DisplNombre, u"Linea 3"_s);
         QCOMPARE(w->Config.ipa, u"10.0.0.7"_s);
-        QVERIFY(CurrentBoardConfig.ipa != w->Config.ipa); // the window's copy only
-        w->LoadBoardConfig();
-        QCOMPARE(w->Config, CurrentBoardConfig);
+        QVERIFY(c.ipa != w->Config.ipa); // the window's copy only
     }
 };
 

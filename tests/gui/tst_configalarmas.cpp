@@ -61,15 +61,16 @@ private slots:
     }
 
     void newAlarmsUpToTheMaximum() {
-        CurrentBoardConfig = alarmClock(erAlarmasNw, 0);
+        BoardConfig record = alarmClock(erAlarmasNw, 0);
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QCOMPARE(d.vleAlarmas->rowCount(), 0);
         d.tbAlrmNva->click();
         QCOMPARE(column(d.vleAlarmas, 0), QStringList{u"Alarma 1"_s});
         QCOMPARE(column(d.vleAlarmas, 1), QStringList{u"07:45 Lu,Ma,Mi,Ju,Vi D=20 T=1"_s});
-        const Alarm& a = CurrentBoardConfig.Alarma[1];
+        const Alarm& a = d.Record.Alarma[1];
         QCOMPARE(a.Dias, uint8_t(0x1F));
         QCOMPARE(a.Tiempo, 20);
         QCOMPARE(a.Mode, 1);
@@ -82,13 +83,14 @@ private slots:
         QCOMPARE(m_info, QStringList{u"Ha llegado al maximo de alarmas"_s});
         QCOMPARE(d.vleAlarmas->rowCount(), kMaxAlarmas);
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.Alarma[30].Nom, u"Alarma 30"_s);
+        QCOMPARE(d.Record.Alarma[30].Nom, u"Alarma 30"_s);
     }
 
     // New-style alarms: the editor writes the entry at once; no day at all is an empty day text.
     void editNewStyle() {
-        CurrentBoardConfig = alarmClock(erAlarmasNw, 5);
+        BoardConfig record = alarmClock(erAlarmasNw, 5);
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QCOMPARE(d.vleAlarmas->item(1, 1)->text(), u"08:30 Lu,Ma,Mi,Ju,Vi D=12 T=3"_s);
@@ -114,19 +116,20 @@ private slots:
         QCOMPARE(d.vleAlarmas->item(1, 0)->text(), u"Comida"_s);
         QCOMPARE(d.vleAlarmas->item(1, 1)->text(), u"06:15  D=30 T=4"_s);
         QVERIFY(d.TryStore());
-        const Alarm& a = CurrentBoardConfig.Alarma[2];
+        const Alarm& a = d.Record.Alarma[2];
         QCOMPARE(a.Nom, u"Comida"_s);
         QCOMPARE(DateTimeText::timePart(a.Alrm), QTime(6, 15));
         QCOMPARE(a.Dias, uint8_t(0));
         QCOMPARE(a.Tiempo, 30);
         QCOMPARE(a.Mode, 4);
-        QVERIFY(CurrentBoardConfig.Alarma[3] == alarmClock(erAlarmasNw, 5).Alarma[3]);
+        QVERIFY(d.Record.Alarma[3] == alarmClock(erAlarmasNw, 5).Alarma[3]);
     }
 
     // Closing during an edit is allowed and drops it; the next opening starts outside editing.
     void closeWhileEditing() {
-        CurrentBoardConfig = alarmClock(erAlarmasNw, 2);
+        BoardConfig record = alarmClock(erAlarmasNw, 2);
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         d.vleAlarmas->setCurrentCell(0, 0);
@@ -134,9 +137,9 @@ private slots:
         d.edtAlrmNombre->setText(u"Sin guardar"_s);
         QVERIFY(!d.bAceptar->isEnabled());
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.Alarma[1].Nom, u"Alarma 1"_s);
+        QCOMPARE(d.Record.Alarma[1].Nom, u"Alarma 1"_s);
         d.hide();
-        CurrentBoardConfig = alarmClock(0, 0); // a clock without alarms
+        d.Record = alarmClock(0, 0); // a clock without alarms
         d.show();
         QVERIFY(d.bAceptar->isEnabled());
         QVERIFY(d.gbAlarmas->isHidden());
@@ -145,14 +148,15 @@ private slots:
     // Deleting closes the table up: later alarms move one entry up, the last one is cleared.
     void deleteClosesUp() {
         const BoardConfig before = alarmClock(erAlarmasNw, 5);
-        CurrentBoardConfig = before;
+        BoardConfig record = before;
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         d.vleAlarmas->setCurrentCell(1, 0);
         d.tbAlrmBorra->click();
         QCOMPARE(column(d.vleAlarmas, 0), (QStringList{u"Alarma 1"_s, u"Alarma 3"_s, u"Alarma 4"_s, u"Alarma 5"_s}));
-        const BoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = d.Record;
         QVERIFY(c.Alarma[1] == before.Alarma[1]);
         QVERIFY(c.Alarma[2] == before.Alarma[3]);
         QVERIFY(c.Alarma[3] == before.Alarma[4]);
@@ -164,19 +168,20 @@ private slots:
         QCOMPARE(d.edtAlrmNombre->text(), u"Alarma 3"_s);
         d.seAlrmMode->setValue(5);
         d.btnAlrmActualiza->click();
-        QCOMPARE(CurrentBoardConfig.Alarma[2].Mode, 5);
+        QCOMPARE(d.Record.Alarma[2].Mode, 5);
         // Deleting the last one clears it.
         d.vleAlarmas->setCurrentCell(3, 0);
         d.tbAlrmBorra->click();
-        QVERIFY(CurrentBoardConfig.Alarma[4].isEmpty());
+        QVERIFY(d.Record.Alarma[4].isEmpty());
         QCOMPARE(d.vleAlarmas->rowCount(), 3);
     }
 
     // Alarms with one duration for all: the rows hold the edits, the close writes them back.
     void oldStyle() {
-        CurrentBoardConfig = alarmClock(erAlarmas, 3);
-        CurrentBoardConfig.Mode = 0;
+        BoardConfig record = alarmClock(erAlarmas, 3);
+        record.Mode = 0;
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QCOMPARE(column(d.vleAlarmas, 1),
@@ -190,7 +195,7 @@ private slots:
         tickDays(d, {u"Sa"_s, u"Do"_s});
         d.btnAlrmActualiza->click();
         QCOMPARE(d.vleAlarmas->item(0, 1)->text(), u"08:00 Sa,Do"_s);
-        QCOMPARE(CurrentBoardConfig.Alarma[1].Nom, u"Alarma 1"_s); // not yet
+        QCOMPARE(d.Record.Alarma[1].Nom, u"Alarma 1"_s); // not yet
         // Modifying again shows the row as it now reads.
         d.tbAlrmModif->click();
         QCOMPARE(d.edtAlrmNombre->text(), u"Entrada"_s);
@@ -202,7 +207,7 @@ private slots:
         d.seAlrmSeg->setValue(25);
         d.rgTipoOutput->button(1)->click();
         QVERIFY(d.TryStore());
-        const BoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = d.Record;
         QCOMPARE(c.Tiempo, 25);
         QCOMPARE(c.Mode, 1);
         QCOMPARE(c.Alarma[1].Nom, u"Entrada"_s);
@@ -220,9 +225,10 @@ private slots:
     // Old style: the duration is the board's, shared by every alarm; "Modificar" then
     // "Actualiza" on an alarm leaves it as it was.
     void oldStyleEditKeepsTheSharedDuration() {
-        CurrentBoardConfig = alarmClock(erAlarmas, 2);
-        CurrentBoardConfig.Tiempo = 20;
+        BoardConfig record = alarmClock(erAlarmas, 2);
+        record.Tiempo = 20;
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QCOMPARE(d.seAlrmSeg->value(), 20);
@@ -231,17 +237,18 @@ private slots:
         QCOMPARE(d.seAlrmSeg->value(), 20);
         d.btnAlrmActualiza->click();
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.Tiempo, 20);
+        QCOMPARE(d.Record.Tiempo, 20);
     }
 
     void regions() {
-        CurrentBoardConfig = alarmClock(erMulti, 0);
-        BoardConfig& c = CurrentBoardConfig;
+        BoardConfig record = alarmClock(erMulti, 0);
+        BoardConfig& c = record;
         c.RljAddr = 10, c.MultiNumero = 3;
         c.Zona[1] = {u"Monterrey"_s, u"(UTC-06:00) Monterrey"_s};
         c.Zona[2] = {u"Madrid"_s, u"(UTC+01:00) Madrid"_s};
         c.Zona[3] = {u"Planta Sur"_s, u"(UTC-05:00) Bogota, Lima, Quito"_s}; // a name this system does not list
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QVERIFY(d.ShownPages().contains(u"Reloj Multiregion"_s));
@@ -260,10 +267,11 @@ private slots:
         d.vleZonaHoraria->item(1, 0)->setText(u"Tokio"_s);
         zone(1)->setCurrentText(u"(UTC+09:00) Tokyo"_s);
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.RljAddr, 20);
-        QCOMPARE(CurrentBoardConfig.Zona[2].N, u"Tokio"_s);
-        QCOMPARE(CurrentBoardConfig.Zona[2].R, u"(UTC+09:00) Tokyo"_s);
-        QCOMPARE(CurrentBoardConfig.Zona[3].R, u"(UTC-05:00) Bogota, Lima, Quito"_s);
+        record = d.Record; // c is the stored record
+        QCOMPARE(d.Record.RljAddr, 20);
+        QCOMPARE(d.Record.Zona[2].N, u"Tokio"_s);
+        QCOMPARE(d.Record.Zona[2].R, u"(UTC+09:00) Tokyo"_s);
+        QCOMPARE(d.Record.Zona[3].R, u"(UTC-05:00) Bogota, Lima, Quito"_s);
         QVERIFY(d.ZonasHorarias.isEmpty() && d.vleRljAdr->rowCount() == 0);
     }
 
@@ -280,8 +288,9 @@ private slots:
 
     // The tone test repeats its pattern until stopped, and the window keeps working meanwhile.
     void toneTest() {
-        CurrentBoardConfig = alarmClock(erAlarmasNw, 1);
+        BoardConfig record = alarmClock(erAlarmasNw, 1);
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QList<int> beeps;

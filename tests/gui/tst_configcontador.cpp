@@ -43,8 +43,9 @@ class TestConfigContador : public QObject {
 private slots:
     // Opening derives the moment from the count, then the count from the moment: both agree.
     void opensWithTheMomentOfTheCount() {
-        CurrentBoardConfig = counterBoard();
+        BoardConfig record = counterBoard();
         CounterDialog d;
+        d.Record = record;
         fixedClock(d);
         d.show();
         QCOMPARE(d.dpkFechaUltimo->date(), QDate(2026, 4, 28));
@@ -69,8 +70,9 @@ private slots:
         QFETCH(QTime, time);
         QFETCH(int, days);
         QFETCH(QTime, hoursMinutes);
-        CurrentBoardConfig = counterBoard();
+        BoardConfig record = counterBoard();
         CounterDialog d;
+        d.Record = record;
         fixedClock(d);
         d.show();
         d.tpkHoraUltimo->setTime(time);
@@ -84,8 +86,9 @@ private slots:
     }
 
     void countMovesTheMoment() {
-        CurrentBoardConfig = counterBoard();
+        BoardConfig record = counterBoard();
         CounterDialog d;
+        d.Record = record;
         fixedClock(d);
         d.show();
         d.seDiasSinAccidentes->setValue(0);
@@ -113,22 +116,24 @@ private slots:
     void openAndCloseKeepsTheCount() {
         QFETCH(int, days);
         QFETCH(QTime, hoursMinutes);
-        CurrentBoardConfig = counterBoard();
-        CurrentBoardConfig.Valor = days;
-        CurrentBoardConfig.HrsMin = DateTimeText::fromTime(hoursMinutes);
+        BoardConfig record = counterBoard();
+        record.Valor = days;
+        record.HrsMin = DateTimeText::fromTime(hoursMinutes);
         CounterDialog d;
+        d.Record = record;
         fixedClock(d);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTest::mouseClick(d.btnCerrar, Qt::LeftButton); // "Cerrar" stores (Escape too: tst_dialogclose)
         QVERIFY(!d.isVisible());
-        QCOMPARE(CurrentBoardConfig.Valor, days);
-        QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.HrsMin), hoursMinutes);
+        QCOMPARE(d.Record.Valor, days);
+        QCOMPARE(DateTimeText::timePart(d.Record.HrsMin), hoursMinutes);
     }
 
     void futureDateClosedUp() {
-        CurrentBoardConfig = counterBoard();
+        BoardConfig record = counterBoard();
         CounterDialog d;
+        d.Record = record;
         fixedClock(d);
         d.show();
         d.dpkFechaUltimo->setDate(QDate(2026, 5, 11));
@@ -141,8 +146,9 @@ private slots:
 
     // A future date picked with Enter in the calendar is replaced by now, as with a click.
     void futureDatePickedWithEnter() {
-        CurrentBoardConfig = counterBoard();
+        BoardConfig record = counterBoard();
         CounterDialog d;
+        d.Record = record;
         fixedClock(d);
         d.show();
         QCalendarWidget* calendar = d.dpkFechaUltimo->calendarWidget();
@@ -167,10 +173,11 @@ private slots:
         QFETCH(int, elemES);
         QFETCH(bool, pages);
         QFETCH(bool, second);
-        CurrentBoardConfig = counterBoard();
-        CurrentBoardConfig.ElemES = uint8_t(elemES);
-        CurrentBoardConfig.ValorContSec1 = 3, CurrentBoardConfig.ValorContSec2 = 4;
+        BoardConfig record = counterBoard();
+        record.ElemES = uint8_t(elemES);
+        record.ValorContSec1 = 3, record.ValorContSec2 = 4;
         CounterDialog d;
+        d.Record = record;
         fixedClock(d);
         d.show();
         QCOMPARE(!d.pcContSec->isHidden(), pages);
@@ -185,9 +192,10 @@ private slots:
     }
 
     void notesAndRules() {
-        CurrentBoardConfig = counterBoard();
-        CurrentBoardConfig.ContHrsMin = false, CurrentBoardConfig.HayAnt = false;
+        BoardConfig record = counterBoard();
+        record.ContHrsMin = false, record.HayAnt = false;
         CounterDialog d;
+        d.Record = record;
         fixedClock(d);
         d.show();
         QVERIFY(d.mAdvertencia->isHidden() && d.seRecordAnt->isHidden());
@@ -208,9 +216,10 @@ private slots:
     }
     void closeStores() {
         QFETCH(bool, button);
-        CurrentBoardConfig = counterBoard();
-        CurrentBoardConfig.ElemES = esContSec1 | esContSec2;
+        BoardConfig record = counterBoard();
+        record.ElemES = esContSec1 | esContSec2;
         CounterDialog d;
+        d.Record = record;
         fixedClock(d);
         d.show();
         d.seDiasSinAccidentes->setValue(100);
@@ -225,7 +234,7 @@ private slots:
         else
             d.close();
         QVERIFY(!d.isVisible());
-        const BoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = d.Record;
         QCOMPARE(c.Valor, 100);
         QCOMPARE(DateTimeText::timePart(c.HrsMin), QTime(7, 5));
         QCOMPARE(c.Ant, 250);
@@ -244,8 +253,7 @@ private slots:
         c.Nombre = file;
         c.Interfase = 1, c.ipa = u"127.0.0.1"_s, c.ippuerto = 10001;
         WriteBoardFile(c, file);
-        CurrentBoardConfig = c;
-        BoardWindow w;
+        BoardWindow w(c);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Config.ContTxt = u"Desde la ventana"_s; // the window's copy wins over the file

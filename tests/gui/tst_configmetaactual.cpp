@@ -83,14 +83,15 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QStringList, keys);
         QFETCH(QStringList, goals);
-        CurrentBoardConfig = goalBoard();
-        BoardConfig& c = CurrentBoardConfig;
+        BoardConfig record = goalBoard();
+        BoardConfig& c = record;
         c.MetaMode = mode;
         c.Ciclo[1] = cycle(6, 0, true, 10, 0, false);
         c.Ciclo[2] = cycle(10, 30, false, 14, 0, withEnds);
         c.Ciclo[3] = cycle(14, 30, true, 22, 0, withEnds);
         c.Meta[0] = 120, c.Meta[1] = 95;
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QCOMPARE(d.vleMetas->horizontalHeaderItem(0)->text(), caption);
@@ -109,14 +110,16 @@ private slots:
             d.vleMACiclos->item(2, 1)->setText(u"22:00 (fin)"_s);
         }
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.Meta[1], 250);
-        QCOMPARE(CurrentBoardConfig.Meta[0], 120);
+        record = d.Record; // c is the stored record
+        QCOMPARE(d.Record.Meta[1], 250);
+        QCOMPARE(d.Record.Meta[0], 120);
         QVERIFY(m_errors.isEmpty());
     }
 
     void newCycleAndMaximum() {
-        CurrentBoardConfig = goalBoard();
+        BoardConfig record = goalBoard();
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QCOMPARE(d.vleMACiclos->rowCount(), 0);
@@ -130,14 +133,15 @@ private slots:
         d.btnCicloNvo->click();
         QCOMPARE(m_info, QStringList{u"Ha llegado al maximo de ciclos"_s});
         QCOMPARE(d.vleMACiclos->rowCount(), 9);
-        QVERIFY(CurrentBoardConfig.Ciclo[1].isEmpty()); // the list only, until an update or the close
+        QVERIFY(d.Record.Ciclo[1].isEmpty()); // the list only, until an update or the close
     }
 
     // Modify, then update to a cycle that runs past midnight: No keeps editing, Yes takes it.
     void updateAcrossMidnight() {
-        CurrentBoardConfig = goalBoard();
-        CurrentBoardConfig.Ciclo[1] = cycle(6, 0, true, 14, 0, true);
+        BoardConfig record = goalBoard();
+        record.Ciclo[1] = cycle(6, 0, true, 14, 0, true);
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         d.vleMACiclos->setCurrentCell(0, 0);
@@ -167,7 +171,7 @@ private slots:
         QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"22:00 (ini)"_s});
         QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"06:00"_s});
         // The update stores the list into the goal set at once; the goal list follows the marks.
-        const Cycle& z = CurrentBoardConfig.Ciclo[1];
+        const Cycle& z = d.Record.Ciclo[1];
         QCOMPARE(DateTimeText::timePart(z.CicloI), QTime(22, 0));
         QCOMPARE(DateTimeText::timePart(z.CicloF), QTime(6, 0));
         QVERIFY(z.CicloIt && !z.CicloFt);
@@ -175,13 +179,14 @@ private slots:
     }
 
     void moveAndDelete() {
-        CurrentBoardConfig = goalBoard();
-        BoardConfig& c = CurrentBoardConfig;
+        BoardConfig record = goalBoard();
+        BoardConfig& c = record;
         c.Ciclo[1] = cycle(6, 0, true, 8, 0, false);
         c.Ciclo[2] = cycle(9, 0, false, 11, 0, false);
         c.Ciclo[3] = cycle(12, 0, false, 14, 0, true);
         const BoardConfig before = c;
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         d.vleMACiclos->setCurrentCell(0, 0);
@@ -201,7 +206,7 @@ private slots:
         d.vleMACiclos->setCurrentCell(1, 0);
         d.btnCicloElim->click();
         QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"09:00"_s}));
-        QVERIFY(CurrentBoardConfig == before); // the list only
+        QVERIFY(d.Record == before); // the list only
 
         // Changing "Muestra META" back and forth rebuilds the list from the goal set.
         d.rgMetaMode->button(1)->click();
@@ -235,32 +240,34 @@ private slots:
     void closeChecks() {
         QFETCH(QList<Cycle>, cycles);
         QFETCH(QStringList, errors);
-        CurrentBoardConfig = goalBoard();
+        BoardConfig record = goalBoard();
         for (int j = 0; j < cycles.size(); ++j)
-            CurrentBoardConfig.Ciclo[j + 1] = cycles[j];
-        CurrentBoardConfig.IncAct = 3;
+            record.Ciclo[j + 1] = cycles[j];
+        record.IncAct = 3;
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         d.seIncAct->setValue(6);
         QCOMPARE(d.TryStore(), errors.isEmpty());
         QCOMPARE(m_errors, errors);
-        QCOMPARE(CurrentBoardConfig.IncAct, errors.isEmpty() ? 6 : 3); // a failed close stores nothing
+        QCOMPARE(d.Record.IncAct, errors.isEmpty() ? 6 : 3); // a failed close stores nothing
         for (int j = 0; j < cycles.size(); ++j)
-            QVERIFY(CurrentBoardConfig.Ciclo[j + 1] == cycles[j]);
+            QVERIFY(d.Record.Ciclo[j + 1] == cycles[j]);
     }
 
     // A cycle ending at midnight keeps its end of the day and does not turn into an empty slot.
     void cycleEndingAtMidnight() {
-        CurrentBoardConfig = goalBoard();
-        CurrentBoardConfig.Ciclo[1] = Cycle{0.0, 1.0, true, true};
+        BoardConfig record = goalBoard();
+        record.Ciclo[1] = Cycle{0.0, 1.0, true, true};
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"00:00 (ini)"_s});
         QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"00:00 (fin)"_s});
         QVERIFY(d.TryStore());
-        QVERIFY(CurrentBoardConfig.Ciclo[1] == (Cycle{0.0, 1.0, true, true}));
+        QVERIFY(d.Record.Ciclo[1] == (Cycle{0.0, 1.0, true, true}));
     }
 
     void manualAndHourly_data() {
@@ -277,46 +284,49 @@ private slots:
         QFETCH(int, show);
         QFETCH(int, mode);
         QFETCH(int, storedMode);
-        CurrentBoardConfig = goalBoard();
-        CurrentBoardConfig.MetaMode = 1;
-        CurrentBoardConfig.Ciclo[1] = cycle(6, 0, true, 14, 0, true);
-        CurrentBoardConfig.Ciclo[2] = cycle(14, 30, true, 22, 0, true);
-        const auto cycles = CurrentBoardConfig.Ciclo;
+        BoardConfig record = goalBoard();
+        record.MetaMode = 1;
+        record.Ciclo[1] = cycle(6, 0, true, 14, 0, true);
+        record.Ciclo[2] = cycle(14, 30, true, 22, 0, true);
+        const auto cycles = record.Ciclo;
         for (int round = 0; round < 2; ++round) {
             BoardConfigDialog d;
+            d.Record = record;
             hook(d);
             d.show();
             d.rgMetaShow->button(show)->click();
             d.rgMetaMode->button(mode)->click();
             QVERIFY(d.TryStore());
+            record = d.Record; // closed, and opened again on what it stored
         }
-        QCOMPARE(CurrentBoardConfig.MetaDinam, show);
-        QCOMPARE(CurrentBoardConfig.MetaMode, storedMode);
-        QVERIFY(CurrentBoardConfig.Ciclo == cycles);
+        QCOMPARE(record.MetaDinam, show);
+        QCOMPARE(record.MetaMode, storedMode);
+        QVERIFY(record.Ciclo == cycles);
     }
 
     void goalThatDoesNotConvert() {
-        CurrentBoardConfig = goalBoard();
-        CurrentBoardConfig.MetaMode = 1;
-        const BoardConfig before = CurrentBoardConfig;
+        BoardConfig record = goalBoard();
+        record.MetaMode = 1;
+        const BoardConfig before = record;
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         d.vleMetas->item(3, 1)->setText(QString());
         d.seIncAct->setValue(7);
         QVERIFY(!d.TryStore());
         QCOMPARE(m_errors.size(), 1);
-        QVERIFY(CurrentBoardConfig == before);
+        QVERIFY(d.Record == before);
         d.vleMetas->item(3, 1)->setText(u"40"_s);
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.Meta[3], 40);
-        QCOMPARE(CurrentBoardConfig.IncAct, 7);
+        QCOMPARE(d.Record.Meta[3], 40);
+        QCOMPARE(d.Record.IncAct, 7);
     }
 
     // Two goal sets: tabs, the fields of each set, and cycles carried across a tab change.
     void twoGoalSets() {
-        CurrentBoardConfig = goalBoard();
-        BoardConfig& c = CurrentBoardConfig;
+        BoardConfig record = goalBoard();
+        BoardConfig& c = record;
         c.MAs = 2, c.MANumCampos = 4;
         c.MANom[1] = u"META 1"_s, c.MANom[2] = u"ACTUAL 1"_s, c.MANom[3] = u"META 2"_s, c.MANom[4] = u"ACTUAL 2"_s;
         c.MADig[3] = u"5"_s, c.MADig[4] = u"5"_s;
@@ -325,6 +335,7 @@ private slots:
         c.MetaSet[2].MetaMode = 1, c.MetaSet[2].Ambar = 50, c.MetaSet[2].Verde = 85, c.MetaSet[2].PorSenal = true;
         c.MetaSet[2].Meta[5] = 33;
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QCOMPARE(d.tcMetaActual->count(), 2);
@@ -344,8 +355,8 @@ private slots:
         QVERIFY(d.Panel3->isHidden());
         QCOMPARE(d.vleMetas->item(5, 1)->text(), u"33"_s);
         d.seVerde->setValue(88);
-        QCOMPARE(CurrentBoardConfig.MetaSet[2].Verde, 88);
-        QCOMPARE(CurrentBoardConfig.MetaSet[1].Verde, 90);
+        QCOMPARE(d.Record.MetaSet[2].Verde, 88);
+        QCOMPARE(d.Record.MetaSet[1].Verde, 90);
 
         d.tcMetaActual->setCurrentIndex(0);
         QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"06:00"_s}));
@@ -353,7 +364,8 @@ private slots:
         d.btnCicloElim->click();
         d.vleMACampos->item(0, 0)->setText(u"OBJETIVO"_s);
         QVERIFY(d.TryStore());
-        const BoardConfig& s = CurrentBoardConfig;
+        record = d.Record; // c is the stored record
+        const BoardConfig& s = d.Record;
         QVERIFY(s.MetaSet[1].Ciclo[1] == cycle(6, 0, true, 14, 0, true));
         QVERIFY(s.MetaSet[1].Ciclo[2].isEmpty());
         QCOMPARE(s.MetaSet[2].Verde, 88);
@@ -377,12 +389,13 @@ private slots:
         QFETCH(int, ms);
         QFETCH(int, shown);
         QFETCH(bool, minutes);
-        CurrentBoardConfig = goalBoard();
-        CurrentBoardConfig.MATmrAutoRd = ms;
-        CurrentBoardConfig.MAUsrFile = u"/data/linea.txt"_s;
-        CurrentBoardConfig.MAHoraIni = hm(7, 15);
-        CurrentBoardConfig.MAFechaIni = DateTimeText::fromDate(QDate(2026, 3, 2));
+        BoardConfig record = goalBoard();
+        record.MATmrAutoRd = ms;
+        record.MAUsrFile = u"/data/linea.txt"_s;
+        record.MAHoraIni = hm(7, 15);
+        record.MAFechaIni = DateTimeText::fromDate(QDate(2026, 3, 2));
         BoardConfigDialog d;
+        d.Record = record;
         hook(d);
         d.show();
         QCOMPARE(d.seMAMinutos->value(), shown);
@@ -392,7 +405,7 @@ private slots:
         QVERIFY(d.seMAMinutos->isEnabled() && d.dtpMAFecha->isEnabled());
         d.dtpMAHora->setTime(QTime(8, 20, 45));
         QVERIFY(d.TryStore());
-        const BoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = d.Record;
         QCOMPARE(c.MAAutoRead, 1);
         QCOMPARE(c.MATmrAutoRd, ms);
         QCOMPARE(c.MAUsrFile, u"/data/linea.txt"_s);

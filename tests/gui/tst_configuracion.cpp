@@ -79,21 +79,23 @@ private slots:
         QFETCH(int, elemER);
         QFETCH(bool, rljAlfa);
         QFETCH(QStringList, pages);
-        CurrentBoardConfig = BoardConfig{};
-        CurrentBoardConfig.Elem = uint8_t(elem), CurrentBoardConfig.ElemER = uint16_t(elemER);
-        CurrentBoardConfig.RljAlfa = rljAlfa;
+        BoardConfig record = BoardConfig{};
+        record.Elem = uint8_t(elem), record.ElemER = uint16_t(elemER);
+        record.RljAlfa = rljAlfa;
         BoardConfigDialog d;
+        d.Record = record;
         d.FormShow();
         QCOMPARE(d.ShownPages(), pages);
     }
 
     void limitsPageWithLimits() {
-        CurrentBoardConfig = numericBoard(3);
-        CurrentBoardConfig.LimTipo[2] = 6;
-        CurrentBoardConfig.LimSR[2] = 90, CurrentBoardConfig.LimSA[2] = 80.5, CurrentBoardConfig.LimIA[2] = 20;
-        CurrentBoardConfig.LimIR[2] = 10;
-        CurrentBoardConfig.LimB[2] = u"0010"_s, CurrentBoardConfig.LimA[2] = u"0090"_s;
+        BoardConfig record = numericBoard(3);
+        record.LimTipo[2] = 6;
+        record.LimSR[2] = 90, record.LimSA[2] = 80.5, record.LimIA[2] = 20;
+        record.LimIR[2] = 10;
+        record.LimB[2] = u"0010"_s, record.LimA[2] = u"0090"_s;
         BoardConfigDialog d;
+        d.Record = record;
         d.FormShow();
         QVERIFY(d.ShownPages().contains(u"Limites Numericos"_s));
         QCOMPARE(d.lvLimitesNum->topLevelItem(1)->text(2), u"3 colores con limite inferior y superior"_s);
@@ -101,8 +103,8 @@ private slots:
         QVERIFY(!d.gbxModoDisplayNumLim->isHidden());
         QVERIFY(d.gbRgModoDisp->isHidden());
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.LimB[2], u"0010"_s); // carried through unchanged
-        QCOMPARE(CurrentBoardConfig.LimA[2], u"0090"_s);
+        QCOMPARE(d.Record.LimB[2], u"0010"_s); // carried through unchanged
+        QCOMPARE(d.Record.LimA[2], u"0090"_s);
 
         // "Editar" with no row selected, then with one: the limits dialog's results go in at once.
         d.Inform = [this](const QString& m) { m_info << m; };
@@ -120,18 +122,19 @@ private slots:
             return l.result() == QDialog::Accepted;
         };
         d.bbEditarLimiteClick();
-        QCOMPARE(CurrentBoardConfig.LimTipo[1], 3);
-        QCOMPARE(CurrentBoardConfig.LimSR[1], 80.0);
-        QCOMPARE(CurrentBoardConfig.Decim[1], 1);
-        QCOMPARE(CurrentBoardConfig.MaxVal[1], 999.9);
+        QCOMPARE(d.Record.LimTipo[1], 3);
+        QCOMPARE(d.Record.LimSR[1], 80.0);
+        QCOMPARE(d.Record.Decim[1], 1);
+        QCOMPARE(d.Record.MaxVal[1], 999.9);
         QCOMPARE(d.lvLimitesNum->topLevelItem(0)->text(2), u"3 colores con limite superior"_s);
     }
 
     void communicationAndAddresses() {
-        CurrentBoardConfig = numericBoard();
-        CurrentBoardConfig.Elem |= elCont;
-        CurrentBoardConfig.MultiDSA = 1, CurrentBoardConfig.ContAddr = 20;
+        BoardConfig record = numericBoard();
+        record.Elem |= elCont;
+        record.MultiDSA = 1, record.ContAddr = 20;
         BoardConfigDialog d;
+        d.Record = record;
         d.FormShow();
         QCOMPARE(d.vleNumAdr->rowCount(), 6);
         QCOMPARE(d.vleNumAdr->item(5, 0)->text(), u"Contador"_s);
@@ -144,45 +147,47 @@ private slots:
         d.cbPuerto->setCurrentIndex(3);
         d.cbGpo->setCurrentIndex(2);
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.ContAddr, 6);
-        QCOMPARE(CurrentBoardConfig.Interfase, 0);
-        QCOMPARE(CurrentBoardConfig.ipa, QString());
-        QCOMPARE(CurrentBoardConfig.ippuerto, 0);
-        QCOMPARE(CurrentBoardConfig.iptout, 0);
-        QCOMPARE(CurrentBoardConfig.puerto, 3);
-        QCOMPARE(CurrentBoardConfig.grupo, 2);
-        QCOMPARE(CurrentBoardConfig.AutoSyncInterval, 3600000);
+        QCOMPARE(d.Record.ContAddr, 6);
+        QCOMPARE(d.Record.Interfase, 0);
+        QCOMPARE(d.Record.ipa, QString());
+        QCOMPARE(d.Record.ippuerto, 0);
+        QCOMPARE(d.Record.iptout, 0);
+        QCOMPARE(d.Record.puerto, 3);
+        QCOMPARE(d.Record.grupo, 2);
+        QCOMPARE(d.Record.AutoSyncInterval, 3600000);
 
         // A new first address moves the fields at once; the counter row keeps its address.
         d.FormShow();
         d.seNumIniAdr->setValue(10);
-        QCOMPARE(CurrentBoardConfig.NumIniAdr, 10);
+        QCOMPARE(d.Record.NumIniAdr, 10);
         QCOMPARE(d.vleNumAdr->item(4, 1)->text(), u"14"_s);
         QCOMPARE(d.vleNumAdr->item(5, 1)->text(), u"6"_s);
     }
 
     void aFailedConversionStoresNothing() {
-        CurrentBoardConfig = numericBoard();
-        const BoardConfig before = CurrentBoardConfig;
+        BoardConfig record = numericBoard();
+        const BoardConfig before = record;
         BoardConfigDialog d;
+        d.Record = record;
         d.FormShow();
         d.eTituloTablero->setText(u"Otro titulo"_s);
         d.mePuerto->setText(u"diez mil"_s);
         QVERIFY(!d.TryStore());
         QCOMPARE(m_errors, QStringList{u"'diez mil' is not a valid integer value"_s});
-        QVERIFY(CurrentBoardConfig == before); // not half-stored
+        QVERIFY(d.Record == before); // not half-stored
         d.mePuerto->setText(u"10002"_s);
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.TitTab, u"Otro titulo"_s);
-        QCOMPARE(CurrentBoardConfig.ippuerto, 10002);
+        QCOMPARE(d.Record.TitTab, u"Otro titulo"_s);
+        QCOMPARE(d.Record.ippuerto, 10002);
     }
 
     void alphanumericPage() {
-        CurrentBoardConfig = BoardConfig{};
-        BoardConfig& c = CurrentBoardConfig;
+        BoardConfig record = BoardConfig{};
+        BoardConfig& c = record;
         c.Elem = elAlfa, c.AnchoLinea = 40, c.NumLineas = 5, c.NumColumnas = 3;
         c.AnchoCol[1] = 20, c.AnchoCol[2] = 5, c.AnchoCol[3] = 15, c.Color[1] = 2, c.Color[5] = 1, c.Color[6] = 2;
         BoardConfigDialog d;
+        d.Record = record;
         d.FormShow();
         QCOMPARE(d.ccb[0]->currentIndex(), 2);
         QVERIFY(!d.lLinea[4]->isHidden());
@@ -196,6 +201,7 @@ private slots:
         QVERIFY(d.lLinea[3]->isHidden());
         d.ccb[2]->setCurrentIndex(1);
         QVERIFY(d.TryStore());
+        record = d.Record; // c is the stored record
         QCOMPARE(c.NumLineas, 3);
         QCOMPARE(c.NumColumnas, 4);
         QCOMPARE(c.AnchoCol[4], 1);
@@ -206,13 +212,14 @@ private slots:
     }
 
     void numericPage() {
-        CurrentBoardConfig = numericBoard();
-        BoardConfig& c = CurrentBoardConfig;
+        BoardConfig record = numericBoard();
+        BoardConfig& c = record;
         c.NumCampos = 9, c.NumRen = 9, c.NumCol = 1;
         for (int k = 1; k <= 9; ++k)
             c.CNom[k] = u"Campo %1"_s.arg(k), c.CDig[k] = u"4"_s;
         c.NumTmrAutoRd = 30000;
         BoardConfigDialog d;
+        d.Record = record;
         d.FormShow();
         QCOMPARE(d.seNumMinutos->value(), 30);
         QVERIFY(d.rbNumSeg->isChecked());
@@ -235,6 +242,7 @@ private slots:
         d.rgNombresUsar->button(1)->click();
         QVERIFY(!d.pcNomRenCol->isHidden());
         QVERIFY(d.TryStore());
+        record = d.Record; // c is the stored record
         QCOMPARE(c.NumCampos, 10);
         QCOMPARE(c.NumRen, 3);
         QCOMPARE(c.NumCol, 4);
@@ -255,9 +263,10 @@ private slots:
 
     // The field rows follow the count however it changes: typed, PageUp (ten), the arrows.
     void fieldRowsFollowTheCount() {
-        CurrentBoardConfig = numericBoard();
-        CurrentBoardConfig.NumCampos = 2;
+        BoardConfig record = numericBoard();
+        record.NumCampos = 2;
         BoardConfigDialog d;
+        d.Record = record;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.seCamposNum->setFocus();
@@ -273,7 +282,7 @@ private slots:
         d.seCamposNum->findChild<QLineEdit*>()->selectAll();
         QTest::keyClicks(d.seCamposNum, u"8"_s); // typed, not confirmed, then the dialog closes
         QVERIFY(d.TryStore());
-        const BoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = d.Record;
         QCOMPARE(c.NumCampos, 8);
         for (int k = 1; k <= 8; ++k) {
             QVERIFY2(!c.CNom[k].isEmpty(), qPrintable(QString::number(k)));
@@ -287,8 +296,9 @@ private slots:
         BoardConfig c = numericBoard();
         c.Elem |= elMetAct | elDigger;
         c.MAAutoRead = 0;
-        CurrentBoardConfig = c;
+        BoardConfig record = c;
         BoardConfigDialog d;
+        d.Record = record;
         QStringList asked;
         d.ChooseFile = [&](const QString& current, bool save) {
             asked << current + (save ? u" save"_s : u" open"_s);
@@ -344,8 +354,9 @@ private slots:
         BoardConfig c = numericBoard();
         c.Elem |= elAlfa;
         c.NumLineas = 1, c.NumColumnas = 2, c.AnchoLinea = 20, c.AnchoCol[1] = 10, c.AnchoCol[2] = 10;
-        CurrentBoardConfig = c;
+        BoardConfig record = c;
         BoardConfigDialog d;
+        d.Record = record;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.cbNumCol->setCurrentIndex(1);
@@ -401,13 +412,14 @@ private slots:
 
     // The clock page: load, the synchronisation rules, and the store that always re-arms it.
     void clockPage() {
-        CurrentBoardConfig = BoardConfig{};
-        CurrentBoardConfig.Elem = elReloj;
-        CurrentBoardConfig.ModoReloj = 1, CurrentBoardConfig.Tiempohora = 8, CurrentBoardConfig.Tiempofecha = 2;
-        CurrentBoardConfig.Tiempotemp = 3, CurrentBoardConfig.Ajsttemp = -15;
-        CurrentBoardConfig.AutoSync = 0, CurrentBoardConfig.RateAutoSync = 0, CurrentBoardConfig.DiaAutoSync = 12;
-        CurrentBoardConfig.SyncDone = true, CurrentBoardConfig.AutoSyncInterval = 0;
+        BoardConfig record = BoardConfig{};
+        record.Elem = elReloj;
+        record.ModoReloj = 1, record.Tiempohora = 8, record.Tiempofecha = 2;
+        record.Tiempotemp = 3, record.Ajsttemp = -15;
+        record.AutoSync = 0, record.RateAutoSync = 0, record.DiaAutoSync = 12;
+        record.SyncDone = true, record.AutoSyncInterval = 0;
         BoardConfigDialog d;
+        d.Record = record;
         d.show();
         QCOMPARE(d.seHora->value(), 8);
         QCOMPARE(d.seAjstTemp->value(), -15);
@@ -417,9 +429,9 @@ private slots:
         QVERIFY(!d.rbCadaMes->isEnabled() && !d.seDiaDelMes->isEnabled() && !d.cbDiasSemana->isEnabled());
 
         QVERIFY(d.TryStore()); // nothing changed: still re-armed
-        QVERIFY(!CurrentBoardConfig.SyncDone);
-        QCOMPARE(CurrentBoardConfig.AutoSyncInterval, 3600000);
-        QCOMPARE(CurrentBoardConfig.DiaAutoSync, 12);
+        QVERIFY(!d.Record.SyncDone);
+        QCOMPARE(d.Record.AutoSyncInterval, 3600000);
+        QCOMPARE(d.Record.DiaAutoSync, 12);
 
         d.cbRelojAutoSync->setChecked(true);
         QVERIFY(d.seDiaDelMes->isEnabled() && !d.cbDiasSemana->isEnabled());
@@ -428,7 +440,7 @@ private slots:
         d.cbDiasSemana->setCurrentText(u"Viernes"_s);
         d.seTemp->setValue(5);
         QVERIFY(d.TryStore());
-        const BoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = d.Record;
         QCOMPARE(c.AutoSync, 1);
         QCOMPARE(c.RateAutoSync, 1);
         QCOMPARE(c.SemAutoSync, 5);
@@ -438,10 +450,11 @@ private slots:
 
     // A single counter: the note at zero, the hours and record rules, the store.
     void singleCounter() {
-        CurrentBoardConfig = BoardConfig{};
-        CurrentBoardConfig.Elem = elCont, CurrentBoardConfig.MultiDSA = 1, CurrentBoardConfig.ProgHr = true;
-        CurrentBoardConfig.Valor = 0, CurrentBoardConfig.Ant = 12, CurrentBoardConfig.ContTxt = u"Dias"_s;
+        BoardConfig record = BoardConfig{};
+        record.Elem = elCont, record.MultiDSA = 1, record.ProgHr = true;
+        record.Valor = 0, record.Ant = 12, record.ContTxt = u"Dias"_s;
         BoardConfigDialog d;
+        d.Record = record;
         d.show();
         QVERIFY(d.tcContDSA->isHidden()); // no tabs for one counter
         QVERIFY(!d.mContadorCero->isHidden());
@@ -456,7 +469,7 @@ private slots:
         d.tpkHrsMin->setTime(QTime(5, 40));
         d.edtContTxt->setText(u"Sin accidentes"_s);
         QVERIFY(d.TryStore());
-        const BoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = d.Record;
         QCOMPARE(c.Valor, 1);
         QCOMPARE(c.Ant, 12);
         QVERIFY(c.HayAnt && c.ContHrsMin && c.ProgHr); // ProgHr keeps its value while hidden
@@ -466,11 +479,12 @@ private slots:
 
     // Three counters: tabs captioned with the texts as opened; switching stores what was typed.
     void counterTabs() {
-        CurrentBoardConfig = BoardConfig{};
-        CurrentBoardConfig.Elem = elCont, CurrentBoardConfig.MultiDSA = 3;
+        BoardConfig record = BoardConfig{};
+        record.Elem = elCont, record.MultiDSA = 3;
         for (int k = 1; k <= 3; ++k)
-            CurrentBoardConfig.DSA[k] = DayCounter{10 * k, k == 2, 100 + k, false, 0, u"Linea %1"_s.arg(k)};
+            record.DSA[k] = DayCounter{10 * k, k == 2, 100 + k, false, 0, u"Linea %1"_s.arg(k)};
         BoardConfigDialog d;
+        d.Record = record;
         d.show();
         QCOMPARE(d.tcContDSA->count(), 3);
         QCOMPARE(d.tcContDSA->tabText(2), u"Linea 3"_s);
@@ -483,7 +497,7 @@ private slots:
         QCOMPARE(d.seDiasSinAccidentes->value(), 20);
         QVERIFY(!d.seRecordAnt->isHidden());
         QCOMPARE(d.seRecordAnt->value(), 102);
-        QCOMPARE(CurrentBoardConfig.DSA[1].Txt, u"Ensamble"_s);
+        QCOMPARE(d.Record.DSA[1].Txt, u"Ensamble"_s);
         QCOMPARE(d.tcContDSA->tabText(0), u"Linea 1"_s); // the caption stays until the next opening
         d.tcContDSA->setCurrentIndex(0);
         QCOMPARE(d.seDiasSinAccidentes->value(), 77);
@@ -491,8 +505,8 @@ private slots:
         d.tcContDSA->setCurrentIndex(2);
         d.seDiasSinAccidentes->setValue(5);
         QVERIFY(d.TryStore());
-        QCOMPARE(CurrentBoardConfig.DSA[3].Valor, 5);
-        QCOMPARE(CurrentBoardConfig.DSA[1].Valor, 77);
+        QCOMPARE(d.Record.DSA[3].Valor, 5);
+        QCOMPARE(d.Record.DSA[1].Valor, 77);
         QCOMPARE(d.tcContDSA->count(), 0);
         d.FormShow(); // opened again: captions from the stored texts
         QCOMPARE(d.tcContDSA->tabText(0), u"Ensamble"_s);
@@ -516,10 +530,11 @@ private slots:
         QFETCH(QTime, ama);
         QFETCH(QTime, rjo);
         QFETCH(bool, accepted);
-        CurrentBoardConfig = BoardConfig{};
-        CurrentBoardConfig.Elem = elCrono, CurrentBoardConfig.Colores = true;
-        CurrentBoardConfig.ProgreRegre = progreRegre;
+        BoardConfig record = BoardConfig{};
+        record.Elem = elCrono, record.Colores = true;
+        record.ProgreRegre = progreRegre;
         BoardConfigDialog d;
+        d.Record = record;
         d.show();
         QVERIFY(!d.gbxColores->isHidden() && d.gbxTiempo->isHidden());
         QCOMPARE(d.chkbxGoNeg->isHidden(), progreRegre == 0);
@@ -529,28 +544,29 @@ private slots:
         QCOMPARE(d.TryStore(), accepted);
         if (accepted) {
             QVERIFY(m_errors.isEmpty());
-            QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.TimeRegre), vde); // takes the green time
-            QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.TimeRjo), rjo);
+            QCOMPARE(DateTimeText::timePart(d.Record.TimeRegre), vde); // takes the green time
+            QCOMPARE(DateTimeText::timePart(d.Record.TimeRjo), rjo);
         } else {
             QCOMPARE(m_errors, QStringList{u"Hay uno o mas horarios no consistentes"_s});
-            QCOMPARE(CurrentBoardConfig.TimeVde, 0.0); // nothing stored
+            QCOMPARE(d.Record.TimeVde, 0.0); // nothing stored
         }
     }
 
     // Without colours the green time takes the regressive time; no order check.
     void cronoWithoutColours() {
-        CurrentBoardConfig = BoardConfig{};
-        CurrentBoardConfig.Elem = elCrono, CurrentBoardConfig.ProgreRegre = 1;
+        BoardConfig record = BoardConfig{};
+        record.Elem = elCrono, record.ProgreRegre = 1;
         BoardConfigDialog d;
+        d.Record = record;
         d.show();
         QVERIFY(d.gbxColores->isHidden() && !d.gbxTiempo->isHidden() && d.chkbxGoNeg->isHidden());
         d.dtpTiempo->setTime(QTime(0, 45));
         d.dtpRjo->setTime(QTime(1, 0)); // out of order, but not checked
         d.ccbx_color->setCurrentIndex(2);
         QVERIFY(d.TryStore());
-        QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.TimeVde), QTime(0, 45));
-        QCOMPARE(DateTimeText::timePart(CurrentBoardConfig.TimeRegre), QTime(0, 45));
-        QCOMPARE(CurrentBoardConfig.CroColor, 2);
+        QCOMPARE(DateTimeText::timePart(d.Record.TimeVde), QTime(0, 45));
+        QCOMPARE(DateTimeText::timePart(d.Record.TimeRegre), QTime(0, 45));
+        QCOMPARE(d.Record.CroColor, 2);
     }
 
     // The digger page: period conversions, the enabling rule, and the store for every board.
@@ -568,13 +584,14 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, shown);
         QFETCH(bool, minutes);
-        CurrentBoardConfig = BoardConfig{};
-        CurrentBoardConfig.Elem = uint8_t(elem);
-        CurrentBoardConfig.NumLineas = 1, CurrentBoardConfig.NumColumnas = 1, CurrentBoardConfig.AnchoCol[1] = 20;
-        CurrentBoardConfig.DiggTmrAuto = stored, CurrentBoardConfig.DiggAuto = true, CurrentBoardConfig.DiggAgrega = true;
-        CurrentBoardConfig.DiggFile = u"datos.txt"_s;
-        CurrentBoardConfig.DiggFechaIni = DateTimeText::fromQDateTime(QDateTime(QDate(2026, 1, 2), QTime(7, 15)));
+        BoardConfig record = BoardConfig{};
+        record.Elem = uint8_t(elem);
+        record.NumLineas = 1, record.NumColumnas = 1, record.AnchoCol[1] = 20;
+        record.DiggTmrAuto = stored, record.DiggAuto = true, record.DiggAgrega = true;
+        record.DiggFile = u"datos.txt"_s;
+        record.DiggFechaIni = DateTimeText::fromQDateTime(QDateTime(QDate(2026, 1, 2), QTime(7, 15)));
         BoardConfigDialog d;
+        d.Record = record;
         d.show();
         QCOMPARE(d.ShownPages().contains(u"Digger"_s), elem == elDigger);
         QCOMPARE(d.seDiggMinutos->value(), shown);
@@ -584,7 +601,7 @@ private slots:
         QVERIFY(!d.fneDiggFile->isEnabled() && !d.seDiggMinutos->isEnabled() && !d.dtpDiggFInicio->isEnabled());
         d.dtpDiggHInicio->setTime(QTime(6, 30, 45));
         QVERIFY(d.TryStore());
-        const BoardConfig& c = CurrentBoardConfig;
+        const BoardConfig& c = d.Record;
         QVERIFY(!c.DiggAuto && c.DiggAgrega);
         QCOMPARE(c.DiggTmrAuto, stored);
         QCOMPARE(c.DiggFile, u"datos.txt"_s);

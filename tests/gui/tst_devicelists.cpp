@@ -88,7 +88,6 @@ private slots:
         m_errors.clear();
         m_info.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        CurrentBoardConfig = BoardConfig{};
     }
 
     void searchFillsThePages() {

@@ -47,7 +47,6 @@ private slots:
     void init() {
         m_errors.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        CurrentBoardConfig = BoardConfig{};
     }
 
     void escapeStores_data() {
@@ -94,8 +93,8 @@ private slots:
                         },
                         key);
                     d.bbEditarLimiteClick();
-                    QCOMPARE(CurrentBoardConfig.LimTipo[1], 1);
-                    QCOMPARE(CurrentBoardConfig.LimSR[1], 500.0);
+                    QCOMPARE(d.Record.LimTipo[1], 1);
+                    QCOMPARE(d.Record.LimSR[1], 500.0);
                 },
                 key);
             w.actConfigura->trigger();

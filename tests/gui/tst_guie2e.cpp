@@ -57,7 +57,6 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, kind);
         m_errors.clear();
-        CurrentBoardConfig = BoardConfig{};
         MainWindow w;
         w.SetProgramDir(m_dir.path());
         w.tAutoAbre->stop();

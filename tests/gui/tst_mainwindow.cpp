@@ -38,7 +38,6 @@ private slots:
     void init() {
         m_errors.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        CurrentBoardConfig = BoardConfig{};
     }
 
     void singleInstance() {
@@ -146,8 +145,10 @@ private slots:
             titles << s->windowTitle();
         QCOMPARE(titles, (QStringList{u"Otro"_s, u"B"_s, u"C"_s})); // the stored name wins
         QCOMPARE(boards[0]->Config.Nombre, u"Otro.qvb"_s);
-        QCOMPARE(boards[2]->Config.Elem, uint8_t(0)); // read from the first file's directory: not there
-        QCOMPARE(boards[2]->Config.BoardDir, dir.path() + u'/');
+        // Each board is read from, and belongs to, its own file's folder.
+        QCOMPARE(boards[1]->Config.BoardDir, dir.path() + u'/');
+        QCOMPARE(boards[2]->Config.Elem, uint8_t(elAlfa));
+        QCOMPARE(boards[2]->Config.BoardDir, other.path() + u'/');
         QVERIFY(w.pbEnviaTextos->isEnabled());
         w.mdiArea()->setActiveSubWindow(w.mdiArea()->subWindowList().first()); // a clock: its command shows
         QVERIFY(w.actEnviaHora->isEnabled());
@@ -183,7 +184,7 @@ private slots:
         w.OpenBoards({dir.filePath(u"Reloj.qvb"_s), dir.filePath(u"Crono.qvb"_s), dir.filePath(u"Textos.qvb"_s)});
         QList<QMdiSubWindow*> subs = w.mdiArea()->subWindowList();
         w.mdiArea()->setActiveSubWindow(subs[0]);
-        QCOMPARE(CurrentBoardConfig.Nombre, u"Reloj.qvb"_s); // activation copies the record back
+        QCOMPARE(w.ActiveBoard()->Config.Nombre, u"Reloj.qvb"_s);
         QVERIFY(w.actEnviaHora->isVisible());
         QVERIFY(w.actEnviaAlarmas->isVisible());
         QVERIFY(w.actCorta->isVisible()); // the crono-timer step decides: no crono-timer, edit buttons shown

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "GeneralSettingsDialog.h"
 #include "BoardConfigDialog.h"
+#include "DailyClockSync.h"
 #include "DeviceLists.h"
 #include "ErrorDisplay.h"
 #include "IniFile.h"
@@ -43,7 +44,7 @@ class TestNewBoards : public QObject {
         w->tAutoAbre->stop();
         w->NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
         w->NetConfig()->Settings.port = kPort;
-        w->SyncWaitMs = 10;
+        w->DailySync()->WaitAfterSearchMs = 10;
         return w;
     }
 
@@ -66,19 +67,18 @@ private slots:
     void init() {
         m_errors.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        CurrentBoardConfig = BoardConfig{};
     }
 
     void newBoardDialog() {
         NewBoardDialog d;
-        CurrentBoardConfig.Nombre = u"Varadex 1"_s;
-        CurrentBoardConfig.ElemER = 0xFF, CurrentBoardConfig.ElemEL = 0xFFF;
+        d.Record.Nombre = u"Varadex 1"_s;
+        d.Record.ElemER = 0xFF, d.Record.ElemEL = 0xFFF;
         d.FormShow();
         QVERIFY(!d.rbRelojAlarmas->isEnabled());
         d.bAceptarNvoClick(); // only text lines, as it starts
-        QCOMPARE(int(CurrentBoardConfig.Elem), int(elAlfa));
-        QCOMPARE(int(CurrentBoardConfig.ElemER), 0);
-        QCOMPARE(int(CurrentBoardConfig.ElemEL), 0);
+        QCOMPARE(int(d.Record.Elem), int(elAlfa));
+        QCOMPARE(int(d.Record.ElemER), 0);
+        QCOMPARE(int(d.Record.ElemEL), 0);
         QCOMPARE(d.result(), int(QDialog::Accepted));
 
         d.chbAlfa->setChecked(false);
@@ -93,25 +93,25 @@ private slots:
         d.rgColor->button(1)->setChecked(true);
         d.rgLimitesNum->button(2)->setChecked(true); // with no numeric fields it is set all the same
         d.bAceptarNvoClick();
-        QCOMPARE(int(CurrentBoardConfig.Elem), int(elReloj));
-        QCOMPARE(int(CurrentBoardConfig.ElemER), int(erMulti));
-        QCOMPARE(CurrentBoardConfig.MultiNumero, 5);
-        QCOMPARE(int(CurrentBoardConfig.ElemEL), 0x48F);
-        QCOMPARE(CurrentBoardConfig.NumLimites, 2);
+        QCOMPARE(int(d.Record.Elem), int(elReloj));
+        QCOMPARE(int(d.Record.ElemER), int(erMulti));
+        QCOMPARE(d.Record.MultiNumero, 5);
+        QCOMPARE(int(d.Record.ElemEL), 0x48F);
+        QCOMPARE(d.Record.NumLimites, 2);
 
         // Names: cancelling restores the name; accepting an empty one is refused.
         d.FormShow();
         d.eNombre->clear();
         d.bCancelarNvoClick();
         QVERIFY(m_errors.isEmpty());
-        QCOMPARE(CurrentBoardConfig.Nombre, u"Varadex 1"_s);
+        QCOMPARE(d.Record.Nombre, u"Varadex 1"_s);
         d.eNombre->clear();
         d.bAceptarNvoClick();
         QCOMPARE(m_errors, QStringList{u"Tiene que escribir un nombre para el nuevo Varadex"_s});
         QCOMPARE(d.eNombre->text(), u"Varadex 1"_s);
         d.eNombre->setText(u"Prensa 4"_s);
         QVERIFY(d.FormClose()); // the close box keeps a typed name
-        QCOMPARE(CurrentBoardConfig.Nombre, u"Prensa 4"_s);
+        QCOMPARE(d.Record.Nombre, u"Prensa 4"_s);
     }
 
     void newBoardCommand() {
@@ -238,7 +238,12 @@ private slots:
         QCOMPARE(readAll(dir.filePath(u"127.0.5.2"_s)).size(), before);
         w->Clock = [&] { return QDateTime(day.addDays(1), QTime(9, 0)); };
         w->tRelojesAutoSyncTimer();
+        // Turned off in the general settings while that run is under way: once it has ended,
+        // nothing comes round again.
+        w->General.AutoSync = false;
         QTRY_VERIFY_WITH_TIMEOUT(readAll(dir.filePath(u"127.0.5.2"_s)).size() > before, 20000);
+        QTRY_COMPARE(DateTimeText::datePart(w->General.SyncDate), day.addDays(1));
+        QVERIFY(!w->tRelojesAutoSync->isActive());
     }
 
     void programDirectory() {

@@ -80,7 +80,6 @@ private:
         qInfo("operator sequence seed %u (replay: QUORVEL_SEQ_SEED=%u QUORVEL_SEQ_RUNS=1)", seed, seed);
         QRandomGenerator rng(seed);
         const QStringList names = m_boards.keys();
-        CurrentBoardConfig = BoardConfig{};
         MainWindow w;
         w.SetProgramDir(m_dir.path());
         w.tAutoAbre->stop();

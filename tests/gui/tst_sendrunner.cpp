@@ -73,7 +73,7 @@ private slots:
                        r.ShowError(u"No pudo programar la hora, intenta de nuevo"_s);
                        throw QuorvelError(u"'x' is not a valid integer value"_s);
                    },
-                   [&](const QByteArray&, bool ok) { doneCalled = true, doneOk = ok; });
+                   Completion(&runner, [&](const QByteArray&, bool ok) { doneCalled = true, doneOk = ok; }));
         QVERIFY(finished.wait(5000));
         QCOMPARE(m_errors, (QStringList{u"No pudo programar la hora, intenta de nuevo"_s,
                                         u"'x' is not a valid integer value"_s}));

@@ -81,7 +81,6 @@ private slots:
     void mainWindowWithEveryBoardKind() {
         QFETCH(QString, board);
         QFETCH(QSize, screen);
-        CurrentBoardConfig = BoardConfig{};
         MainWindow w;
         w.SetProgramDir(m_boardsDir.path());
         w.tAutoAbre->stop();
@@ -117,7 +116,6 @@ private slots:
     }
     void deviceListsAfterASearch() {
         QFETCH(QSize, screen);
-        CurrentBoardConfig = BoardConfig{};
         MainWindow w;
         w.SetProgramDir(m_boardsDir.path());
         w.tAutoAbre->stop();
@@ -146,7 +144,6 @@ private slots:
     }
     void configurationPages() {
         QFETCH(QString, board);
-        CurrentBoardConfig = BoardConfig{};
         MainWindow w;
         w.SetProgramDir(m_boardsDir.path());
         w.tAutoAbre->stop();

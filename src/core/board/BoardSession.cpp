@@ -80,10 +80,19 @@ SendOps::SendContext BoardSession::OwnSnapshot() const {
     return c;
 }
 
+bool BoardSession::PrepareNumbers(Kind kind) {
+    // The data file first, when the board names one: a missing file leaves the values as they
+    // are, a file that could not be used sends nothing. Then the view gathers what it shows.
+    if (!Config.NumUsrFile.isEmpty() && (kind == Kind::Numbers || Config.NumAutoRead == 1))
+        if (ReadNumFile() == NumRead::Failed)
+            return false;
+    return !Prepare || Prepare(kind);
+}
+
 bool BoardSession::RunKind(Kind kind, SessionSender::Done done, const SendOps::SendContext* prepared) {
     if (!Sender || Sender->Busy())
         return false;
-    if ((kind == Kind::Numbers || kind == Kind::NumFields) && Prepare && !Prepare(kind))
+    if ((kind == Kind::Numbers || kind == Kind::NumFields) && !prepared && !PrepareNumbers(kind))
         return false;
     SendOps::SendContext c = prepared ? *prepared : (Snapshot ? Snapshot() : OwnSnapshot());
     if (Config.MAs == 1 && (kind == Kind::MetActSet || kind == Kind::MetActValues))
@@ -94,9 +103,8 @@ bool BoardSession::RunKind(Kind kind, SessionSender::Done done, const SendOps::S
 }
 
 void BoardSession::RequestDigger() {
-    QPointer<BoardSession> self(this);
-    RunKind(Kind::DiggerData, [self](const QByteArray& reply, bool) {
-        if (!self || reply.isEmpty())
+    RunKind(Kind::DiggerData, Completion(this, [self = this](const QByteArray& reply, bool) {
+        if (reply.isEmpty())
             return;
         try {
             WriteDiggerReply(self->DataPath(self->Config.DiggFile), reply, self->Config.DiggAgrega, self->Config.DiggEstampa,
@@ -106,7 +114,7 @@ void BoardSession::RequestDigger() {
         }
         if (self->DiggerReply)
             self->DiggerReply(reply);
-    });
+    }));
 }
 
 // ---- Values files ---------------------------------------------------------------------------
@@ -198,6 +206,17 @@ void BoardSession::StartDigger() {
     }
 }
 
+void BoardSession::FollowElements() {
+    if (!Config.has(elReloj))
+        tRelojTmrAutoSync->stop();
+    if (!Config.has(elNum) || Config.NumCampos <= 0)
+        tNumTmrAutoRd->stop();
+    if (!Config.has(elMetAct))
+        tMATmrAutoRd->stop();
+    if (Config.DiggFile.isEmpty() || !Config.DiggAuto)
+        tDiggTmrAuto->stop();
+}
+
 void BoardSession::StartAll() {
     StartClockSync();
     if (Config.has(elNum) && Config.NumCampos > 0)
@@ -250,7 +269,7 @@ void BoardSession::tMATmrAutoRdTimer() {
                         // Boards 1 to 3, then the numeric fields: one job, so nothing slips between.
                         // The numeric values are gathered as their own command does.
                         const bool numbers = Config.has(elNum);
-                        if (numbers && Prepare && !Prepare(Kind::Numbers))
+                        if (numbers && !PrepareNumbers(Kind::Numbers))
                             throw SkipTick{};
                         const SendOps::SendContext c = Snapshot ? Snapshot() : OwnSnapshot();
                         Sender->Run(Config, u"metact-boards"_s,
@@ -300,11 +319,7 @@ void BoardSession::tRelojTmrAutoSyncTimer() {
     const SendOps::AutoSyncPlan d = SendOps::AutoSyncDecision(Config, Clock().date());
     if (d.sync) {
         // A refused send reports "not done": the next tick tries again.
-        QPointer<BoardSession> self(this);
-        if (RunKind(Kind::Time, [self](const QByteArray&, bool) {
-                if (self)
-                    self->LogEvent(EventLog::Sincronizados);
-            }))
+        if (RunKind(Kind::Time, Completion(this, [this](const QByteArray&, bool) { LogEvent(EventLog::Sincronizados); })))
             Config.SyncDone = true; // a board that did not answer still counts as done for the day
     }
     if (d.clearDone)

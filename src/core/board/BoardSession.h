@@ -1,5 +1,6 @@
 #pragma once
 #include "BoardConfig.h"
+#include "Completion.h"
 #include "LinkThread.h"
 #include "SendOps.h"
 
@@ -13,11 +14,12 @@ class QTimer;
 class SessionSender {
 public:
     virtual ~SessionSender() = default;
-    using Done = std::function<void(const QByteArray& reply, bool ok)>;
+    using Done = Completion;
     // Whether a send now would be refused.
     virtual bool Busy() const = 0;
     // Runs job for board; kind names what it sends ("values", "time", ...). false when refused.
-    // done runs once when the job has ended, with the board's reply and whether it ran to its end.
+    // done runs once when the job has ended, with the board's reply and whether it ran to its end,
+    // unless its context has gone by then.
     virtual bool Run(const BoardConfig& board, const QString& kind, SendJob job, Done done) = 0;
 };
 
@@ -45,7 +47,8 @@ public:
     // ---- Hooks of a view (all optional) ----
     // What a send takes; without it, OwnSnapshot.
     std::function<SendOps::SendContext()> Snapshot;
-    // Runs before a numeric send gathers its values; false sends nothing.
+    // Runs before a numeric send gathers its values, after the data file has been read; false
+    // sends nothing.
     std::function<bool(SendPlans::Kind)> Prepare;
     // A values file has been read into NumValores / MAValores (file name for the status line).
     std::function<void()> NumValuesRead;
@@ -64,6 +67,9 @@ public:
     // Runs the operation of kind as the window's command does; false (nothing sent) when the
     // sender refuses or Prepare stops it.
     bool RunKind(SendPlans::Kind kind, SessionSender::Done done = {}, const SendOps::SendContext* prepared = nullptr);
+    // What a numeric send does before it takes its values, from a command or a timer alike: the
+    // data file read first, then the view's Prepare. false when nothing may be sent.
+    bool PrepareNumbers(SendPlans::Kind kind);
     // The digger data request; the reply is written to the digger file.
     void RequestDigger();
 
@@ -77,6 +83,8 @@ public:
     void StartNumReading(); // reads the numeric file at once, then tNumTmrAutoRd
     void StartMAReading();  // reads the goal/actual file at once, then tMATmrAutoRd
     void StartDigger();     // tDiggTmrAuto
+    // Stops the timers of the elements the record no longer has (after a rebuild).
+    void FollowElements();
     // All four for a board with no view, in the order the window builds them.
     void StartAll();
     void StopAll();

@@ -1,7 +1,5 @@
 #include "BoardConfig.h"
 
-BoardConfig CurrentBoardConfig;
-
 void NumericReset(BoardConfig& cfg, DateTimeValue now) {
     cfg.TitTab.clear();
     cfg.NumUsrFile.clear();

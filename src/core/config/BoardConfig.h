@@ -318,7 +318,6 @@ struct BoardConfig {
 
 // The program-wide record: the board file reader fills it, the writer stores it, the dialogs
 // edit it. Created zeroed with the program.
-extern BoardConfig CurrentBoardConfig;
 
 // Clears the numeric element as reading a board without numeric fields does; names, limits
 // and NumLimites keep what they held.

@@ -714,9 +714,3 @@ void WriteBoardFile(const BoardConfig& cfg, const QString& name) {
     WriteBoardIni(cfg, ini, fname);
     ini.save();
 }
-
-void ReadBoardFile(const QString& name) {
-    ReadBoardFile(CurrentBoardConfig, name, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
-}
-
-void WriteBoardFile(const QString& name) { WriteBoardFile(CurrentBoardConfig, name); }

@@ -33,10 +33,6 @@ void ReadBoardFile(BoardConfig& cfg, const QString& name, DateTimeValue now);
 // replaced whole or not at all; throws QuorvelError "Unable to write to <path>" on failure.
 void WriteBoardFile(const BoardConfig& cfg, const QString& name);
 
-// The same on the program-wide record, at the current time.
-void ReadBoardFile(const QString& name);
-void WriteBoardFile(const QString& name);
-
 // The key-by-key work on an already loaded file, for tools that hold the file themselves.
 void ReadBoardIni(BoardConfig& cfg, const IniFile& ini, const QString& completedName, DateTimeValue now);
 void WriteBoardIni(const BoardConfig& cfg, IniFile& ini, const QString& completedName);

@@ -10,7 +10,8 @@
 constexpr int kMaxAutoAbre = 250;
 
 // Values of the general settings that belong to the program rather than to a board. ModoReloj,
-// Tiempohora, Tiempofecha and SincRel live in the board record (CurrentBoardConfig).
+// Tiempohora, Tiempofecha and SincRel live in a board record: the program's own, which every
+// board read by the program starts from.
 struct GeneralSettings {
     QStringList AutoAbreLista;
     bool AutoSync = false;
@@ -31,9 +32,8 @@ QString GeneralSettingsFileName();
 void LoadGeneralSettings(const QString& path, GeneralSettings& gs, BoardConfig& cfg, DateTimeValue now);
 void SaveGeneralSettings(const QString& path, const GeneralSettings& gs, const BoardConfig& cfg);
 
-// Reads a board file as opening it in the program does: the program-wide record as the main
-// window leaves it (serial defaults, the general settings at generalPath, empty for defaults),
-// then the file. A name without an extension is the board file NAME.qvb. The general settings
+// Reads a board file as opening it in the program does: the program's own record (serial
+// defaults, the general settings at generalPath, empty for defaults), then the file. A name without an extension is the board file NAME.qvb. The general settings
 // go to *gs when asked for. Throws QuorvelError "No existe el archivo <file>" when it is missing.
 BoardConfig OpenBoardFile(const QString& file, const QString& generalPath, const QDateTime& now,
                           GeneralSettings* gs = nullptr);

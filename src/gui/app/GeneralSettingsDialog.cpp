@@ -23,8 +23,8 @@
 
 using namespace Qt::StringLiterals;
 
-GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, QWidget* parent)
-    : QDialog(parent, Qt::Tool), m_general(general) {
+GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, BoardConfig& clocks, QWidget* parent)
+    : QDialog(parent, Qt::Tool), m_general(general), m_clocks(clocks) {
     setObjectName(u"fConfigGeneral"_s);
     setWindowTitle(u"Configuracion General"_s);
     setModal(true);
@@ -164,10 +164,10 @@ void GeneralSettingsDialog::FormShow() {
     if (!m_shownBefore)
         pages->setCurrentWidget(tsAuto); // the first time on "Auto"; later on the page last shown
     m_shownBefore = true;
-    if (QAbstractButton* b = rgModoReloj->button(CurrentBoardConfig.ModoReloj))
+    if (QAbstractButton* b = rgModoReloj->button(m_clocks.ModoReloj))
         b->setChecked(true);
-    seHora->setValue(CurrentBoardConfig.Tiempohora);
-    seFecha->setValue(CurrentBoardConfig.Tiempofecha);
+    seHora->setValue(m_clocks.Tiempohora);
+    seFecha->setValue(m_clocks.Tiempofecha);
     cbRelojesAutoSync->setChecked(m_general.AutoSync);
     clbAbrir->clear();
     for (const QString& f : QDir(ProgramDir).entryList({u"*.qvb"_s}, QDir::Files)) {
@@ -177,7 +177,7 @@ void GeneralSettingsDialog::FormShow() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(m_general.AutoAbreLista.contains(f) ? Qt::Checked : Qt::Unchecked);
     }
-    chkbxSincReloj->setChecked(CurrentBoardConfig.SincRel);
+    chkbxSincReloj->setChecked(m_clocks.SincRel);
     edSmtp->setText(m_general.SmtpServer);
     seSmtpPuerto->setValue(m_general.SmtpPort);
     edSmtpCuenta->setText(m_general.SmtpLogin);
@@ -186,7 +186,7 @@ void GeneralSettingsDialog::FormShow() {
     sePop3Puerto->setValue(m_general.Pop3Port);
     edSmtpClave->clear(); // a password is never shown
     edPop3Clave->clear();
-    pages->setTabVisible(pages->indexOf(tsMetaActual), CurrentBoardConfig.has(elMetAct));
+    pages->setTabVisible(pages->indexOf(tsMetaActual), GoalBoardActive);
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     QStringList found;
     for (const QSerialPortInfo& p : ports)
@@ -206,9 +206,9 @@ void GeneralSettingsDialog::FormShow() {
 }
 
 void GeneralSettingsDialog::FormClose() {
-    CurrentBoardConfig.ModoReloj = rgModoReloj->checkedId();
-    CurrentBoardConfig.Tiempohora = seHora->value();
-    CurrentBoardConfig.Tiempofecha = seFecha->value();
+    m_clocks.ModoReloj = rgModoReloj->checkedId();
+    m_clocks.Tiempohora = seHora->value();
+    m_clocks.Tiempofecha = seFecha->value();
     m_general.AutoSync = cbRelojesAutoSync->isChecked();
     m_general.SyncDone = false;
     m_general.AutoAbreLista.clear();
@@ -216,7 +216,7 @@ void GeneralSettingsDialog::FormClose() {
         if (clbAbrir->item(i)->checkState() == Qt::Checked)
             m_general.AutoAbreLista << clbAbrir->item(i)->text();
     clbAbrir->clear();
-    CurrentBoardConfig.SincRel = chkbxSincReloj->isChecked();
+    m_clocks.SincRel = chkbxSincReloj->isChecked();
     m_general.SmtpServer = edSmtp->text().trimmed();
     m_general.SmtpPort = seSmtpPuerto->value();
     m_general.SmtpLogin = edSmtpCuenta->text().trimmed();

@@ -17,9 +17,12 @@ class QTabWidget;
 class GeneralSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    GeneralSettingsDialog(GeneralSettings& general, QWidget* parent = nullptr);
+    // clocks holds the program's clock display values (ModoReloj, Tiempohora, Tiempofecha) and
+    // SincRel: what boards without a clock of their own take.
+    GeneralSettingsDialog(GeneralSettings& general, BoardConfig& clocks, QWidget* parent = nullptr);
 
     QString ProgramDir;
+    bool GoalBoardActive = false; // the "MetaActual" page is shown for a goal/actual board
     void FormShow();
     void FormClose();
 
@@ -47,5 +50,6 @@ protected:
 
 private:
     GeneralSettings& m_general;
+    BoardConfig& m_clocks;
     bool m_shownBefore = false;
 };

@@ -8,6 +8,7 @@
 #include "SendRunner.h"
 #include "GeneralSettingsDialog.h"
 #include "BoardConfigDialog.h"
+#include "DailyClockSync.h"
 #include "NewBoardDialog.h"
 #include "SendOps.h"
 #include "DeviceLists.h"
@@ -94,7 +95,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_configuracion = new BoardConfigDialog(this);
     m_nuevo = new NewBoardDialog(this);
     m_secrets = new CredentialStore(this);
-    m_configGeneral = new GeneralSettingsDialog(General, this);
+    m_configGeneral = new GeneralSettingsDialog(General, ProgramRecord, this);
     m_configGeneral->Secrets = m_secrets;
     ShowNuevo = [](NewBoardDialog& d) { return d.exec() == QDialog::Accepted; };
     ShowGeneral = [](GeneralSettingsDialog& d) { d.exec(); };
@@ -157,8 +158,8 @@ MainWindow::MainWindow(QWidget* parent)
     m_programDir = ProgramDirFor(QCoreApplication::applicationDirPath());
     m_configGeneral->ProgramDir = m_programDir;
     EnableBoardCommands(false);
-    CurrentBoardConfig.puerto = 0;
-    CurrentBoardConfig.bps = 2;
+    ProgramRecord.puerto = 0;
+    ProgramRecord.bps = 2;
     m_mainLink = new LinkThread(this);
 
     tAutoAbre = new QTimer(this);
@@ -166,21 +167,38 @@ MainWindow::MainWindow(QWidget* parent)
     tAutoAbre->setInterval(3000);
     connect(tAutoAbre, &QTimer::timeout, this, &MainWindow::tAutoAbreTimer);
     tAutoAbre->start();
-    tRelojesAutoSync = new QTimer(this);
-    tRelojesAutoSync->setObjectName(u"tRelojesAutoSync"_s);
-    connect(tRelojesAutoSync, &QTimer::timeout, this, &MainWindow::tRelojesAutoSyncTimer);
+    m_dailySync = new DailyClockSync(this);
+    tRelojesAutoSync = m_dailySync->Timer();
+    m_dailySync->Settings = [this] { return DailyClockSync::Day{General.AutoSync, DateTimeText::datePart(General.SyncDate), General.SyncDone}; };
+    m_dailySync->Today = [this] { return Clock().date(); };
+    m_dailySync->Search = [this](std::function<void(bool)> next) { m_devices->actFindLeds([next] { next(true); }); };
+    m_dailySync->Searched = [this] { // the bar to its end while the devices settle
+        pbEnviaTextos->setRange(0, 100);
+        pbEnviaTextos->setValue(pbEnviaTextos->maximum());
+    };
+    m_dailySync->SendTimes = [this](std::function<void()> next) { SincronizaRelojes(std::move(next)); };
+    m_dailySync->RecordDay = [this] {
+        General.SyncDone = true;
+        General.SyncDate = DateTimeText::fromDate(Clock().date());
+        try {
+            SaveGeneralSettings(GeneralSettingsPath(), General, ProgramRecord);
+            return true;
+        } catch (const QuorvelError& e) {
+            ErrorDisplay::Show(this, e.message());
+            return false; // the check stays stopped
+        }
+    };
+    m_dailySync->Ended = [this] { pbEnviaTextos->setValue(pbEnviaTextos->minimum()); };
     try {
         const DateTimeValue now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
-        LoadGeneralSettings(m_programDir + u"ConfigGeneral.qvb"_s, General, CurrentBoardConfig, now);
+        LoadGeneralSettings(m_programDir + u"ConfigGeneral.qvb"_s, General, ProgramRecord, now);
         m_secrets->Load();
         m_configuracion->SerialDevices = General.SerialDevices;
         m_net->Settings.broadcast = QHostAddress(General.BroadcastAddress);
         m_net->Settings.port = static_cast<quint16>(General.BroadcastPort);
-        if (General.AutoSync) {
-            if (DateTimeText::datePart(now) > DateTimeText::datePart(General.SyncDate) && General.SyncDone)
-                General.SyncDone = false;
-            tRelojesAutoSync->start(30000);
-        }
+        if (General.AutoSync && DateTimeText::datePart(now) > DateTimeText::datePart(General.SyncDate) && General.SyncDone)
+            General.SyncDone = false;
+        m_dailySync->Start(30000);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
     }
@@ -251,7 +269,7 @@ void MainWindow::SendCommand(QAction* action) {
         if (pauseMA && guard)
             guard->tMATmrAutoRd->start();
     };
-    if (!w->RunKind(*kind, finish))
+    if (!w->RunKind(*kind, Completion(this, finish)))
         finish({}, false); // busy: nothing was sent
 }
 
@@ -261,16 +279,31 @@ void MainWindow::actConfiguraVaradexExecute() {
         Inform(u"No hay Varadex abiertos para configurar"_s);
         return;
     }
+    // The dialog edits a copy of this board's record, read again from its own file. What it
+    // hands back goes to that file and that window, whatever opens, closes or takes the focus
+    // while it is open.
+    QPointer<BoardWindow> board(w);
+    BoardConfig record = w->Config;
     try {
-        CurrentBoardConfig.Nombre = w->Config.Nombre;
-        ReadBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
-        ShowConfiguracion(*m_configuracion);
-        WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre); // whether or not anything changed
-        w->LoadBoardConfig();
-        w->BuildView();
+        ReadBoardFile(record, record.Nombre, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
+        return;
     }
+    m_configuracion->Record = record;
+    ShowConfiguracion(*m_configuracion);
+    record = m_configuracion->Record;
+    m_configuracion->Record = BoardConfig{};
+    try {
+        WriteBoardFile(record, record.Nombre); // whether or not anything changed
+    } catch (const QuorvelError& e) {
+        ErrorDisplay::Show(this, e.message());
+        return;
+    }
+    if (!board)
+        return; // closed meanwhile: its file has what was accepted
+    board->Config = record;
+    board->BuildView();
 }
 
 void MainWindow::NumLeeDatosCommand() {
@@ -651,8 +684,8 @@ BoardWindow* MainWindow::ActiveBoard() const {
     return s ? qobject_cast<BoardWindow*>(s->widget()) : nullptr;
 }
 
-BoardWindow* MainWindow::CreateBoardWindow(const QString& name) {
-    auto* child = new BoardWindow;
+BoardWindow* MainWindow::CreateBoardWindow(const BoardConfig& record, const QString& name) {
+    auto* child = new BoardWindow(record);
     child->Runner = Runner();
     // Counter frames of "Internet" boards go by mail, with the settings and the password as they
     // are when the send starts (the window asks on the GUI thread; the mail goes on the worker).
@@ -696,17 +729,22 @@ void MainWindow::actArchivoAbrirVaradexExecute() {
     OpenBoards(dialog.selectedFiles());
 }
 
+BoardConfig MainWindow::ReadBoardRecord(const QString& path) const {
+    const QFileInfo fi(path);
+    BoardConfig record = ProgramRecord;
+    record.BoardDir = fi.absolutePath() + u'/';
+    record.Nombre = fi.fileName();
+    ReadBoardFile(record, record.Nombre, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
+    return record;
+}
+
 void MainWindow::OpenBoards(const QStringList& files) {
     if (files.isEmpty())
         return;
-    CurrentBoardConfig.BoardDir = QFileInfo(files.first()).absolutePath() + u'/';
     for (const QString& file : files) {
         try {
-            const QString name = QFileInfo(file).fileName();
-            CurrentBoardConfig.Nombre = name;
-            ReadBoardFile(CurrentBoardConfig, name, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
-            BoardWindow* w = CreateBoardWindow(CurrentBoardConfig.Nombre);
-            w->LoadBoardConfig();
+            const BoardConfig record = ReadBoardRecord(file);
+            BoardWindow* w = CreateBoardWindow(record, record.Nombre);
             if (!BoardWindows().isEmpty()) {
                 EnableBoardCommands(true);
                 w->FitSize();
@@ -750,7 +788,6 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
     auto* child = sub ? qobject_cast<BoardWindow*>(sub->widget()) : nullptr;
     if (!child)
         return;
-    child->StoreBoardConfig();
     if (ApplicationTitle() != "Quorvelclock"_L1)
         AdaptToolBar(child->Config);
 }
@@ -767,10 +804,13 @@ QString MainWindow::ProgramDirFor(const QString& applicationDir) {
 }
 
 void MainWindow::actFileNewVaradex1Execute() {
-    BoardConfig& c = CurrentBoardConfig;
-    c.Nombre = u"Varadex %1"_s.arg(BoardWindows().size() + 1);
+    // A new board starts from the active board's record, as a template, or from the program's.
+    BoardWindow* active = ActiveBoard();
+    m_nuevo->Record = active ? active->Config : ProgramRecord;
+    m_nuevo->Record.Nombre = u"Varadex %1"_s.arg(BoardWindows().size() + 1);
     if (!ShowNuevo(*m_nuevo))
         return;
+    BoardConfig c = m_nuevo->Record;
     if (c.has(elAlfa)) {
         c.AnchoLinea = 40, c.NumLineas = 8, c.NumColumnas = 3;
         static const int widths[kMaxColumnas] = {20, 5, 15, 1, 1, 1, 1, 1, 1};
@@ -801,7 +841,7 @@ void MainWindow::actFileNewVaradex1Execute() {
         ErrorDisplay::Show(this, e.message());
         return; // no window for a board that could not be written
     }
-    CreateBoardWindow(CompleteBoardName(c.Nombre));
+    CreateBoardWindow(c, CompleteBoardName(c.Nombre));
     if (!BoardWindows().isEmpty())
         EnableBoardCommands(true);
     actConfiguraVaradexExecute();
@@ -837,21 +877,16 @@ void MainWindow::tAutoAbreTimer() {
 
 void MainWindow::AutoAbre() {
     tAutoAbre->stop(); // for good
-    CurrentBoardConfig.BoardDir = m_programDir;
-    const DateTimeValue now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
     for (const QString& entry : AutoAbreLista) {
         try {
             const QString name = PlainFileName(entry);
-            CurrentBoardConfig.Nombre = name;
-            ReadBoardFile(CurrentBoardConfig, name, now);
             bool open = false;
             for (QMdiSubWindow* s : m_mdi->subWindowList())
-                open = open || s->windowTitle() == WindowTitle(CurrentBoardConfig.Nombre);
+                open = open || s->windowTitle() == WindowTitle(name);
             if (open)
                 continue;
-            ReadBoardFile(CurrentBoardConfig, name, now);
-            BoardWindow* w = CreateBoardWindow(CurrentBoardConfig.Nombre);
-            w->LoadBoardConfig();
+            const BoardConfig record = ReadBoardRecord(m_programDir + name);
+            BoardWindow* w = CreateBoardWindow(record, record.Nombre);
             if (!BoardWindows().isEmpty()) {
                 EnableBoardCommands(true);
                 w->FitSize();
@@ -873,8 +908,9 @@ void MainWindow::SincronizaRelojes(std::function<void()> done) {
         if (m_net->Equipos.contains(mac))
             ips << m_net->Equipos[mac].Ip;
     }
-    const int contAddr = CurrentBoardConfig.ContAddr, modo = CurrentBoardConfig.ModoReloj;
-    const Frames::ClockTimes clock = Frames::ClockTimes::of(CurrentBoardConfig);
+    // The program's values, not whichever board was last looked at: the run is everybody's.
+    const int contAddr = ProgramRecord.ContAddr, modo = ProgramRecord.ModoReloj;
+    const Frames::ClockTimes clock = Frames::ClockTimes::of(ProgramRecord);
     const QString logDir = m_programDir;
     // One job for the whole run, queued behind whatever the main link is doing. Each device's
     // log line is written on the worker as soon as that device is done, stamped with that
@@ -896,62 +932,36 @@ void MainWindow::SincronizaRelojes(std::function<void()> done) {
     });
 }
 
-void MainWindow::runDailySync(bool recordDay) {
-    // Search, the bar to its end, a second's wait, every device, the bar back.
-    m_devices->actFindLeds([this, recordDay] {
-        pbEnviaTextos->setRange(0, 100);
-        pbEnviaTextos->setValue(pbEnviaTextos->maximum());
-        QTimer::singleShot(SyncWaitMs, this, [this, recordDay] {
-            SincronizaRelojes([this, recordDay] {
-                pbEnviaTextos->setValue(pbEnviaTextos->minimum());
-                if (recordDay) {
-                    General.SyncDone = true;
-                    General.SyncDate = DateTimeText::fromDate(Clock().date());
-                    try {
-                        SaveGeneralSettings(GeneralSettingsPath(), General, CurrentBoardConfig);
-                    } catch (const QuorvelError& e) {
-                        ErrorDisplay::Show(this, e.message());
-                        return; // the timer stays stopped
-                    }
-                }
-                tRelojesAutoSync->start(3600000);
-            });
-        });
-    });
-}
-
-void MainWindow::tRelojesAutoSyncTimer() {
-    tRelojesAutoSync->stop();
-    const QDate today = Clock().date();
-    const QDate syncDate = DateTimeText::datePart(General.SyncDate);
-    const bool due = (today == syncDate && !General.SyncDone) || today > syncDate;
-    if (due) {
-        runDailySync(true);
-        return;
-    }
-    if (today > syncDate && General.SyncDone)
-        General.SyncDone = false;
-    tRelojesAutoSync->start(3600000);
-}
+void MainWindow::tRelojesAutoSyncTimer() { m_dailySync->Check(); }
 
 void MainWindow::ConfiguracionGeneral1Click() {
     try {
-        LoadGeneralSettings(GeneralSettingsPath(), General, CurrentBoardConfig, DateTimeText::fromQDateTime(Clock()));
+        LoadGeneralSettings(GeneralSettingsPath(), General, ProgramRecord, DateTimeText::fromQDateTime(Clock()));
         m_configGeneral->ProgramDir = m_programDir;
+        const BoardWindow* active = ActiveBoard();
+        m_configGeneral->GoalBoardActive = active && active->Config.has(elMetAct);
         ShowGeneral(*m_configGeneral);
         if (m_boardLink) // the serial mapping as the dialog left it
             m_boardLink->SetSerialDevices(General.SerialDevices);
         m_configuracion->SerialDevices = General.SerialDevices;
         QDir().mkpath(m_programDir);
-        SaveGeneralSettings(GeneralSettingsPath(), General, CurrentBoardConfig);
+        SaveGeneralSettings(GeneralSettingsPath(), General, ProgramRecord);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
         return;
     }
+    // Boards without a clock of their own take the program's clock values, as reading them does.
+    for (BoardWindow* w : BoardWindows())
+        if (!w->Config.has(elReloj)) {
+            w->Config.ModoReloj = ProgramRecord.ModoReloj;
+            w->Config.Tiempohora = ProgramRecord.Tiempohora;
+            w->Config.Tiempofecha = ProgramRecord.Tiempofecha;
+            w->Config.SincRel = ProgramRecord.SincRel;
+        }
     if (General.AutoSync)
-        runDailySync(false); // at once; the day's record is left as it is
+        m_dailySync->RunNow(false); // at once; the day's record is left as it is
     else
-        tRelojesAutoSync->stop();
+        m_dailySync->Stop();
 }
 
 // ---- Mail -----------------------------------------------------------------------------------

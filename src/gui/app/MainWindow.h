@@ -27,6 +27,7 @@ class BoardConfigDialog;
 class NewBoardDialog;
 class GeneralSettingsDialog;
 class CredentialStore;
+class DailyClockSync;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -47,10 +48,10 @@ public:
     ~MainWindow() override;
 
     // ---- Boards ----
-    // Reads each file into CurrentBoardConfig and opens a window for it; BoardDir is the first
-    // file's directory. Stops at the first file that cannot be read (the error is shown).
+    // Reads each file into a record of its own and opens a window for it; each board's folder is
+    // its own file's. Stops at the first file that cannot be read (the error is shown).
     void OpenBoards(const QStringList& files);
-    BoardWindow* CreateBoardWindow(const QString& name);
+    BoardWindow* CreateBoardWindow(const BoardConfig& record, const QString& name);
     enum class TieRule { ByAddress, ByMac };
     void TieToDevice(BoardWindow* window, TieRule rule);
     static QString WindowTitle(const QString& name);
@@ -95,7 +96,7 @@ public:
     std::function<bool(NewBoardDialog&)> ShowNuevo;
     std::function<void(GeneralSettingsDialog&)> ShowGeneral;
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
-    int SyncWaitMs = 1000;
+    DailyClockSync* DailySync() const { return m_dailySync; }
 
     // ---- Mail ----
     CredentialStore* Secrets() const { return m_secrets; }
@@ -129,6 +130,13 @@ public:
 
     GeneralSettings General;
     QStringList& AutoAbreLista = General.AutoAbreLista;
+    // What every board read by this program starts from: the serial defaults and the general
+    // settings' clock display values, which a board without a clock of its own keeps. Each open
+    // board has its own record, in its window's session; this is nobody's board.
+    BoardConfig ProgramRecord;
+    // The record of the board file at path as this program reads it: the program's record, then
+    // the file, with its folder as the board's folder. Throws QuorvelError as reading does.
+    BoardConfig ReadBoardRecord(const QString& path) const;
 
     // Asks the operator Yes or No; tests answer instead.
     std::function<bool(const QString&)> Confirm;
@@ -177,7 +185,7 @@ private:
     NewBoardDialog* m_nuevo = nullptr;
     GeneralSettingsDialog* m_configGeneral = nullptr;
     CredentialStore* m_secrets = nullptr;
-    void runDailySync(bool recordDay);
+    DailyClockSync* m_dailySync = nullptr;
     QString m_programDir;
     QList<QAction*> m_boardCommands;
     bool m_reallyQuit = false;

@@ -112,7 +112,7 @@ void NewBoardDialog::showEvent(QShowEvent* e) {
 }
 
 void NewBoardDialog::FormShow() {
-    eNombre->setText(CurrentBoardConfig.Nombre);
+    eNombre->setText(Record.Nombre);
     EnablingRules();
 }
 
@@ -131,7 +131,7 @@ void NewBoardDialog::EnablingRules() {
 }
 
 void NewBoardDialog::bAceptarNvoClick() {
-    BoardConfig& c = CurrentBoardConfig;
+    BoardConfig& c = Record;
     c.Elem = 0, c.ElemES = 0, c.ElemER = 0, c.ElemEL = 0;
     if (chbAlfa->isChecked())
         c.Elem |= elAlfa;
@@ -176,18 +176,18 @@ void NewBoardDialog::bAceptarNvoClick() {
 }
 
 void NewBoardDialog::bCancelarNvoClick() {
-    eNombre->setText(CurrentBoardConfig.Nombre);
+    eNombre->setText(Record.Nombre);
     if (FormClose())
         done(QDialog::Rejected);
 }
 
 bool NewBoardDialog::FormClose() {
     if (!eNombre->text().isEmpty()) {
-        CurrentBoardConfig.Nombre = eNombre->text();
+        Record.Nombre = eNombre->text();
         return true;
     }
     ErrorDisplay::Show(this, u"Tiene que escribir un nombre para el nuevo Varadex"_s);
-    eNombre->setText(CurrentBoardConfig.Nombre);
+    eNombre->setText(Record.Nombre);
     eNombre->setFocus();
     return false;
 }

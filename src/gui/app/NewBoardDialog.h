@@ -1,4 +1,6 @@
 #pragma once
+#include "BoardConfig.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -8,12 +10,15 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-// Names a new board and chooses its elements; on "Aceptar" the element sets go into
-// CurrentBoardConfig. Created once and reused: the controls keep their last state.
+// Names a new board and chooses its elements; on "Aceptar" the element sets go into Record, the
+// new board's record, which the caller hands in and takes back. Created once and reused: the
+// controls keep their last state.
 class NewBoardDialog : public QDialog {
     Q_OBJECT
 public:
     explicit NewBoardDialog(QWidget* parent = nullptr);
+
+    BoardConfig Record; // the new board's record
 
     void FormShow();
     void EnablingRules();

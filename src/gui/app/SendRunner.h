@@ -1,5 +1,6 @@
 #pragma once
 #include "BoardConfig.h"
+#include "Completion.h"
 #include "LinkThread.h"
 
 #include <QObject>
@@ -20,8 +21,8 @@ public:
     // Runs job for board (its log is the one written). Returns false, having done nothing but
     // flicker the cursor, when the link is busy. done runs when the job has ended, on every
     // path: with the board's reply, and whether the job ran to its end (an error it raised has
-    // been shown by then).
-    using Done = std::function<void(const QByteArray& reply, bool ok)>;
+    // been shown by then); not at all when its context has gone.
+    using Done = Completion;
     bool Run(QWidget* window, const BoardConfig& board, SendJob job, Done done = {});
     bool Busy() const { return m_link.Busy(); }
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -56,9 +57,9 @@ QList<std::pair<int, int>> BoardWindow::MAValueCells() const {
 SendOps::SendContext BoardWindow::Snapshot() const {
     SendOps::SendContext c;
     c.board = Config;
-    c.in.clock = Frames::ClockTimes::of(CurrentBoardConfig);
-    c.currentActPorSenal = CurrentBoardConfig.ActPorSenal;
-    c.currentAltFormat = (CurrentBoardConfig.ElemEL & elLedAltFormat) != 0;
+    c.in.clock = Frames::ClockTimes::of(Config);
+    c.currentActPorSenal = Config.ActPorSenal;
+    c.currentAltFormat = (Config.ElemEL & elLedAltFormat) != 0;
     for (int r = 1; r <= qMin(Config.NumLineas, sgP->rowCount() - 1); ++r) {
         QStringList row;
         for (int k = 1; k < sgP->columnCount(); ++k)
@@ -100,12 +101,8 @@ SendOps::SendContext BoardWindow::Snapshot() const {
     return c;
 }
 
-bool BoardWindow::collectNumValues(Kind kind) {
-    // The values are collected from the grid: the data file first, when the board names one. A
-    // missing file leaves the grid as it is; a file that could not be used sends nothing.
-    if (!Config.NumUsrFile.isEmpty() && (kind == Kind::Numbers || Config.NumAutoRead == 1))
-        if (Session->ReadNumFile() == BoardSession::NumRead::Failed)
-            return false;
+bool BoardWindow::collectNumValues(Kind) {
+    // The values are collected from the grid, which the session has filled from the data file.
     for (const auto& [r, col] : NumValueCells()) {
         QString cell = sgN->cellText(r, col);
         const QString before = cell;
@@ -116,7 +113,7 @@ bool BoardWindow::collectNumValues(Kind kind) {
     return true;
 }
 
-bool BoardWindow::RunKind(Kind kind, SendRunner::Done done, const SendOps::SendContext* prepared) {
+bool BoardWindow::RunKind(Kind kind, Completion done, const SendOps::SendContext* prepared) {
     return Session->RunKind(kind, std::move(done), prepared);
 }
 
@@ -130,10 +127,10 @@ void BoardWindow::EnviaSemaforo(int light) {
 void BoardWindow::SolicitaDatosClick() { Session->RequestDigger(); }
 
 void BoardWindow::SolicitaCuentaClick() {
-    RunKind(Kind::DiggerCount, [this](const QByteArray& reply, bool) {
-        if (!reply.isEmpty())
-            pnlContCaption->setText(QString::fromLatin1(reply));
-    });
+    RunKind(Kind::DiggerCount, Completion(pnlContCaption, [this](const QByteArray& reply, bool) {
+                if (!reply.isEmpty())
+                    pnlContCaption->setText(QString::fromLatin1(reply));
+            }));
 }
 
 void BoardWindow::HoraClick() {
@@ -160,7 +157,7 @@ void BoardWindow::EnviaLedBrilloClick(int row) {
     c.in.row = row;
     c.in.level = level;
     QSpinBox* control = updwnBright[row];
-    if (RunKind(Kind::Brightness, [control](const QByteArray&, bool) { control->setEnabled(true); }, &c))
+    if (RunKind(Kind::Brightness, Completion(control, [control](const QByteArray&, bool) { control->setEnabled(true); }), &c))
         control->setEnabled(false);
 }
 
@@ -276,21 +273,29 @@ void BoardWindow::LedFontStep(bool up) {
 }
 
 void BoardWindow::ConfigContadorCycle() {
+    // The dialog edits a copy of this board's record; what it hands back goes to this board's
+    // file, and to this window while it is still open.
+    QPointer<BoardWindow> self(this);
+    QPointer<CounterDialog> d = new CounterDialog(this);
+    d->Record = Config;
+    if (ShowConfigContador)
+        ShowConfigContador(*d);
+    else
+        d->exec();
+    if (!d)
+        return; // the window went while the dialog was open, and took the dialog with it
+    const BoardConfig edited = d->Record;
+    delete d;
     try {
-        CurrentBoardConfig.Nombre = Config.Nombre;
-        ReadBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre, DateTimeText::fromQDateTime(Clock()));
-        StoreBoardConfig();
-        CounterDialog& d = *CounterDialog::Instance();
-        if (ShowConfigContador)
-            ShowConfigContador(d);
-        else
-            d.exec();
-        WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre);
-        LoadBoardConfig();
-        BuildView();
+        WriteBoardFile(edited, edited.Nombre);
     } catch (const QuorvelError& e) {
-        ErrorDisplay::Show(this, e.message());
+        ErrorDisplay::Show(self, e.message());
+        return; // the window keeps the record its file still has
     }
+    if (!self)
+        return;
+    Config = edited;
+    BuildView();
 }
 
 bool BoardWindow::eventFilter(QObject* o, QEvent* ev) {

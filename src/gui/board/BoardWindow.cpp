@@ -324,7 +324,7 @@ private:
 };
 } // namespace
 
-BoardWindow::BoardWindow(QWidget* parent)
+BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     : QWidget(parent), Session(new BoardSession(this)), Config(Session->Config), NumValores(Session->NumValores),
       MAValores(Session->MAValores) {
     setObjectName(u"MDIChild"_s);
@@ -637,7 +637,7 @@ BoardWindow::BoardWindow(QWidget* parent)
     m_clockTick->start(1000);
 
     resize(366, 833);
-    LoadBoardConfig();
+    Config = record;
     BuildView();
 }
 
@@ -645,8 +645,6 @@ BoardWindow::~BoardWindow() {
     Session->Sender = nullptr; // the session's timers may still be stopped by its own destruction
 }
 
-void BoardWindow::LoadBoardConfig() { Config = CurrentBoardConfig; }
-void BoardWindow::StoreBoardConfig() { CurrentBoardConfig = Config; }
 
 QString BoardWindow::GetDisplayAddress(int index) const {
     return QString::fromLatin1(Frames::GetDisplayAddress(index, Config.grupo));
@@ -677,6 +675,7 @@ void BoardWindow::updateClock() {
 // ---- BuildView ------------------------------------------------------------------------------
 
 void BoardWindow::BuildView() {
+    Session->FollowElements(); // a rebuilt board may have lost an element that had a timer
     // 1. Status bar
     sizeNamePanel();
     sbPanel0->setText(Config.Nombre);

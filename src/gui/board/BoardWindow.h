@@ -63,7 +63,8 @@ private:
 class BoardWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit BoardWindow(QWidget* parent = nullptr);
+    // A view of the board whose record is given; the window's session owns it from here on.
+    explicit BoardWindow(const BoardConfig& record = {}, QWidget* parent = nullptr);
     ~BoardWindow() override;
 
     // What the window shows and sends runs in its session; the window is its view.
@@ -72,8 +73,6 @@ public:
     IdxArray<QString, 1, kMaxCampos>& NumValores;
     IdxArray<QString, 1, kMaxCampos>& MAValores;
 
-    void LoadBoardConfig();  // CurrentBoardConfig -> window
-    void StoreBoardConfig(); // window -> CurrentBoardConfig
     void BuildView();
     void FitWidth();
     // The window at the size its content needs: FitWidth, widened where a grid or a caption
@@ -103,7 +102,7 @@ public:
     SendOps::SendContext Snapshot() const;
     // Runs the operation of kind as the window's command does; false (nothing sent) when the
     // link is busy. done runs when it has ended.
-    bool RunKind(SendPlans::Kind kind, SendRunner::Done done = {}, const SendOps::SendContext* prepared = nullptr);
+    bool RunKind(SendPlans::Kind kind, Completion done = {}, const SendOps::SendContext* prepared = nullptr);
     void EnviaSemaforo(int light);
     void SolicitaDatosClick();
     void SolicitaCuentaClick();

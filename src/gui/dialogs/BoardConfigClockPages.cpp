@@ -194,7 +194,7 @@ void BoardConfigDialog::loadClockPages(const BoardConfig& c) {
 }
 
 void BoardConfigDialog::BuildRegionAddressList() {
-    const BoardConfig& c = CurrentBoardConfig;
+    const BoardConfig& c = Record;
     const int n = qBound(0, c.MultiNumero, kMaxZonas);
     vleRljAdr->setRowCount(n);
     for (int k = 1; k <= n; ++k)
@@ -202,9 +202,9 @@ void BoardConfigDialog::BuildRegionAddressList() {
 }
 
 void BoardConfigDialog::seRljIniAdrChange() {
-    if (!multiRegion(CurrentBoardConfig) || vleRljAdr->rowCount() == 0)
+    if (!multiRegion(Record) || vleRljAdr->rowCount() == 0)
         return;
-    CurrentBoardConfig.RljAddr = seRljIniAdr->value();
+    Record.RljAddr = seRljIniAdr->value();
     BuildRegionAddressList();
 }
 
@@ -232,7 +232,7 @@ void BoardConfigDialog::setAlarmEditing(bool on) {
 }
 
 void BoardConfigDialog::tbAlrmNvaClick() {
-    BoardConfig& c = CurrentBoardConfig;
+    BoardConfig& c = Record;
     const int rows = vleAlarmas->rowCount();
     if (rows >= kMaxAlarmas) {
         Inform(u"Ha llegado al maximo de alarmas"_s);
@@ -261,9 +261,9 @@ void BoardConfigDialog::tbAlrmModifClick() {
     const int r = vleAlarmas->currentRow();
     if (r < 0 || r >= m_alarmEntry.size())
         return;
-    const Alarm& a = CurrentBoardConfig.Alarma[m_alarmEntry[r]];
+    const Alarm& a = Record.Alarma[m_alarmEntry[r]];
     setAlarmEditing(true);
-    if (newStyle(CurrentBoardConfig)) {
+    if (newStyle(Record)) {
         edtAlrmNombre->setText(a.Nom);
         tmedtAlrmHora->setTime(wholeMinutes(DateTimeText::timePart(a.Alrm)));
         SetAlarmDays(a.Dias);
@@ -283,8 +283,8 @@ void BoardConfigDialog::btnAlrmActualizaClick() {
     const int r = vleAlarmas->currentRow();
     if (r >= 0 && r < m_alarmEntry.size()) {
         const QString time = tmedtAlrmHora->time().toString(u"HH:mm"_s);
-        if (newStyle(CurrentBoardConfig)) {
-            Alarm& a = CurrentBoardConfig.Alarma[m_alarmEntry[r]];
+        if (newStyle(Record)) {
+            Alarm& a = Record.Alarma[m_alarmEntry[r]];
             a.Nom = edtAlrmNombre->text();
             a.Alrm = DateTimeText::fromTime(wholeMinutes(tmedtAlrmHora->time()));
             a.Dias = TextoADias(AlarmDaysText());
@@ -302,7 +302,7 @@ void BoardConfigDialog::tbAlrmBorraClick() {
     const int r = vleAlarmas->currentRow();
     if (vleAlarmas->rowCount() == 0 || r < 0 || r >= m_alarmEntry.size())
         return;
-    BoardConfig& c = CurrentBoardConfig;
+    BoardConfig& c = Record;
     if (newStyle(c)) {
         // The table closes up: the later alarms move one entry up and the last one is cleared.
         const int n = m_alarmEntry[r];

@@ -255,7 +255,7 @@ void BoardConfigDialog::chbHrsMinClick() {
 }
 
 void BoardConfigDialog::chbProgramaHoraClick() {
-    CurrentBoardConfig.ProgHr = chbProgramaHora->isChecked();
+    Record.ProgHr = chbProgramaHora->isChecked();
     chbHrsMinClick();
 }
 
@@ -265,7 +265,7 @@ void BoardConfigDialog::chbTieneRecordAntClick() {
 }
 
 void BoardConfigDialog::tcContDSAChange() {
-    BoardConfig& c = CurrentBoardConfig;
+    BoardConfig& c = Record;
     if (ContadorActual != 0)
         GuardaContador(c);
     ContadorActual = tcContDSA->currentIndex() + 1;

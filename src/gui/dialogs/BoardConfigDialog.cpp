@@ -377,7 +377,7 @@ QStringList BoardConfigDialog::ShownPages() const {
 
 void BoardConfigDialog::FormShow() {
     m_loading = true;
-    const BoardConfig& c = CurrentBoardConfig;
+    const BoardConfig& c = Record;
     const bool reloj = c.has(elReloj);
     auto show = [this](QWidget* page, bool on) { pcConfiguracion->setTabVisible(pcConfiguracion->indexOf(page), on); };
     show(tsComunicacion, true);
@@ -503,7 +503,7 @@ void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
 }
 
 void BoardConfigDialog::refreshLimitRow(int k) {
-    const BoardConfig& c = CurrentBoardConfig;
+    const BoardConfig& c = Record;
     QTreeWidgetItem* item = lvLimitesNum->topLevelItem(k - 1);
     if (!item)
         return;
@@ -529,7 +529,7 @@ void BoardConfigDialog::setModoCell(int row, const QString& mode) {
 }
 
 void BoardConfigDialog::BuildAddressList() {
-    const BoardConfig& c = CurrentBoardConfig;
+    const BoardConfig& c = Record;
     vleNumAdr->setRowCount(0);
     auto add = [this](const QString& key, int value) {
         const int r = vleNumAdr->rowCount();
@@ -561,8 +561,8 @@ void BoardConfigDialog::BuildAddressList() {
 }
 
 void BoardConfigDialog::seNumIniAdrChange() {
-    if (CurrentBoardConfig.has(elNum))
-        CurrentBoardConfig.NumIniAdr = seNumIniAdr->value();
+    if (Record.has(elNum))
+        Record.NumIniAdr = seNumIniAdr->value();
     BuildAddressList();
 }
 
@@ -644,7 +644,7 @@ void BoardConfigDialog::bbEditarLimiteClick() {
         return;
     }
     const int k = lvLimitesNum->indexOfTopLevelItem(item) + 1;
-    BoardConfig& c = CurrentBoardConfig;
+    BoardConfig& c = Record;
     NumericLimitsDialog& d = *fConfigLimitesNum;
     d.campo = item->text(0);
     d.digitos = item->text(1).toInt();
@@ -677,22 +677,22 @@ void BoardConfigDialog::closeEvent(QCloseEvent* e) {
 bool BoardConfigDialog::TryStore() {
     // Every failing check shows its message; the checks after it still run.
     bool ok = true;
-    if (CurrentBoardConfig.has(elMetAct) && !checkCycles())
+    if (Record.has(elMetAct) && !checkCycles())
         ok = false;
-    if (CurrentBoardConfig.has(elCrono) && chkbxColores->isChecked() && !CronoTimesConsistent()) {
+    if (Record.has(elCrono) && chkbxColores->isChecked() && !CronoTimesConsistent()) {
         ErrorDisplay::Show(this, u"Hay uno o mas horarios no consistentes"_s);
         ok = false;
     }
     if (!ok)
         return false;
-    BoardConfig next = CurrentBoardConfig;
+    BoardConfig next = Record;
     try {
         storeInto(next); // every text is converted here, before the record changes
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
         return false;
     }
-    CurrentBoardConfig = next;
+    Record = next;
     clearLists();
     return true;
 }

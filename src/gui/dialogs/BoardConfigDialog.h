@@ -25,13 +25,16 @@ class QTreeWidget;
 class AlarmTone;
 class NumericLimitsDialog;
 
-// The configuration of one board, on CurrentBoardConfig. There is no cancel: closing runs the
-// checks and, when they pass, stores every page. Texts are converted before the first member
-// changes, so a failed conversion leaves the record as it was and the dialog open.
+// The configuration of one board, on Record: the copy of the board's record it is given and
+// hands back, so what it stores belongs to the board it was opened for. There is no cancel:
+// closing runs the checks and, when they pass, stores every page. Texts are converted before the
+// first member changes, so a failed conversion leaves the record as it was and the dialog open.
 class BoardConfigDialog : public QDialog {
     Q_OBJECT
 public:
     explicit BoardConfigDialog(QWidget* parent = nullptr);
+
+    BoardConfig Record; // the record being edited
 
     void FormShow();   // the load step
     bool TryStore();   // the checks and the store step; false when the dialog must stay open

@@ -136,14 +136,14 @@ void BoardConfigDialog::buildMetaActualPages() {
         v->addLayout(mid);
         connect(seAmbar, &QSpinBox::valueChanged, this, [this](int value) {
             if (!m_loading)
-                goalSet(CurrentBoardConfig, MetaSetActual).Ambar = value;
+                goalSet(Record, MetaSetActual).Ambar = value;
         });
         connect(seVerde, &QSpinBox::valueChanged, this, [this](int value) {
             if (!m_loading)
-                goalSet(CurrentBoardConfig, MetaSetActual).Verde = value;
+                goalSet(Record, MetaSetActual).Verde = value;
         });
         connect(cbxActualPorSenal, &QCheckBox::clicked, this, [this](bool on) {
-            goalSet(CurrentBoardConfig, MetaSetActual).PorSenal = on;
+            goalSet(Record, MetaSetActual).PorSenal = on;
         });
 
         auto* bottom = new QHBoxLayout;
@@ -313,7 +313,7 @@ void BoardConfigDialog::storeFieldRows(BoardConfig& c) {
 // ---- Rules ----------------------------------------------------------------------------------
 
 void BoardConfigDialog::tcMetaActualChange() {
-    BoardConfig& c = CurrentBoardConfig;
+    BoardConfig& c = Record;
     if (MetaSetActual != 0) {
         GuardaMetaSet();
         storeFieldRows(c);
@@ -343,16 +343,16 @@ void BoardConfigDialog::rgMetaShowClick() {
     gbIncActual->setVisible(true);
     vleMetas->setVisible(true);
     Panel3->setVisible(rgMetaMode->checkedId() == 0); // the cycles belong to "Por Turno" only
-    if (CurrentBoardConfig.MAs > 1 && MetaSetActual != 0 && rgMetaShow->checkedId() >= 0 && !m_loading)
-        goalSet(CurrentBoardConfig, MetaSetActual).MetaDinam = rgMetaShow->checkedId();
+    if (Record.MAs > 1 && MetaSetActual != 0 && rgMetaShow->checkedId() >= 0 && !m_loading)
+        goalSet(Record, MetaSetActual).MetaDinam = rgMetaShow->checkedId();
 }
 
 void BoardConfigDialog::rgMetaModeClick() {
     const int mode = rgMetaMode->checkedId();
     if (mode < 0)
         return;
-    if (CurrentBoardConfig.MAs <= 1 || MetaSetActual != 0)
-        goalSet(CurrentBoardConfig, MetaSetActual).MetaMode = mode;
+    if (Record.MAs <= 1 || MetaSetActual != 0)
+        goalSet(Record, MetaSetActual).MetaMode = mode;
     if (mode == 1) {
         setGoalList(true);
         Panel3->setVisible(false);
@@ -371,7 +371,7 @@ void BoardConfigDialog::cbMAAutoReadClick() {
 
 // The goal list, hourly (24 rows) or one row per shift start of the goal set shown.
 void BoardConfigDialog::setGoalList(bool hourly) {
-    GoalSet g = goalSet(CurrentBoardConfig, MetaSetActual);
+    GoalSet g = goalSet(Record, MetaSetActual);
     vleMetas->setRowCount(0);
     vleMetas->setHorizontalHeaderLabels({hourly ? u"Hora"_s : u"Turno"_s, u"Meta"_s});
     auto add = [this, &g](const QString& key) {
@@ -391,7 +391,7 @@ void BoardConfigDialog::setGoalList(bool hourly) {
 }
 
 void BoardConfigDialog::MuestraCiclos() {
-    GoalSet g = goalSet(CurrentBoardConfig, MetaSetActual);
+    GoalSet g = goalSet(Record, MetaSetActual);
     vleMACiclos->setRowCount(0);
     for (int j = 1; j <= kMaxCiclos; ++j) {
         const Cycle& z = g.Ciclo[j];
@@ -402,7 +402,7 @@ void BoardConfigDialog::MuestraCiclos() {
         setCell(vleMACiclos, r, 0, hhmm(z.CicloI) + (z.CicloIt ? kIni : QString()), false);
         setCell(vleMACiclos, r, 1, hhmm(z.CicloF) + (z.CicloFt ? kFin : QString()), false);
     }
-    setGoalList(!perShift(CurrentBoardConfig, MetaSetActual));
+    setGoalList(!perShift(Record, MetaSetActual));
     vleMACiclosSelectCell();
 }
 
@@ -440,11 +440,11 @@ void BoardConfigDialog::GuardaMetaSet() {
     if (MetaSetActual < 1)
         return;
     try {
-        GuardaCiclos(CurrentBoardConfig);
+        GuardaCiclos(Record);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
     }
-    GoalSet g = goalSet(CurrentBoardConfig, MetaSetActual);
+    GoalSet g = goalSet(Record, MetaSetActual);
     g.Ambar = seAmbar->value();
     g.Verde = seVerde->value();
 }
@@ -494,7 +494,7 @@ void BoardConfigDialog::btnCicloActualizarClick() {
     }
     setCycleEditing(false);
     try {
-        GuardaCiclos(CurrentBoardConfig);
+        GuardaCiclos(Record);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
     }

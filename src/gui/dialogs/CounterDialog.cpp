@@ -25,11 +25,6 @@ QLabel* redNote(const char* name, const QString& text) {
 }
 } // namespace
 
-CounterDialog* CounterDialog::Instance() {
-    static CounterDialog* d = new CounterDialog;
-    return d;
-}
-
 CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(u"fConfigContador"_s);
     setWindowTitle(u"Configuracion Contador"_s);
@@ -146,7 +141,7 @@ void CounterDialog::closeEvent(QCloseEvent* e) {
 }
 
 void CounterDialog::FormShow() {
-    const BoardConfig& c = CurrentBoardConfig;
+    const BoardConfig& c = Record;
     chbHrsMin->setChecked(c.ContHrsMin);
     chbHrsMinClick();
     tpkHrsMin->setTime(DateTimeText::timePart(c.HrsMin));
@@ -175,7 +170,7 @@ void CounterDialog::FormShow() {
 }
 
 void CounterDialog::FormClose() {
-    BoardConfig& c = CurrentBoardConfig;
+    BoardConfig& c = Record;
     c.Valor = seDiasSinAccidentes->value();
     c.ValorContSec1 = seCont1->value();
     c.ValorContSec2 = seCont2->value();
@@ -225,7 +220,7 @@ void CounterDialog::seDiasSinAccidentesChange() {
 }
 
 void CounterDialog::seContSecChange() {
-    if (!(CurrentBoardConfig.ElemES & esContSec1))
+    if (!(Record.ElemES & esContSec1))
         return;
     mAdvContSec->setVisible(seCont1->value() == 0 || seCont2->value() == 0);
     seDiasSinAccidentesChange();

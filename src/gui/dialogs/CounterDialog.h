@@ -14,15 +14,16 @@ class QSpinBox;
 class QTabWidget;
 class QTimeEdit;
 
-// The quick editor of a day counter, on the single-counter members of CurrentBoardConfig. It
-// keeps two views of one fact: the count since the last accident (days, hours and minutes),
-// which is stored, and the moment of the last accident, which is not. Changing one moves the
-// other. Closing always stores; there is no cancel.
+// The quick editor of a day counter, on the single-counter members of Record, the copy of the
+// board's record it is given and hands back. It keeps two views of one fact: the count since
+// the last accident (days, hours and minutes), which is stored, and the moment of the last
+// accident, which is not. Changing one moves the other. Closing always stores; there is no cancel.
 class CounterDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CounterDialog(QWidget* parent = nullptr);
-    static CounterDialog* Instance(); // created once, reused
+
+    BoardConfig Record; // the record being edited
 
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); }; // tests fix the clock
 

@@ -261,10 +261,9 @@ void DevicePanel::VerNombre() {
 }
 
 bool DevicePanel::writeActiveBoard() {
-    BoardWindow* w = m_host->ActiveBoard();
-    w->StoreBoardConfig();
+    const BoardWindow* w = m_host->ActiveBoard();
     try {
-        WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre);
+        WriteBoardFile(w->Config, w->Config.Nombre);
         return true;
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(m_host->HostWindow(), e.message());
@@ -377,7 +376,6 @@ void DevicePanel::actAsignaWLAN() {
         Inform(u"No hay archivos abiertos para asignar"_s);
         return;
     }
-    w->LoadBoardConfig();
     m_host->HostWindow()->setCursor(Qt::WaitCursor);
     fConfigIP->ModoWLAN = true;
     const QString ip = d->Ip;
@@ -416,9 +414,8 @@ void DevicePanel::actAsignaWLAN() {
                 ErrorDisplay::Show(m_host->HostWindow(), error);
             runBar(3000, [this, board, end] {
                 if (board) {
-                    board->StoreBoardConfig();
                     try {
-                        WriteBoardFile(CurrentBoardConfig, CurrentBoardConfig.Nombre);
+                        WriteBoardFile(board->Config, board->Config.Nombre);
                     } catch (const QuorvelError& e) {
                         ErrorDisplay::Show(m_host->HostWindow(), e.message());
                     }
