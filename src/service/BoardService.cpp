@@ -2,6 +2,7 @@
 
 #include "DailyClockSync.h"
 
+#include "BoardCommands.h"
 #include "BoardFile.h"
 #include "BoardSession.h"
 #include "Cp1252.h"
@@ -33,6 +34,22 @@ DateTimeValue nowValue() { return DateTimeText::fromQDateTime(QDateTime::current
 struct Refusal {
     QString why;
 };
+
+using C = BoardCommands::Command;
+
+// A command the board has no element for is refused with the reason.
+void refuseUnless(C command, const BoardConfig& board) {
+    if (const QString why = BoardCommands::Missing(command, board); !why.isEmpty())
+        throw Refusal{why};
+}
+
+// A text to be shown, refused when it carries a control character: the board would take it for
+// part of a frame.
+QString shown(const QString& text, const QString& where) {
+    if (const QString why = BoardCommands::CheckShownText(text, where); !why.isEmpty())
+        throw Refusal{why};
+    return text;
+}
 
 QString digitsOnly(const QString& s) {
     QString d;
@@ -417,7 +434,8 @@ void BoardService::Command(const QString& boardName, const QString& command, con
         if (command == "set/texts"_L1) {
             kind = Kind::Texts;
             kindName = SendPlans::KindName(kind);
-            if (!c.has(elAlfa) || c.NumLineas <= 0)
+            refuseUnless(C::Texts, c);
+            if (c.NumLineas <= 0)
                 throw Refusal{u"el tablero no tiene textos"_s};
             const QJsonArray lines = o.value(u"lines"_s).toArray();
             if (!o.value(u"lines"_s).isArray() || lines.isEmpty())
@@ -430,12 +448,12 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             for (int r = 0; r < lines.size(); ++r) {
                 QStringList cells;
                 if (lines[r].isString())
-                    cells << lines[r].toString();
+                    cells << shown(lines[r].toString(), u"linea %1"_s.arg(r + 1));
                 else if (lines[r].isArray())
                     for (const QJsonValue& v : lines[r].toArray()) {
                         if (!v.isString())
                             throw Refusal{u"linea %1: los textos van entre comillas"_s.arg(r + 1)};
-                        cells << v.toString();
+                        cells << shown(v.toString(), u"linea %1"_s.arg(r + 1));
                     }
                 else
                     throw Refusal{u"linea %1: un texto o una lista de textos"_s.arg(r + 1)};
@@ -448,9 +466,10 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             s.Inputs.texts = texts;
             ctx.in.texts = texts;
         } else if (command == "set/values"_L1) {
-            kind = c.NumLimites <= 0 ? Kind::Numbers : Kind::NumFields;
+            kind = BoardCommands::KindOf(C::Numbers, c);
             kindName = SendPlans::KindName(kind);
-            if (!c.has(elNum) || c.NumCampos <= 0)
+            refuseUnless(C::Numbers, c);
+            if (c.NumCampos <= 0)
                 throw Refusal{u"el tablero no tiene campos numericos"_s};
             const QJsonObject values = o.value(u"values"_s).toObject();
             if (!o.value(u"values"_s).isObject() || values.isEmpty())
@@ -482,8 +501,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
         } else if (command == "set/counters"_L1) {
             kind = Kind::Counters;
             kindName = SendPlans::KindName(kind);
-            if (!c.has(elCont))
-                throw Refusal{u"el tablero no tiene contadores"_s};
+            refuseUnless(C::Counters, c);
             if (o.contains(u"counters"_s)) {
                 const QJsonArray list = o.value(u"counters"_s).toArray();
                 ctx.in.allCounters = false;
@@ -498,16 +516,14 @@ void BoardService::Command(const QString& boardName, const QString& command, con
         } else if (command == "set/semaphore"_L1) {
             kind = Kind::Semaphore;
             kindName = SendPlans::KindName(kind);
-            if (!(c.ElemES & esSemaf))
-                throw Refusal{u"el tablero no tiene semaforo"_s};
+            refuseUnless(C::Semaphore, c);
             if (!o.contains(u"light"_s))
                 throw Refusal{u"falta \"light\""_s};
             ctx.in.light = lightOf(o.value(u"light"_s));
         } else if (command == "set/led"_L1) {
             kind = Kind::LedBoard;
             kindName = SendPlans::KindName(kind);
-            if (!(c.ElemEL & elLed))
-                throw Refusal{u"el tablero no es un letrero LED"_s};
+            refuseUnless(C::LedBoard, c);
             const QJsonArray lines = o.value(u"lines"_s).toArray();
             if (!o.value(u"lines"_s).isArray() || lines.isEmpty() || lines.size() > 2)
                 throw Refusal{u"\"lines\": una o dos lineas"_s};
@@ -520,17 +536,16 @@ void BoardService::Command(const QString& boardName, const QString& command, con
                 if (!v.isString())
                     throw Refusal{u"las lineas van entre comillas"_s};
                 length += v.toString().size();
-                led << Frames::LedText{v.toString(), size};
+                led << Frames::LedText{shown(v.toString(), u"linea %1"_s.arg(led.size() + 1)), size};
             }
             if (length > 200)
                 throw Refusal{u"el letrero toma 200 caracteres"_s};
             s.Inputs.ledLines = led;
             ctx.in.ledLines = led;
         } else if (command == "sync-clock"_L1) {
-            kind = (c.ElemER & erMulti) ? Kind::TimeMulti : Kind::Time;
+            kind = BoardCommands::KindOf(C::Time, c);
             kindName = SendPlans::KindName(kind);
-            if (!c.has(elReloj))
-                throw Refusal{u"el tablero no tiene reloj"_s};
+            refuseUnless(C::Time, c);
         } else { // digger/request
             const QString what = o.value(u"what"_s).toString(u"data"_s);
             if (what != "data"_L1 && what != "count"_L1)

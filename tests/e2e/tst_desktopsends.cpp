@@ -5,6 +5,7 @@
 // frame and byte for byte, what the command line's dry run says those commands write for the
 // same board files; clock frames, built at the moment they go out, may differ in their bytes only. The
 // search must have found every virtual device at its address.
+#include "FreePort.h"
 #include "DemoBoards.h"
 
 #include <QProcess>
@@ -15,7 +16,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr quint16 kUdpPort = 43718;
+const quint16 kUdpPort = FreePort();
 
 struct Step {
     QString board, command, kind;

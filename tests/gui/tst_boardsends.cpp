@@ -1,6 +1,7 @@
 // The window's commands against virtual boards: what the boards receive, the log lines, the
 // progress bar, the enabling, the Busy exclusion, the messages; and the user data files, the
 // LED editor and the automatic readings.
+#include "FreePort.h"
 #include "BoardWindow.h"
 #include "TestFiles.h"
 #include "ErrorDisplay.h"
@@ -59,7 +60,7 @@ private slots:
         s.name = u"Tablero"_s;
         s.address = QHostAddress(u"127.0.0.30"_s);
         s.port = 0;
-        s.udpPort = 49718;
+        s.udpPort = FreePort();
         s.diggerData = "1234567";
         s.diggerCount = "00000042";
         m_board = m_sim->add(s);

@@ -1,5 +1,6 @@
 // The device lists of the main window, the device menu and the IP and WLAN settings, against
 // virtual devices on loopback.
+#include "FreePort.h"
 #include "BoardWindow.h"
 #include "TestFiles.h"
 #include "DeviceNetworkDialog.h"
@@ -29,7 +30,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr quint16 kPort = 50718;
+const quint16 kPort = FreePort();
 
 SimBoardSpec device(int n, const char* type) {
     SimBoardSpec s;

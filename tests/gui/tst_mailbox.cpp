@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 class TestMailbox : public QObject {
     Q_OBJECT
-    MailServers m_servers{54025, 54110};
+    MailServers m_servers;
     QStringList m_errors;
     QTemporaryDir m_dir;
 
@@ -25,8 +25,8 @@ class TestMailbox : public QObject {
         auto w = std::make_unique<MainWindow>();
         w->SetProgramDir(m_dir.path());
         w->tAutoAbre->stop();
-        w->General.SmtpServer = u"127.0.0.1"_s, w->General.SmtpPort = 54025, w->General.SmtpLogin = u"envios@planta.test"_s;
-        w->General.Mailbox = u"buzon@planta.test"_s, w->General.Pop3Server = u"127.0.0.1"_s, w->General.Pop3Port = 54110;
+        w->General.SmtpServer = u"127.0.0.1"_s, w->General.SmtpPort = m_servers.smtpPort, w->General.SmtpLogin = u"envios@planta.test"_s;
+        w->General.Mailbox = u"buzon@planta.test"_s, w->General.Pop3Server = u"127.0.0.1"_s, w->General.Pop3Port = m_servers.popPort;
         w->Secrets()->UseStore = false;
         w->Secrets()->Set(QString::fromLatin1(CredentialStore::kSmtp), u"clave-smtp"_s);
         w->Secrets()->Set(QString::fromLatin1(CredentialStore::kPop3), u"clave-buzon"_s);

@@ -1,4 +1,5 @@
 // New boards, the general settings, automatic opening and the daily clock synchronisation.
+#include "FreePort.h"
 #include "BoardWindow.h"
 #include "TestFiles.h"
 #include "GeneralSettingsDialog.h"
@@ -29,7 +30,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr quint16 kPort = 51718;
+const quint16 kPort = FreePort();
 
 } // namespace
 

@@ -1,10 +1,15 @@
-// Seeded random sequences of what an operator does (open boards of every kind, activate, type,
-// send, configure, the counter dialog, search, assign, close) against the demo's virtual boards.
-// After every step: nothing crashed, no board file was written but by a command that writes one,
-// the timers a board needs are armed, and no link or exchange was left busy.
+// Seeded random sequences of what an operator does (open boards of every kind, activate, type
+// with real keys, send, send twice, close a window while its send runs, configure with the
+// automatic opening landing inside the dialog, the counter dialog, search, assign, close) against
+// the demo's virtual boards, set up as plants run them: several counters, a goal/actual board of
+// several sets reading its file, a numeric board reading its file, a clock that keeps its time,
+// digger polling. The dialogs run their own event loop and are answered from inside it.
+// After every step: nothing crashed, no board file was written but the one the step writes, the
+// timers a board needs are armed, and no link or exchange was left busy.
 //
 // QUORVEL_SEQ_SEED replays a run (every failure prints its seed); QUORVEL_SEQ_RUNS and
 // QUORVEL_SEQ_STEPS make the run longer (defaults: 2 runs of 25 steps).
+#include "FreePort.h"
 #include "BoardWindow.h"
 #include "TestFiles.h"
 #include "CounterDialog.h"
@@ -12,6 +17,7 @@
 #include "DemoBoards.h"
 #include "DeviceLists.h"
 #include "ErrorDisplay.h"
+#include "IniFile.h"
 #include "LinkThread.h"
 #include "MainWindow.h"
 #include "SendRunner.h"
@@ -19,6 +25,8 @@
 #include "ValuesFiles.h"
 #include "NetworkModule.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRandomGenerator>
@@ -31,7 +39,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr quint16 kUdpPort = 51718;
+const quint16 kUdpPort = FreePort();
 
 int envInt(const char* name, int fallback) {
     bool ok = false;
@@ -63,6 +71,29 @@ private slots:
         m_boards = StartDemoBoards(m_sim, m_dir.path(), u"127.0.13"_s, &error, kUdpPort);
         QVERIFY2(!m_boards.isEmpty(), qPrintable(error));
         QVERIFY2(m_sim.broadcast(kUdpPort), qPrintable(m_sim.error));
+        // The demo's boards as a plant runs them. The periods are long enough that the link is
+        // idle between the steps, short enough that the timers fire during a run.
+        auto set = [this](const QString& board, const QString& section, const QString& key, const QString& value) {
+            IniFile ini(m_dir.filePath(board + u".qvb"_s));
+            ini.writeString(section, key, value);
+            ini.save();
+        };
+        set(u"Contador"_s, u"CONT"_s, u"MultiDSA"_s, u"3"_s);
+        set(u"MetaActual"_s, u"METACT"_s, u"MAs"_s, u"2"_s);
+        set(u"MetaActual"_s, u"METACT"_s, u"NumCampos"_s, u"6"_s);
+        for (int k = 3; k <= 6; ++k)
+            set(u"MetaActual"_s, u"METACT"_s, u"MADig%1"_s.arg(k), u"4"_s);
+        set(u"MetaActual"_s, u"METACT"_s, u"MAUsrFile"_s, u"ma.txt"_s);
+        set(u"MetaActual"_s, u"METACT"_s, u"MAAutoRead"_s, u"1"_s);
+        set(u"MetaActual"_s, u"METACT"_s, u"MATmrAutoRd"_s, u"6000"_s);
+        writeFile(m_dir.filePath(u"ma.txt"_s), "100\r\n80\r\n200\r\n150\r\n300\r\n290\r\n");
+        set(u"Industrial"_s, u"NUMENT"_s, u"NumUsrFile"_s, u"num.txt"_s);
+        set(u"Industrial"_s, u"NUMENT"_s, u"NumAutoRead"_s, u"1"_s);
+        set(u"Industrial"_s, u"NUMENT"_s, u"NumTmrAutoRd"_s, u"6000"_s);
+        writeFile(m_dir.filePath(u"num.txt"_s), "12\r\n3\r\n85\r\n1\r\n");
+        set(u"Reloj"_s, u"RELOJ"_s, u"AutoSync"_s, u"1"_s);
+        set(u"Digger"_s, u"DIGGER"_s, u"DiggAuto"_s, u"1"_s);
+        set(u"Digger"_s, u"DIGGER"_s, u"DiggTmrAuto"_s, u"6000"_s);
         // Messages are answered at once; they are not what is checked here.
         ErrorDisplay::SetHandlerForTests([](const QString&) {});
         TimedMessage::SetHandlerForTests([](const QString&, int, int, const QString&) {});
@@ -88,11 +119,21 @@ private:
         w.Devices()->Inform = [](const QString&) {};
         w.Inform = [](const QString&) {};
         w.ChooseTextsFile = [](bool) { return QString(); };
-        w.ShowConfiguracion = [](BoardConfigDialog& d) {
-            d.show();
-            d.close();
-            if (d.isVisible())
-                d.hide();
+        // "Configura" runs its own loop; sometimes the automatic opening lands inside it.
+        bool openInsideDialog = false;
+        w.ShowConfiguracion = [&](BoardConfigDialog& d) {
+            QTimer::singleShot(0, &d, [&] {
+                if (openInsideDialog) {
+                    QStringList closed = names;
+                    for (BoardWindow* b : w.BoardWindows())
+                        closed.removeAll(QFileInfo(b->Config.Nombre).completeBaseName());
+                    if (!closed.isEmpty())
+                        w.AutoAbreLista = {closed[int(rng.bounded(int(closed.size())))] + u".qvb"_s};
+                    w.AutoAbre();
+                }
+                QTest::mouseClick(d.bAceptar, Qt::LeftButton);
+            });
+            d.exec();
         };
         w.show();
 
@@ -123,11 +164,23 @@ private:
                 what = u"type into "_s + active->Config.Nombre;
                 for (int r = 1; r < active->sgP->rowCount(); ++r)
                     active->sgP->setCellText(r, 1, u"Linea %1"_s.arg(rng.bounded(100)));
-                for (const auto& [r, c] : active->NumValueCells())
-                    active->sgN->setCellText(r, c, QString::number(rng.bounded(100)));
+                // The numeric cells by keys: a digit opens the cell's editor, Enter closes it.
+                for (const auto& [r, c] : active->NumValueCells()) {
+                    if (!active->sgN->isVisible() || !active->sgN->trySelect(r, c))
+                        continue;
+                    active->sgN->setFocus();
+                    QTest::keyClick(active->sgN, Qt::Key_1);
+                    if (auto* editor = active->sgN->findChild<QLineEdit*>()) {
+                        QTest::keyClicks(editor, QString::number(rng.bounded(10)));
+                        QTest::keyClick(editor, Qt::Key_Return);
+                    }
+                }
                 for (QTextEdit* e : active->reLedDsply)
-                    if (e->isVisible())
-                        e->setPlainText(u"Turno %1"_s.arg(rng.bounded(3)));
+                    if (e->isVisible()) {
+                        e->setFocus();
+                        e->selectAll();
+                        QTest::keyClicks(e, u"Turno %1"_s.arg(rng.bounded(3)));
+                    }
             } else if ((pick == 3 || pick == 4) && active) {
                 QList<QAction*> sends;
                 for (QAction* a : {w.actEnviaTextos, w.actEnviaNum, w.actEnviaHora, w.actEnviaCntdr, w.actEnviaCronoTimer,
@@ -138,17 +191,27 @@ private:
                     continue;
                 QAction* a = sends[int(rng.bounded(int(sends.size())))];
                 what = u"send "_s + a->objectName() + u" on "_s + active->Config.Nombre;
+                const int how = int(rng.bounded(3));
                 a->trigger();
+                if (how == 1) { // pressed twice quickly: the second is refused while the first runs
+                    what += u", twice"_s;
+                    a->trigger();
+                } else if (how == 2) { // and the window closed while its send runs
+                    what += u", window closed meanwhile"_s;
+                    w.mdiArea()->activeSubWindow()->close();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
             } else if (pick == 5 && active) {
-                what = u"configure "_s + active->Config.Nombre;
+                openInsideDialog = rng.bounded(2) == 1;
+                what = u"configure "_s + active->Config.Nombre + (openInsideDialog ? u", a board opening inside"_s : QString());
                 writes = active->Config.Nombre;
                 w.actConfigura->trigger();
             } else if (pick == 6 && active && active->Config.has(elCont)) {
                 what = u"counter dialog of "_s + active->Config.Nombre;
                 writes = active->Config.Nombre;
                 active->ShowConfigContador = [](CounterDialog& d) {
-                    d.show();
-                    d.close();
+                    QTimer::singleShot(0, &d, [&d] { QTest::mouseClick(d.btnCerrar, Qt::LeftButton); });
+                    d.exec();
                 };
                 QTest::mouseDClick(active->pnlCont, Qt::LeftButton);
             } else if (pick == 7) {

@@ -5,6 +5,7 @@
 // pictures come from there); otherwise they go to a temporary folder.
 //
 // Started without a display, the test runs itself again under xvfb-run.
+#include "FreePort.h"
 #include "BoardConfigDialog.h"
 #include "BoardWindow.h"
 #include "DemoBoards.h"
@@ -31,7 +32,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr quint16 kUdpPort = 52718;
+const quint16 kUdpPort = FreePort();
 
 // Distinct colours in a picture, on a coarse grid: a blank or one-colour picture has few.
 int colours(const QImage& img) {

@@ -239,6 +239,16 @@ private slots:
                                        << u"luz invalida"_s;
         QTest::newRow("LED size") << u"LedDisplay"_s << u"set/led"_s << QByteArray(R"({"lines": ["A"], "size": 9})")
                                   << u"8, 14 o 20"_s;
+        // Control characters would reach the wire raw and be taken for frames of their own.
+        QTest::newRow("LED line with a whole frame in it")
+            << u"LedDisplay"_s << u"set/led"_s << QByteArray(R"({"lines": ["OK\r\u0001\u0002HACKED\u0003\u0004"]})")
+            << u"linea 1: caracter de control 0x0D"_s;
+        QTest::newRow("text with ESC") << u"Alfanumerico"_s << u"set/texts"_s
+                                       << QByteArray(R"({"lines": ["a", "b\u001bc"]})") << u"linea 2: caracter de control 0x1B"_s;
+        QTest::newRow("text cell with NUL") << u"Alfanumerico"_s << u"set/texts"_s
+                                            << QByteArray(R"({"lines": [["x\u0000"]]})") << u"linea 1: caracter de control 0x00"_s;
+        QTest::newRow("text with LF") << u"Alfanumerico"_s << u"set/texts"_s << QByteArray(R"({"lines": ["uno\ndos"]})")
+                                      << u"caracter de control 0x0A"_s;
         QTest::newRow("no clock") << u"Alfanumerico"_s << u"sync-clock"_s << QByteArray() << u"no tiene reloj"_s;
         QTest::newRow("unknown board") << u"Nadie"_s << u"set/values"_s << QByteArray(R"({"values": {"1": 1}})")
                                        << u"tablero desconocido: Nadie"_s;

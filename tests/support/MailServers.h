@@ -5,13 +5,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 class MailServers {
 public:
-    MailServers(int smtpPort, int popPort) : smtpPort(smtpPort), popPort(popPort) {}
+    // Each server on a port that is free now, so two suites on one machine never meet.
+    MailServers() : smtpPort(freePort()), popPort(freePort()) {}
     ~MailServers() { stop(); }
 
     static bool available() {
@@ -23,7 +25,7 @@ public:
         smtp.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
                     QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(smtpPort)});
-        if (!waitForPort(smtpPort))
+        if (!waitForPort(smtpPort, smtp))
             return false;
         const QString d = dir.path();
         QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -52,7 +54,7 @@ public:
         conf.close();
         QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), d + QStringLiteral("/mail")});
         pop.start(QStringLiteral("/usr/sbin/dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), conf.fileName()});
-        return waitForPort(popPort);
+        return waitForPort(popPort, pop);
     }
 
     void stop() {
@@ -81,11 +83,18 @@ public:
         QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), dir.path() + QStringLiteral("/mail")});
     }
 
-    static bool waitForPort(int port) {
-        for (int i = 0; i < 100; ++i) {
+    static int freePort() {
+        QTcpServer s;
+        return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
+    }
+    // Until the server takes connections, or its process has ended. A loaded machine starts a
+    // Python server slowly: the limit is only there to end a test whose server never comes up.
+    static bool waitForPort(int port, const QProcess& server) {
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && server.state() != QProcess::NotRunning) {
             QTcpSocket s;
             s.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
-            if (s.waitForConnected(100))
+            if (s.waitForConnected(200))
                 return true;
             QTest::qWait(50);
         }

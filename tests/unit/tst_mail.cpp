@@ -17,11 +17,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int kSmtpPort = 53025;
-constexpr int kPopPort = 53110;
 const char* kPython = "/usr/bin/python3";
 
-bool waitForPort(int port) { return MailServers::waitForPort(port); }
 
 QString error(const std::function<void()>& f) {
     try {
@@ -35,7 +32,7 @@ QString error(const std::function<void()>& f) {
 
 class TestMail : public QObject {
     Q_OBJECT
-    MailServers m_servers{kSmtpPort, kPopPort};
+    MailServers m_servers;
     QProcess& m_smtp = m_servers.smtp;
     MailServerSettings m_settings;
 
@@ -47,27 +44,28 @@ private slots:
             QSKIP("the test mail servers are not installed");
         QVERIFY(m_servers.start());
         m_settings.smtpServer = u"127.0.0.1"_s;
-        m_settings.smtpPort = kSmtpPort;
+        m_settings.smtpPort = m_servers.smtpPort;
         m_settings.smtpLogin = u"envios@planta.test"_s;
         m_settings.mailbox = u"buzon@planta.test"_s;
         m_settings.pop3Server = u"127.0.0.1"_s;
-        m_settings.pop3Port = kPopPort;
+        m_settings.pop3Port = m_servers.popPort;
     }
 
     // A server that refuses the message: the error says so, not that the connection failed.
     void refusedMessage() {
+        const int port = MailServers::freePort();
         QProcess refusing;
         refusing.start(QString::fromLatin1(kPython),
                        {u"-c"_s, u"import socket\ns=socket.socket();s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
-                                 "s.bind(('127.0.0.1',53026));s.listen(4)\nwhile True:\n c,_=s.accept();f=c.makefile('rwb',0)\n"
+                                 "s.bind(('127.0.0.1',%1));s.listen(4)\nwhile True:\n c,_=s.accept();f=c.makefile('rwb',0)\n"
                                  // The port probe resets its connection: that must not end the server.
                                  " try:\n  f.write(b'220 hola\\r\\n')\n  while True:\n   l=f.readline()\n   if not l: break\n"
                                  "   if l.startswith(b'EHLO'): f.write(b'250 ok\\r\\n')\n"
                                  "   elif l.startswith(b'MAIL'): f.write(b'550 no\\r\\n')\n   else: f.write(b'250 ok\\r\\n')\n"
-                                 " except OSError: pass\n c.close()\n"_s});
-        QVERIFY(waitForPort(53026));
+                                 " except OSError: pass\n c.close()\n"_s.arg(port)});
+        QVERIFY(MailServers::waitForPort(port, refusing));
         MailServerSettings s = m_settings;
-        s.smtpPort = 53026;
+        s.smtpPort = port;
         QCOMPARE(error([&] { Mail::SendMail(s, u"x"_s, "x", s.mailbox, u"s"_s); }), u"Error al enviar el mensaje."_s);
         refusing.kill();
         refusing.waitForFinished();

@@ -1,5 +1,6 @@
 #include "BoardSession.h"
 
+#include "BoardCommands.h"
 #include "DiggerFile.h"
 #include "EventLog.h"
 #include "QuorvelError.h"
@@ -243,7 +244,7 @@ void BoardSession::tNumTmrAutoRdTimer() {
         if (ReadNumFile() != NumRead::Read)
             return; // reading ends until the board is opened again
         if (Sender && !Sender->Busy())
-            RunKind(Config.NumLimites <= 0 ? Kind::Numbers : Kind::NumFields);
+            RunKind(*BoardCommands::KindFor(BoardCommands::Command::Numbers, Config));
         if (Config.NumTmrAutoRd > 0) // a period of 0 (a hand-edited file) means stopped
             tNumTmrAutoRd->start(Config.NumTmrAutoRd);
     } catch (const QuorvelError& e) {

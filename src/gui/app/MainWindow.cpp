@@ -7,6 +7,7 @@
 #include "QuorvelError.h"
 #include "SendRunner.h"
 #include "GeneralSettingsDialog.h"
+#include "BoardCommands.h"
 #include "BoardConfigDialog.h"
 #include "DailyClockSync.h"
 #include "NewBoardDialog.h"
@@ -237,24 +238,15 @@ void MainWindow::SendCommand(QAction* action) {
     if (!w)
         return;
     const BoardConfig& b = w->Config;
-    using K = SendPlans::Kind;
-    std::optional<K> kind;
-    if (action == actEnviaTextos && b.has(elAlfa))
-        kind = K::Texts;
-    else if (action == actEnviaNum && b.has(elNum))
-        kind = b.NumLimites <= 0 ? K::Numbers : K::NumFields;
-    else if (action == actEnviaMetAct && b.has(elMetAct))
-        kind = K::MetActSet; // one set: the clock time, 5500 ms, then the set frame
-    else if (action == actEnviaHora && b.has(elReloj))
-        kind = (b.ElemER & erMulti) ? K::TimeMulti : K::Time;
-    else if (action == actEnviaAlarmas && b.has(elReloj))
-        kind = K::Alarms;
-    else if (action == actEnviaCntdr && b.has(elCont))
-        kind = K::Counters;
-    else if (action == actEnviaCronoTimer && b.has(elCrono))
-        kind = K::Crono;
-    else if (action == actEnviaLedDsply && (b.ElemEL & elLed))
-        kind = K::LedBoard;
+    using C = BoardCommands::Command;
+    const QList<std::pair<QAction*, C>> commands = {
+        {actEnviaTextos, C::Texts},   {actEnviaNum, C::Numbers},      {actEnviaMetAct, C::GoalActual},
+        {actEnviaHora, C::Time},      {actEnviaAlarmas, C::Alarms},   {actEnviaCntdr, C::Counters},
+        {actEnviaCronoTimer, C::Crono}, {actEnviaLedDsply, C::LedBoard}};
+    std::optional<SendPlans::Kind> kind;
+    for (const auto& [a, command] : commands)
+        if (a == action)
+            kind = BoardCommands::KindFor(command, b);
     if (!kind)
         return;
     // The goal/actual reading timer rests while its own command sends.

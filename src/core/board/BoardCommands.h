@@ -1,0 +1,28 @@
+#pragma once
+// What the operator's commands mean for a board, said once for the window, the service and the
+// command line: which send a command is for the board's elements, why a board cannot take it,
+// and the checks of what is to be shown.
+#include "BoardConfig.h"
+#include "SendPlans.h"
+
+#include <QString>
+#include <optional>
+
+namespace BoardCommands {
+
+enum class Command { Texts, Numbers, GoalActual, Time, Alarms, Counters, Crono, LedBoard, Semaphore };
+
+// The send the command means for a board of this record, whatever elements it has.
+SendPlans::Kind KindOf(Command command, const BoardConfig& board);
+// The same, nullopt when the board has no element the command applies to.
+std::optional<SendPlans::Kind> KindFor(Command command, const BoardConfig& board);
+// Why board cannot take the command ("el tablero no tiene textos"); empty when it can.
+QString Missing(Command command, const BoardConfig& board);
+
+// The first character of text that no board shows and that would be taken for part of a frame
+// (the control characters: NUL, SOH, STX, ETX, EOT, ESC, CR, LF, ...); nullopt when there is none.
+std::optional<QChar> ControlCharacter(const QString& text);
+// "linea 2: caracter de control 0x1B": the refusal for a text that carries one, empty when none.
+QString CheckShownText(const QString& text, const QString& where);
+
+} // namespace BoardCommands
