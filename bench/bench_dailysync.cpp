@@ -1,8 +1,8 @@
 // The daily synchronisation of 50 listed devices, 10 of which refuse connections, over the main
 // link: how long it takes, and the longest stall of the GUI event loop meanwhile.
-#include "MainWindow.h"
+#include "gui/app/MainWindow.h"
 #include "SimRunner.h"
-#include "NetworkModule.h"
+#include "core/net/NetworkModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

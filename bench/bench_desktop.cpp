@@ -1,7 +1,7 @@
 // Time from creating the main window to its first exposure (the start-up window's fixed 1000 ms
 // not counted), and the resident memory with 1 and with 20 board windows open.
-#include "BoardWindow.h"
-#include "MainWindow.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

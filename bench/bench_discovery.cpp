@@ -2,8 +2,8 @@
 // (the slowest case: each also gets a setup query); then the search of the 100 devices as the
 // program runs it (NetworkModule, on its worker) with the longest stall of the calling thread's
 // event loop meanwhile.
-#include "NetExchanges.h"
-#include "NetworkModule.h"
+#include "core/net/NetExchanges.h"
+#include "core/net/NetworkModule.h"
 #include "SimRunner.h"
 
 #include <QCoreApplication>

@@ -8,8 +8,8 @@
 //
 // The virtual boards run in a varadex-sim process of their own, as real boards would, so that
 // the figures of this process are the program's alone; --in-process runs them on a thread here.
-#include "LinkThread.h"
-#include "SendOps.h"
+#include "core/link/LinkThread.h"
+#include "core/protocol/SendOps.h"
 #include "SimRunner.h"
 
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 // exchanges on the network worker, then the registry into the "Red" list and the four category
 // lists on the GUI thread. Reports the time to the filled lists and the longest stall of the GUI
 // event loop meanwhile (goal under 20 ms).
-#include "DeviceLists.h"
-#include "MainWindow.h"
+#include "gui/net/DeviceLists.h"
+#include "gui/app/MainWindow.h"
 #include "SimRunner.h"
-#include "NetworkModule.h"
+#include "core/net/NetworkModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

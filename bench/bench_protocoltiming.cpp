@@ -4,10 +4,10 @@
 // the operation must leave there (goal within 20 ms), and the longest stall of the event loop of
 // the thread that hands the sends over, as the GUI thread does (goal under 20 ms).
 #include "DemoBoards.h"
-#include "BoardFile.h"
-#include "LinkThread.h"
-#include "SendOps.h"
-#include "TranscriptLink.h"
+#include "core/config/BoardFile.h"
+#include "core/link/LinkThread.h"
+#include "core/protocol/SendOps.h"
+#include "core/link/TranscriptLink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Sends eight alphanumeric lines to a loopback board through the link worker and reports
 // (a) the longest stall of the GUI thread's event loop during the send, and (b) the measured
 // time over the total of the mandated pauses (8 x 2000 ms).
-#include "LinkThread.h"
+#include "core/link/LinkThread.h"
 #include "LoopPeer.h"
-#include "SendOps.h"
+#include "core/protocol/SendOps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // the board (p50, p99), how many values were replaced by newer ones before they went out, the
 // service's CPU share and its resident memory, and checks that every board shows its latest value.
 #include "DemoBoards.h"
-#include "MqttClient.h"
+#include "service/MqttClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

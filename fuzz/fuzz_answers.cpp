@@ -1,10 +1,10 @@
 // Arbitrary bytes as the boards' 8-byte answers (and dropped connections) to every operation
 // that reads one: the operations never crash, never run away, and a digger answer goes into
 // the digger file whatever its bytes.
-#include "DiggerFile.h"
-#include "QuorvelError.h"
-#include "SendOps.h"
-#include "TranscriptLink.h"
+#include "core/board/DiggerFile.h"
+#include "core/QuorvelError.h"
+#include "core/protocol/SendOps.h"
+#include "core/link/TranscriptLink.h"
 
 #include <QTemporaryDir>
 #include <cstdlib>

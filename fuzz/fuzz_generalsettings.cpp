@@ -1,10 +1,10 @@
 // Arbitrary bytes as the general settings file: reading never crashes, and what was read, once
 // written, reads back the same (a write loses or changes nothing the reader took, except that a
 // line break inside a value is written as a blank).
-#include "DateTimeText.h"
-#include "BoardFile.h"
-#include "GeneralSettings.h"
-#include "QuorvelError.h"
+#include "core/config/DateTimeText.h"
+#include "core/config/BoardFile.h"
+#include "core/config/GeneralSettings.h"
+#include "core/QuorvelError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Arbitrary bytes as a message read from the mailbox.
-#include "Mail.h"
+#include "core/mail/Mail.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Mail::MailMessage m = Mail::ParseMessage(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));

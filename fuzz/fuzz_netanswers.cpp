@@ -1,7 +1,7 @@
 // Arbitrary datagrams as the answers of network modules: a search, its setup answers and a WLAN
 // record. Nothing may crash or write past a record, and every registered device has a MAC of
 // twelve hexadecimal digits and a type of at most six characters.
-#include "NetExchanges.h"
+#include "core/net/NetExchanges.h"
 
 #include <cstdlib>
 

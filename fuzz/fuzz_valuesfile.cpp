@@ -1,8 +1,8 @@
 // Arbitrary bytes as a values file and a texts file, then the values through the frames that
 // carry them: reading never crashes, and a value either converts or is reported.
-#include "Frames.h"
-#include "QuorvelError.h"
-#include "ValuesFiles.h"
+#include "core/protocol/Frames.h"
+#include "core/QuorvelError.h"
+#include "core/board/ValuesFiles.h"
 
 #include <QFile>
 #include <QTemporaryFile>

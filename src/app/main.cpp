@@ -1,9 +1,9 @@
-#include "Automation.h"
-#include "BoardWindow.h"
-#include "MainWindow.h"
-#include "SingleInstance.h"
-#include "NetworkModule.h"
-#include "SplashScreen.h"
+#include "gui/app/Automation.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SingleInstance.h"
+#include "core/net/NetworkModule.h"
+#include "gui/app/SplashScreen.h"
 
 #include <QApplication>
 #include <QIcon>

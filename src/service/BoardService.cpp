@@ -1,19 +1,19 @@
-#include "BoardService.h"
+#include "service/BoardService.h"
 
-#include "DailyClockSync.h"
+#include "core/board/DailyClockSync.h"
 
-#include "BoardCommands.h"
-#include "BoardFile.h"
-#include "BoardSession.h"
-#include "Cp1252.h"
-#include "DiggerFile.h"
-#include "GeneralSettings.h"
-#include "LinkThread.h"
-#include "EventLog.h"
-#include "MqttClient.h"
-#include "NetworkModule.h"
-#include "QuorvelError.h"
-#include "SendQueue.h"
+#include "core/board/BoardCommands.h"
+#include "core/config/BoardFile.h"
+#include "core/board/BoardSession.h"
+#include "core/config/Cp1252.h"
+#include "core/board/DiggerFile.h"
+#include "core/config/GeneralSettings.h"
+#include "core/link/LinkThread.h"
+#include "core/config/EventLog.h"
+#include "service/MqttClient.h"
+#include "core/net/NetworkModule.h"
+#include "core/QuorvelError.h"
+#include "core/link/SendQueue.h"
 
 #include <QDir>
 #include <QJsonArray>

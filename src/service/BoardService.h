@@ -1,5 +1,5 @@
 #pragma once
-#include "ServiceSettings.h"
+#include "service/ServiceSettings.h"
 
 #include <QMap>
 #include <QObject>

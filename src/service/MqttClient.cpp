@@ -1,4 +1,4 @@
-#include "MqttClient.h"
+#include "service/MqttClient.h"
 
 #include <QDeadlineTimer>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
-#include "ServiceSettings.h"
+#include "service/ServiceSettings.h"
 
-#include "IniFile.h"
-#include "QuorvelError.h"
+#include "core/config/IniFile.h"
+#include "core/QuorvelError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #pragma once
-#include "MqttClient.h"
+#include "service/MqttClient.h"
 
 #include <QString>
 

@@ -2,16 +2,16 @@
 // whatever opens, fails, closes or takes the focus meanwhile, and a send that ends after its
 // window has gone reaches nothing of it. Every case runs as the operator meets it: the dialogs
 // run their own event loop and are answered from inside it, the sends go to virtual boards.
-#include "BoardConfigDialog.h"
-#include "BoardFile.h"
-#include "BoardWindow.h"
-#include "ErrorDisplay.h"
-#include "IniFile.h"
-#include "MainWindow.h"
-#include "SendRunner.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "core/config/BoardFile.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/config/IniFile.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SendRunner.h"
 #include "SimRunner.h"
 #include "TestFiles.h"
-#include "TimedMessage.h"
+#include "gui/board/TimedMessage.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,12 +2,12 @@
 // progress bar, the enabling, the Busy exclusion, the messages; and the user data files, the
 // LED editor and the automatic readings.
 #include "FreePort.h"
-#include "BoardWindow.h"
+#include "gui/board/BoardWindow.h"
 #include "TestFiles.h"
-#include "ErrorDisplay.h"
-#include "MainWindow.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/MainWindow.h"
 #include "SimRunner.h"
-#include "TimedMessage.h"
+#include "gui/board/TimedMessage.h"
 
 #include <QCheckBox>
 #include <QJsonArray>

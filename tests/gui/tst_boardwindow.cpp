@@ -1,6 +1,6 @@
-#include "BoardWindow.h"
-#include "ErrorDisplay.h"
-#include "GridRules.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/board/GridRules.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 // The clock pages of the board configuration: the alarm editor in both alarm styles, the
 // multi-region zones and addresses, and the alarm tone test.
-#include "AlarmTone.h"
-#include "ClockLists.h"
-#include "BoardConfigDialog.h"
-#include "DateTimeText.h"
-#include "ErrorDisplay.h"
+#include "gui/dialogs/AlarmTone.h"
+#include "core/config/ClockLists.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "core/config/DateTimeText.h"
+#include "gui/app/ErrorDisplay.h"
 #include "TableColumn.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // The counter dialog with a fixed clock: the count and the moment of the last accident move
 // each other; the secondary counters, the notes, the store; and the board window's cycle.
-#include "BoardWindow.h"
-#include "CounterDialog.h"
-#include "DateTimeText.h"
-#include "BoardFile.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/dialogs/CounterDialog.h"
+#include "core/config/DateTimeText.h"
+#include "core/config/BoardFile.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 // The goal/actual pages of the board configuration: goal lists, the cycle editor and its close
 // checks, several goal sets, and the automatic reading page.
-#include "BoardConfigDialog.h"
-#include "DateTimeText.h"
-#include "ErrorDisplay.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "core/config/DateTimeText.h"
+#include "gui/app/ErrorDisplay.h"
 #include "TableColumn.h"
 
 #include <QButtonGroup>

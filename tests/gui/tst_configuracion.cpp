@@ -1,10 +1,10 @@
-#include "BoardWindow.h"
-#include "NumericLimitsDialog.h"
-#include "BoardConfigDialog.h"
-#include "DateTimeText.h"
-#include "ErrorDisplay.h"
-#include "IniFile.h"
-#include "MainWindow.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/dialogs/NumericLimitsDialog.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "core/config/DateTimeText.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/config/IniFile.h"
+#include "gui/app/MainWindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

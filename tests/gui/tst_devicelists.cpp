@@ -1,15 +1,15 @@
 // The device lists of the main window, the device menu and the IP and WLAN settings, against
 // virtual devices on loopback.
 #include "FreePort.h"
-#include "BoardWindow.h"
+#include "gui/board/BoardWindow.h"
 #include "TestFiles.h"
-#include "DeviceNetworkDialog.h"
-#include "DeviceLists.h"
-#include "ErrorDisplay.h"
-#include "IniFile.h"
-#include "MainWindow.h"
+#include "gui/net/DeviceNetworkDialog.h"
+#include "gui/net/DeviceLists.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/config/IniFile.h"
+#include "gui/app/MainWindow.h"
 #include "SimRunner.h"
-#include "NetworkModule.h"
+#include "core/net/NetworkModule.h"
 
 #include <QCheckBox>
 #include <QComboBox>

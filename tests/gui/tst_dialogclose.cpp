@@ -1,13 +1,13 @@
 // Every way of closing the dialogs that have no cancel takes the one close path: the checks,
 // then the store. Each dialog is opened through its own command and closed by a real key press.
-#include "BoardWindow.h"
+#include "gui/board/BoardWindow.h"
 #include "TestFiles.h"
-#include "CounterDialog.h"
-#include "NumericLimitsDialog.h"
-#include "BoardConfigDialog.h"
-#include "ErrorDisplay.h"
-#include "IniFile.h"
-#include "MainWindow.h"
+#include "gui/dialogs/CounterDialog.h"
+#include "gui/dialogs/NumericLimitsDialog.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/config/IniFile.h"
+#include "gui/app/MainWindow.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

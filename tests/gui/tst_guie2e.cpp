@@ -3,13 +3,13 @@
 // board decodes must be, frame for frame and byte for byte, what the send operation writes
 // (run against a recording link) for the window as it stood; only the clock frames, built at the moment they go out, may differ in
 // their bytes, and then they must decode as clock frames of the same length.
-#include "BoardWindow.h"
+#include "gui/board/BoardWindow.h"
 #include "DemoBoards.h"
-#include "ErrorDisplay.h"
-#include "MainWindow.h"
-#include "SendOps.h"
-#include "TimedMessage.h"
-#include "TranscriptLink.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/MainWindow.h"
+#include "core/protocol/SendOps.h"
+#include "gui/board/TimedMessage.h"
+#include "core/link/TranscriptLink.h"
 
 #include <QAbstractButton>
 #include <QMdiArea>

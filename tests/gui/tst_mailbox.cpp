@@ -1,11 +1,11 @@
 // The mail channel from the main window: counters of an "Internet" board go by mail, the mailbox
 // is read and a command relayed, against real servers on loopback.
-#include "BoardWindow.h"
-#include "ErrorDisplay.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/app/ErrorDisplay.h"
 #include "LoopPeer.h"
-#include "MainWindow.h"
+#include "gui/app/MainWindow.h"
 #include "MailServers.h"
-#include "CredentialStore.h"
+#include "gui/mail/CredentialStore.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,17 +1,17 @@
 // New boards, the general settings, automatic opening and the daily clock synchronisation.
 #include "FreePort.h"
-#include "BoardWindow.h"
+#include "gui/board/BoardWindow.h"
 #include "TestFiles.h"
-#include "GeneralSettingsDialog.h"
-#include "BoardConfigDialog.h"
-#include "DailyClockSync.h"
-#include "DeviceLists.h"
-#include "ErrorDisplay.h"
-#include "IniFile.h"
-#include "MainWindow.h"
-#include "NewBoardDialog.h"
+#include "gui/app/GeneralSettingsDialog.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "core/board/DailyClockSync.h"
+#include "gui/net/DeviceLists.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/config/IniFile.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/NewBoardDialog.h"
 #include "SimRunner.h"
-#include "NetworkModule.h"
+#include "core/net/NetworkModule.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

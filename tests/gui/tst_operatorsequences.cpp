@@ -10,20 +10,20 @@
 // QUORVEL_SEQ_SEED replays a run (every failure prints its seed); QUORVEL_SEQ_RUNS and
 // QUORVEL_SEQ_STEPS make the run longer (defaults: 2 runs of 25 steps).
 #include "FreePort.h"
-#include "BoardWindow.h"
+#include "gui/board/BoardWindow.h"
 #include "TestFiles.h"
-#include "CounterDialog.h"
-#include "BoardConfigDialog.h"
+#include "gui/dialogs/CounterDialog.h"
+#include "gui/dialogs/BoardConfigDialog.h"
 #include "DemoBoards.h"
-#include "DeviceLists.h"
-#include "ErrorDisplay.h"
-#include "IniFile.h"
-#include "LinkThread.h"
-#include "MainWindow.h"
-#include "SendRunner.h"
-#include "TimedMessage.h"
-#include "ValuesFiles.h"
-#include "NetworkModule.h"
+#include "gui/net/DeviceLists.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/config/IniFile.h"
+#include "core/link/LinkThread.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SendRunner.h"
+#include "gui/board/TimedMessage.h"
+#include "core/board/ValuesFiles.h"
+#include "core/net/NetworkModule.h"
 
 #include <QLineEdit>
 #include <QPushButton>

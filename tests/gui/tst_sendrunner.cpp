@@ -1,8 +1,8 @@
-#include "ErrorDisplay.h"
+#include "gui/app/ErrorDisplay.h"
 #include "LoopPeer.h"
-#include "QuorvelError.h"
-#include "SendOps.h"
-#include "SendRunner.h"
+#include "core/QuorvelError.h"
+#include "core/protocol/SendOps.h"
+#include "gui/app/SendRunner.h"
 
 #include <QProgressBar>
 #include <QSignalSpy>

@@ -6,15 +6,15 @@
 //
 // Started without a display, the test runs itself again under xvfb-run.
 #include "FreePort.h"
-#include "BoardConfigDialog.h"
-#include "BoardWindow.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/board/BoardWindow.h"
 #include "DemoBoards.h"
-#include "DeviceLists.h"
-#include "DeviceNetworkDialog.h"
-#include "ErrorDisplay.h"
-#include "MainWindow.h"
-#include "NetworkModule.h"
-#include "TimedMessage.h"
+#include "gui/net/DeviceLists.h"
+#include "gui/net/DeviceNetworkDialog.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/MainWindow.h"
+#include "core/net/NetworkModule.h"
+#include "gui/board/TimedMessage.h"
 
 #include <QApplication>
 #include <QDir>

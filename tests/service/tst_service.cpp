@@ -4,8 +4,8 @@
 // topics must say what happened; bad payloads send nothing; a second instance is refused the
 // boards the first one claims; SIGTERM in the middle of a send ends the service between frames.
 #include "DemoBoards.h"
-#include "IniFile.h"
-#include "MqttClient.h"
+#include "core/config/IniFile.h"
+#include "service/MqttClient.h"
 #include "PtyPair.h"
 
 #include <QJsonDocument>

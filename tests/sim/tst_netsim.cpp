@@ -1,6 +1,6 @@
 // Discovery and the IP and WLAN exchanges of the program against virtual devices on loopback.
 #include "SimRunner.h"
-#include "NetworkModule.h"
+#include "core/net/NetworkModule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 // Virtual boards over loopback: the answers and every fault setting, met by the program's
 // real link, and the network module's UDP exchanges.
-#include "Frames.h"
+#include "core/protocol/Frames.h"
 #include "PtyPair.h"
-#include "QuorvelError.h"
+#include "core/QuorvelError.h"
 #include "SimHost.h"
 #include "SimRunner.h"
-#include "DeviceLink.h"
+#include "core/link/DeviceLink.h"
 
 #include <QNetworkDatagram>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The virtual board's decoder against the byte examples of the protocol (written here as hex,
 // not built), and against the program's own frame builders: the two sides check each other.
 #include "FrameDecoder.h"
-#include "Frames.h"
+#include "core/protocol/Frames.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

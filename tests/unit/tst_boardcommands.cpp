@@ -1,5 +1,5 @@
 // What a command means for a board: one answer for the window, the service and the command line.
-#include "BoardCommands.h"
+#include "core/board/BoardCommands.h"
 
 #include <QtTest>
 

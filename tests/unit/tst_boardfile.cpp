@@ -1,9 +1,9 @@
-#include "BoardJson.h"
+#include "core/config/BoardJson.h"
 #include "TestFiles.h"
-#include "BoardFile.h"
-#include "EventLog.h"
-#include "IniFile.h"
-#include "QuorvelError.h"
+#include "core/config/BoardFile.h"
+#include "core/config/EventLog.h"
+#include "core/config/IniFile.h"
+#include "core/QuorvelError.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

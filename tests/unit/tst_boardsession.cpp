@@ -1,11 +1,11 @@
 // A board's session as the service runs it, with no view: its timers send what the files say.
-#include "BoardFile.h"
-#include "BoardSession.h"
-#include "SendOps.h"
-#include "QuorvelError.h"
+#include "core/config/BoardFile.h"
+#include "core/board/BoardSession.h"
+#include "core/protocol/SendOps.h"
+#include "core/QuorvelError.h"
 #include "TestFiles.h"
-#include "TranscriptLink.h"
-#include "ValuesFiles.h"
+#include "core/link/TranscriptLink.h"
+#include "core/board/ValuesFiles.h"
 
 #include <QTemporaryDir>
 #include <QTimer>

@@ -1,5 +1,5 @@
-#include "ClockLists.h"
-#include "DateTimeText.h"
+#include "core/config/ClockLists.h"
+#include "core/config/DateTimeText.h"
 
 #include <QRegularExpression>
 #include <QtTest>

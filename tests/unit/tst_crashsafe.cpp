@@ -2,10 +2,10 @@
 // alternating two versions, and appends to the board's event log, and is killed at random
 // moments; every time the files read back as one whole version or the other, never half of one,
 // and the log holds whole lines only, with everything it held before.
-#include "BoardFile.h"
-#include "EventLog.h"
-#include "GeneralSettings.h"
-#include "IniFile.h"
+#include "core/config/BoardFile.h"
+#include "core/config/EventLog.h"
+#include "core/config/GeneralSettings.h"
+#include "core/config/IniFile.h"
 
 #include <QCoreApplication>
 #include <QProcess>

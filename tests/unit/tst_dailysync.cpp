@@ -1,5 +1,5 @@
 // The daily synchronisation's schedule, which the desktop and the service share.
-#include "DailyClockSync.h"
+#include "core/board/DailyClockSync.h"
 
 #include <QTimer>
 #include <QtTest>

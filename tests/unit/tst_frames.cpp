@@ -1,6 +1,6 @@
-#include "Cp1252.h"
-#include "Frames.h"
-#include "QuorvelError.h"
+#include "core/config/Cp1252.h"
+#include "core/protocol/Frames.h"
+#include "core/QuorvelError.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "Cp1252.h"
-#include "DateTimeText.h"
-#include "IniFile.h"
-#include "QuorvelError.h"
+#include "core/config/Cp1252.h"
+#include "core/config/DateTimeText.h"
+#include "core/config/IniFile.h"
+#include "core/QuorvelError.h"
 
 #include <QTemporaryDir>
 #include <cmath>

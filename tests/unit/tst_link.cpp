@@ -1,7 +1,7 @@
 #include "PtyPair.h"
-#include "QuorvelError.h"
-#include "SendOps.h"
-#include "DeviceLink.h"
+#include "core/QuorvelError.h"
+#include "core/protocol/SendOps.h"
+#include "core/link/DeviceLink.h"
 
 #include <QProcess>
 #include <QSerialPort>

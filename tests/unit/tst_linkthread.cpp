@@ -1,10 +1,10 @@
-#include "Frames.h"
-#include "LinkThread.h"
-#include "DeviceLink.h"
+#include "core/protocol/Frames.h"
+#include "core/link/LinkThread.h"
+#include "core/link/DeviceLink.h"
 #include "LoopPeer.h"
 #include "PtyPair.h"
-#include "QuorvelError.h"
-#include "SendOps.h"
+#include "core/QuorvelError.h"
+#include "core/protocol/SendOps.h"
 
 #include <QSerialPort>
 #include <QSignalSpy>

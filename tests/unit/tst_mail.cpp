@@ -1,10 +1,10 @@
 // The mail channel against real servers started here on loopback: an SMTP server (aiosmtpd)
 // and a POP3 server (dovecot) with a test-only configuration.
-#include "Mail.h"
+#include "core/mail/Mail.h"
 #include "MailServers.h"
-#include "QuorvelError.h"
-#include "SendOps.h"
-#include "TranscriptLink.h"
+#include "core/QuorvelError.h"
+#include "core/protocol/SendOps.h"
+#include "core/link/TranscriptLink.h"
 
 #include <QProcess>
 #include <QStandardPaths>

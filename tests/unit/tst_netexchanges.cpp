@@ -1,4 +1,4 @@
-#include "NetExchanges.h"
+#include "core/net/NetExchanges.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "DiggerFile.h"
-#include "TranscriptLink.h"
-#include "SendOps.h"
+#include "core/board/DiggerFile.h"
+#include "core/link/TranscriptLink.h"
+#include "core/protocol/SendOps.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

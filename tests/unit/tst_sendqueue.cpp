@@ -1,7 +1,7 @@
 // The service's per-board send queue on a real link worker: one send at a time, and a newer send
 // of a kind takes the place of the one of that kind still waiting.
-#include "QuorvelError.h"
-#include "SendQueue.h"
+#include "core/QuorvelError.h"
+#include "core/link/SendQueue.h"
 
 #include <QtTest>
 

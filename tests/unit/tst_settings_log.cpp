@@ -1,9 +1,9 @@
-#include "BoardFile.h"
+#include "core/config/BoardFile.h"
 #include "TestFiles.h"
-#include "EventLog.h"
-#include "GeneralSettings.h"
-#include "IniFile.h"
-#include "QuorvelError.h"
+#include "core/config/EventLog.h"
+#include "core/config/GeneralSettings.h"
+#include "core/config/IniFile.h"
+#include "core/QuorvelError.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "BoardCommands.h"
+#include "core/board/BoardCommands.h"
 
 using namespace Qt::StringLiterals;
 using SendPlans::Kind;

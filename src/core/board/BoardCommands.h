@@ -2,8 +2,8 @@
 // What the operator's commands mean for a board, said once for the window, the service and the
 // command line: which send a command is for the board's elements, why a board cannot take it,
 // and the checks of what is to be shown.
-#include "BoardConfig.h"
-#include "SendPlans.h"
+#include "core/config/BoardConfig.h"
+#include "core/protocol/SendPlans.h"
 
 #include <QString>
 #include <optional>

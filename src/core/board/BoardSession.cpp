@@ -1,10 +1,10 @@
-#include "BoardSession.h"
+#include "core/board/BoardSession.h"
 
-#include "BoardCommands.h"
-#include "DiggerFile.h"
-#include "EventLog.h"
-#include "QuorvelError.h"
-#include "ValuesFiles.h"
+#include "core/board/BoardCommands.h"
+#include "core/board/DiggerFile.h"
+#include "core/config/EventLog.h"
+#include "core/QuorvelError.h"
+#include "core/board/ValuesFiles.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #pragma once
-#include "BoardConfig.h"
-#include "Completion.h"
-#include "LinkThread.h"
-#include "SendOps.h"
+#include "core/config/BoardConfig.h"
+#include "core/link/Completion.h"
+#include "core/link/LinkThread.h"
+#include "core/protocol/SendOps.h"
 
 #include <QObject>
 #include <functional>

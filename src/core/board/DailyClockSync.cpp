@@ -1,4 +1,4 @@
-#include "DailyClockSync.h"
+#include "core/board/DailyClockSync.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "DiggerFile.h"
+#include "core/board/DiggerFile.h"
 
-#include "Cp1252.h"
-#include "QuorvelError.h"
+#include "core/config/Cp1252.h"
+#include "core/QuorvelError.h"
 
 #include <QFile>
 

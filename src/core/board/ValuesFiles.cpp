@@ -1,9 +1,9 @@
-#include "ValuesFiles.h"
+#include "core/board/ValuesFiles.h"
 
-#include "Cp1252.h"
-#include "DateTimeText.h"
+#include "core/config/Cp1252.h"
+#include "core/config/DateTimeText.h"
 
-#include "QuorvelError.h"
+#include "core/QuorvelError.h"
 
 #include <QDir>
 #include <QFile>

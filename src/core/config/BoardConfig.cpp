@@ -1,4 +1,4 @@
-#include "BoardConfig.h"
+#include "core/config/BoardConfig.h"
 
 void NumericReset(BoardConfig& cfg, DateTimeValue now) {
     cfg.TitTab.clear();

@@ -1,5 +1,5 @@
 #pragma once
-#include "DateTimeText.h"
+#include "core/config/DateTimeText.h"
 
 #include <QString>
 #include <array>

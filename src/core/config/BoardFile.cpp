@@ -1,8 +1,8 @@
-#include "BoardFile.h"
+#include "core/config/BoardFile.h"
 
-#include "Cp1252.h"
-#include "IniFile.h"
-#include "QuorvelError.h"
+#include "core/config/Cp1252.h"
+#include "core/config/IniFile.h"
+#include "core/QuorvelError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 // The board file: one board's record as an INI file, and the names that become its paths.
-#include "BoardConfig.h"
+#include "core/config/BoardConfig.h"
 
 #include <QString>
 #include <QStringList>

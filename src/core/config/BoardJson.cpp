@@ -1,4 +1,4 @@
-#include "BoardJson.h"
+#include "core/config/BoardJson.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
-#include "ClockLists.h"
+#include "core/config/ClockLists.h"
 
-#include "DateTimeText.h"
+#include "core/config/DateTimeText.h"
 
 #include <QSet>
 #include <QTimeZone>

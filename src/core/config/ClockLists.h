@@ -1,6 +1,6 @@
 #pragma once
 // Texts of the clock pages: alarm day sets and rows, and the time-zone pick list.
-#include "BoardConfig.h"
+#include "core/config/BoardConfig.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Cp1252.h"
+#include "core/config/Cp1252.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "DateTimeText.h"
+#include "core/config/DateTimeText.h"
 
 #include <QLocale>
 #include <QRegularExpression>

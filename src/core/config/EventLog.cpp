@@ -1,9 +1,9 @@
-#include "EventLog.h"
+#include "core/config/EventLog.h"
 
-#include "BoardFile.h"
-#include "Cp1252.h"
-#include "DateTimeText.h"
-#include "QuorvelError.h"
+#include "core/config/BoardFile.h"
+#include "core/config/Cp1252.h"
+#include "core/config/DateTimeText.h"
+#include "core/QuorvelError.h"
 
 #include <QDir>
 #include <QFile>

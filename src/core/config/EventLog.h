@@ -1,6 +1,6 @@
 #pragma once
 // The event logs: one line per event, beside the board file (or named by a device's address).
-#include "BoardConfig.h"
+#include "core/config/BoardConfig.h"
 
 #include <QString>
 

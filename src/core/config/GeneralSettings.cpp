@@ -1,8 +1,8 @@
-#include "GeneralSettings.h"
+#include "core/config/GeneralSettings.h"
 
-#include "BoardFile.h"
-#include "IniFile.h"
-#include "QuorvelError.h"
+#include "core/config/BoardFile.h"
+#include "core/config/IniFile.h"
+#include "core/QuorvelError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 // The general settings file: what belongs to the program rather than to a board.
-#include "BoardConfig.h"
+#include "core/config/BoardConfig.h"
 
 #include <QString>
 #include <QStringList>

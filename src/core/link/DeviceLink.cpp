@@ -1,8 +1,8 @@
-#include "DeviceLink.h"
+#include "core/link/DeviceLink.h"
 
-#include "BoardFile.h"
-#include "GeneralSettings.h"
-#include "QuorvelError.h"
+#include "core/config/BoardFile.h"
+#include "core/config/GeneralSettings.h"
+#include "core/QuorvelError.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #pragma once
-#include "LinkOps.h"
+#include "core/link/LinkOps.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "LinkThread.h"
+#include "core/link/LinkThread.h"
 
-#include "QuorvelError.h"
-#include "DeviceLink.h"
+#include "core/QuorvelError.h"
+#include "core/link/DeviceLink.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>

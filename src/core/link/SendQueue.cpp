@@ -1,7 +1,7 @@
-#include "SendQueue.h"
+#include "core/link/SendQueue.h"
 
-#include "EventLog.h"
-#include "QuorvelError.h"
+#include "core/config/EventLog.h"
+#include "core/QuorvelError.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "BoardSession.h"
-#include "LinkThread.h"
+#include "core/board/BoardSession.h"
+#include "core/link/LinkThread.h"
 
 #include <QObject>
 #include <QPointer>

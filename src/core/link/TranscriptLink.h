@@ -3,8 +3,8 @@
 // 10.0.0.5:10001", "write 01 01 01 FF ...", "pause 2000", "log 0"). The peer's behaviour can be
 // scripted (refused connections, answers, a connection that drops). The command line's dry run
 // prints it; tests compare it with the expected order of frames, pauses, reads and log lines.
-#include "LinkOps.h"
-#include "QuorvelError.h"
+#include "core/link/LinkOps.h"
+#include "core/QuorvelError.h"
 
 #include <QStringList>
 #include <optional>

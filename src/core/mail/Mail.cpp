@@ -1,7 +1,7 @@
-#include "Mail.h"
+#include "core/mail/Mail.h"
 
-#include "Cp1252.h"
-#include "QuorvelError.h"
+#include "core/config/Cp1252.h"
+#include "core/QuorvelError.h"
 
 #include <QLocale>
 #include <cstdio>

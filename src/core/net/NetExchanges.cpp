@@ -1,6 +1,6 @@
-#include "NetExchanges.h"
+#include "core/net/NetExchanges.h"
 
-#include "QuorvelError.h"
+#include "core/QuorvelError.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>

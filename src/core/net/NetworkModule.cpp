@@ -1,6 +1,6 @@
-#include "NetworkModule.h"
+#include "core/net/NetworkModule.h"
 
-#include "QuorvelError.h"
+#include "core/QuorvelError.h"
 
 #include <QMutex>
 #include <QThread>

@@ -1,5 +1,5 @@
 #pragma once
-#include "BoardConfig.h"
+#include "core/config/BoardConfig.h"
 
 #include <QByteArray>
 #include <QDateTime>

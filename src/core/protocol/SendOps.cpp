@@ -1,8 +1,8 @@
-#include "SendOps.h"
+#include "core/protocol/SendOps.h"
 
-#include "BoardFile.h"
-#include "EventLog.h"
-#include "QuorvelError.h"
+#include "core/config/BoardFile.h"
+#include "core/config/EventLog.h"
+#include "core/QuorvelError.h"
 
 using namespace Qt::StringLiterals;
 using namespace Frames;

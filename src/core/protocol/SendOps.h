@@ -1,6 +1,6 @@
 #pragma once
-#include "LinkOps.h"
-#include "SendPlans.h"
+#include "core/link/LinkOps.h"
+#include "core/protocol/SendPlans.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "SendPlans.h"
+#include "core/protocol/SendPlans.h"
 
 using namespace Qt::StringLiterals;
 using namespace Frames;

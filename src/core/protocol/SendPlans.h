@@ -1,5 +1,5 @@
 #pragma once
-#include "Frames.h"
+#include "core/protocol/Frames.h"
 
 // The frames each send operation writes, in order, for the board's interface (serial and TCP
 // both carry them; the "Internet" interface carries only the counter frames, by mail). Pauses

@@ -1,12 +1,12 @@
-#include "Automation.h"
+#include "gui/app/Automation.h"
 
-#include "BoardWindow.h"
-#include "DeviceLists.h"
-#include "ErrorDisplay.h"
-#include "BoardHost.h"
-#include "SendRunner.h"
-#include "TimedMessage.h"
-#include "NetworkModule.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/net/DeviceLists.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/BoardHost.h"
+#include "gui/app/SendRunner.h"
+#include "gui/board/TimedMessage.h"
+#include "core/net/NetworkModule.h"
 
 #include <QAbstractButton>
 #include <QAction>

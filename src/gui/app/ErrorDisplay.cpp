@@ -1,4 +1,4 @@
-#include "ErrorDisplay.h"
+#include "gui/app/ErrorDisplay.h"
 
 #include <QMessageBox>
 

@@ -1,7 +1,7 @@
-#include "GeneralSettingsDialog.h"
+#include "gui/app/GeneralSettingsDialog.h"
 
-#include "CredentialStore.h"
-#include "GeneralSettings.h"
+#include "gui/mail/CredentialStore.h"
+#include "core/config/GeneralSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
-#include "BoardFile.h"
-#include "GeneralSettings.h"
+#include "core/config/BoardFile.h"
+#include "core/config/GeneralSettings.h"
 
 #include <QDialog>
 

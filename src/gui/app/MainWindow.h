@@ -1,7 +1,7 @@
 #pragma once
-#include "BoardFile.h"
-#include "BoardHost.h"
-#include "GeneralSettings.h"
+#include "core/config/BoardFile.h"
+#include "gui/app/BoardHost.h"
+#include "core/config/GeneralSettings.h"
 
 #include <QDateTime>
 #include <QDialog>

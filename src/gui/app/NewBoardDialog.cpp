@@ -1,7 +1,7 @@
-#include "NewBoardDialog.h"
+#include "gui/app/NewBoardDialog.h"
 
-#include "BoardConfig.h"
-#include "ErrorDisplay.h"
+#include "core/config/BoardConfig.h"
+#include "gui/app/ErrorDisplay.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

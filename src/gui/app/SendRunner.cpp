@@ -1,9 +1,9 @@
-#include "SendRunner.h"
+#include "gui/app/SendRunner.h"
 
-#include "ErrorDisplay.h"
-#include "BoardFile.h"
-#include "EventLog.h"
-#include "QuorvelError.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/config/BoardFile.h"
+#include "core/config/EventLog.h"
+#include "core/QuorvelError.h"
 
 #include <QProgressBar>
 #include <QWidget>

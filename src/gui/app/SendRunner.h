@@ -1,7 +1,7 @@
 #pragma once
-#include "BoardConfig.h"
-#include "Completion.h"
-#include "LinkThread.h"
+#include "core/config/BoardConfig.h"
+#include "core/link/Completion.h"
+#include "core/link/LinkThread.h"
 
 #include <QObject>
 #include <QPointer>

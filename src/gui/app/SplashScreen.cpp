@@ -1,4 +1,4 @@
-#include "SplashScreen.h"
+#include "gui/app/SplashScreen.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

@@ -1,14 +1,14 @@
 // The board window's sends, user data files, timers and LED display editor.
-#include "BoardWindow.h"
-#include "CounterDialog.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/dialogs/CounterDialog.h"
 
-#include "DiggerFile.h"
-#include "ErrorDisplay.h"
-#include "BoardFile.h"
-#include "EventLog.h"
-#include "QuorvelError.h"
-#include "TimedMessage.h"
-#include "ValuesFiles.h"
+#include "core/board/DiggerFile.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/config/BoardFile.h"
+#include "core/config/EventLog.h"
+#include "core/QuorvelError.h"
+#include "gui/board/TimedMessage.h"
+#include "core/board/ValuesFiles.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "BoardWindow.h"
+#include "gui/board/BoardWindow.h"
 
-#include "ErrorDisplay.h"
-#include "TimedMessage.h"
-#include "Frames.h"
-#include "GridRules.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/board/TimedMessage.h"
+#include "core/protocol/Frames.h"
+#include "gui/board/GridRules.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #pragma once
-#include "BoardConfig.h"
-#include "BoardSession.h"
-#include "SendOps.h"
-#include "SendRunner.h"
+#include "core/config/BoardConfig.h"
+#include "core/board/BoardSession.h"
+#include "core/protocol/SendOps.h"
+#include "gui/app/SendRunner.h"
 
 #include <QPointer>
 #include <QStringList>

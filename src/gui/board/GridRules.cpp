@@ -1,4 +1,4 @@
-#include "GridRules.h"
+#include "gui/board/GridRules.h"
 
 namespace GridRules {
 

@@ -1,4 +1,4 @@
-#include "TimedMessage.h"
+#include "gui/board/TimedMessage.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

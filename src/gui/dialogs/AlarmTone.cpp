@@ -1,4 +1,4 @@
-#include "AlarmTone.h"
+#include "gui/dialogs/AlarmTone.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

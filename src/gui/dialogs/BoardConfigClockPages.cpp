@@ -1,9 +1,9 @@
 // The "Reloj-Alarmas", "Reloj Multiregion" and "Reloj Alfa" pages of the board configuration.
-#include "AlarmTone.h"
-#include "ClockLists.h"
-#include "BoardConfigDialog.h"
-#include "DateTimeText.h"
-#include "DialogWidgets.h"
+#include "gui/dialogs/AlarmTone.h"
+#include "core/config/ClockLists.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "core/config/DateTimeText.h"
+#include "gui/dialogs/DialogWidgets.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 // The "Reloj", "Contador", "Timer" and "Digger" pages of the board configuration.
-#include "BoardConfigDialog.h"
-#include "DateTimeText.h"
-#include "DialogWidgets.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "core/config/DateTimeText.h"
+#include "gui/dialogs/DialogWidgets.h"
 
 #include <QToolButton>
 

@@ -1,12 +1,12 @@
-#include "BoardConfigDialog.h"
+#include "gui/dialogs/BoardConfigDialog.h"
 
-#include "AlarmTone.h"
-#include "GeneralSettings.h"
-#include "NumericLimitsDialog.h"
-#include "DialogWidgets.h"
-#include "ErrorDisplay.h"
-#include "Frames.h"
-#include "QuorvelError.h"
+#include "gui/dialogs/AlarmTone.h"
+#include "core/config/GeneralSettings.h"
+#include "gui/dialogs/NumericLimitsDialog.h"
+#include "gui/dialogs/DialogWidgets.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/protocol/Frames.h"
+#include "core/QuorvelError.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // The "Meta-Actual" and "Meta-Actual Archivo" pages of the board configuration: goal sets, the
 // goal list and the shift cycles.
-#include "BoardConfigDialog.h"
-#include "DateTimeText.h"
-#include "DialogWidgets.h"
-#include "ErrorDisplay.h"
-#include "Frames.h"
-#include "QuorvelError.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "core/config/DateTimeText.h"
+#include "gui/dialogs/DialogWidgets.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/protocol/Frames.h"
+#include "core/QuorvelError.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

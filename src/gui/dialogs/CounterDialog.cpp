@@ -1,7 +1,7 @@
-#include "CounterDialog.h"
+#include "gui/dialogs/CounterDialog.h"
 
-#include "DateTimeText.h"
-#include "DialogWidgets.h"
+#include "core/config/DateTimeText.h"
+#include "gui/dialogs/DialogWidgets.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

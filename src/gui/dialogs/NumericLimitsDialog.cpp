@@ -1,4 +1,4 @@
-#include "NumericLimitsDialog.h"
+#include "gui/dialogs/NumericLimitsDialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "CredentialStore.h"
+#include "gui/mail/CredentialStore.h"
 
 #include <qt6keychain/keychain.h>
 

@@ -1,12 +1,12 @@
-#include "DeviceLists.h"
+#include "gui/net/DeviceLists.h"
 
-#include "BoardWindow.h"
-#include "DeviceNetworkDialog.h"
-#include "ErrorDisplay.h"
-#include "BoardFile.h"
-#include "BoardHost.h"
-#include "QuorvelError.h"
-#include "NetworkModule.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/net/DeviceNetworkDialog.h"
+#include "gui/app/ErrorDisplay.h"
+#include "core/config/BoardFile.h"
+#include "gui/app/BoardHost.h"
+#include "core/QuorvelError.h"
+#include "core/net/NetworkModule.h"
 
 #include <QAction>
 #include <QApplication>

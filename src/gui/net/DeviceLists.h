@@ -1,5 +1,5 @@
 #pragma once
-#include "NetExchanges.h"
+#include "core/net/NetExchanges.h"
 
 #include <QTreeWidget>
 #include <QWidget>

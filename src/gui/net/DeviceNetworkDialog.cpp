@@ -1,6 +1,6 @@
-#include "DeviceNetworkDialog.h"
+#include "gui/net/DeviceNetworkDialog.h"
 
-#include "ErrorDisplay.h"
+#include "gui/app/ErrorDisplay.h"
 
 #include <QCheckBox>
 #include <QComboBox>
