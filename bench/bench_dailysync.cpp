@@ -1,8 +1,8 @@
 // The daily synchronisation of 50 listed devices, 10 of which refuse connections, over the main
 // link: how long it takes, and the longest stall of the GUI event loop meanwhile.
-#include "gui/app/MainWindow.h"
 #include "SimRunner.h"
 #include "core/net/NetworkModule.h"
+#include "gui/app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,7 +49,8 @@ int main(int argc, char* argv[]) {
     main.SincronizaRelojes([&] {
         std::printf("Daily synchronisation of 50 devices (10 refuse connections), over the main link\n");
         std::printf("  time: %lld ms\n", static_cast<long long>(total.elapsed()));
-        std::printf("  longest GUI event-loop stall: %lld ms (goal: under 20 ms)\n", static_cast<long long>(longest));
+        std::printf("  longest GUI event-loop stall: %lld ms (goal: under 20 ms)\n",
+                    static_cast<long long>(longest));
         app.quit();
     });
     return QApplication::exec();

@@ -2,9 +2,9 @@
 // (the slowest case: each also gets a setup query); then the search of the 100 devices as the
 // program runs it (NetworkModule, on its worker) with the longest stall of the calling thread's
 // event loop meanwhile.
+#include "SimRunner.h"
 #include "core/net/NetExchanges.h"
 #include "core/net/NetworkModule.h"
-#include "SimRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +33,8 @@ int main(int argc, char* argv[]) {
         const double s = t.elapsed() / 1000.0;
         std::printf("  %3d devices: %.3f s, %d registered", n, s, int(equipos.size()));
         if (previousN)
-            std::printf(", %.1f ms more per device than %d", 1000.0 * (s - previous) / (n - previousN), previousN);
+            std::printf(", %.1f ms more per device than %d", 1000.0 * (s - previous) / (n - previousN),
+                        previousN);
         std::printf("\n");
         previous = s;
         previousN = n;
@@ -42,8 +43,7 @@ int main(int argc, char* argv[]) {
 
     const quint16 port = 48918;
     SimRunner sim;
-    if (!sim.addSearchableDevices(100, 4, port))
-        return 1;
+    if (!sim.addSearchableDevices(100, 4, port)) return 1;
     NetworkModule net;
     net.Settings.broadcast = QHostAddress(QStringLiteral("127.255.255.255"));
     net.Settings.port = port;
@@ -59,8 +59,9 @@ int main(int argc, char* argv[]) {
     t.start();
     net.FindLeds();
     wait.exec();
-    std::printf("Search of 100 devices through the program's worker: %.3f s, %d registered, longest event-loop "
-                "stall %lld ms (goal: under 20 ms)\n",
-                t.elapsed() / 1000.0, int(net.Equipos.size()), static_cast<long long>(longest));
+    std::printf(
+        "Search of 100 devices through the program's worker: %.3f s, %d registered, longest event-loop "
+        "stall %lld ms (goal: under 20 ms)\n",
+        t.elapsed() / 1000.0, int(net.Equipos.size()), static_cast<long long>(longest));
     return 0;
 }

@@ -8,9 +8,9 @@
 //
 // The virtual boards run in a varadex-sim process of their own, as real boards would, so that
 // the figures of this process are the program's alone; --in-process runs them on a thread here.
+#include "SimRunner.h"
 #include "core/link/LinkThread.h"
 #include "core/protocol/SendOps.h"
-#include "SimRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,8 +28,7 @@ namespace {
 
 double residentMb() {
     QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
+    if (!f.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
@@ -87,21 +86,23 @@ int main(int argc, char* argv[]) {
         const QString config = dir.filePath(QStringLiteral("boards.json"));
         QFile f(config);
         if (!f.open(QIODevice::WriteOnly) ||
-            f.write(QJsonDocument(QJsonObject{{QStringLiteral("udpPort"), 0}, {QStringLiteral("boards"), specs}}).toJson()) < 0)
+            f.write(
+                QJsonDocument(QJsonObject{{QStringLiteral("udpPort"), 0}, {QStringLiteral("boards"), specs}})
+                    .toJson()) < 0)
             return 1;
         f.close();
         boards.setStandardOutputFile(QProcess::nullDevice()); // its table of the boards
         boards.setReadChannel(QProcess::StandardError);
 #ifdef VARADEX_SIM
-        boards.start(QStringLiteral(VARADEX_SIM), {QStringLiteral("--config"), config, QStringLiteral("--headless")});
+        boards.start(QStringLiteral(VARADEX_SIM),
+                     {QStringLiteral("--config"), config, QStringLiteral("--headless")});
 #endif
         if (!boards.waitForStarted() || !boards.waitForReadyRead(10000)) {
             std::fprintf(stderr, "varadex-sim did not start\n");
             return 1;
         }
         while (boards.canReadLine() || boards.waitForReadyRead(2000))
-            if (boards.readLine().contains("running"))
-                break;
+            if (boards.readLine().contains("running")) break;
     }
 
     // The kinds that meet every fault: clocks with and without the time answer, numeric fields,
@@ -113,9 +114,9 @@ int main(int argc, char* argv[]) {
         bool alfa;
     };
     const std::vector<Send> kinds = {
-        {"time (answered)", Kind::Time, true}, {"time", Kind::Time, false},       {"numbers", Kind::Numbers, false},
-        {"digger data", Kind::DiggerData, false}, {"digger count", Kind::DiggerCount, false},
-        {"semaphore", Kind::Semaphore, false},
+        {"time (answered)", Kind::Time, true},      {"time", Kind::Time, false},
+        {"numbers", Kind::Numbers, false},          {"digger data", Kind::DiggerData, false},
+        {"digger count", Kind::DiggerCount, false}, {"semaphore", Kind::Semaphore, false},
     };
 
     LinkThread link;
@@ -151,19 +152,19 @@ int main(int argc, char* argv[]) {
     QObject::connect(&link, &LinkThread::finished, &app, [&](const QByteArray&, const QString& error) {
         Tally& t = tally[current];
         t.longestMs = qMax(t.longestMs, sendTime.elapsed());
-        if (error.isEmpty() && t.logged + t.shown + t.failed == reportsBefore)
-            ++t.clean;
+        if (error.isEmpty() && t.logged + t.shown + t.failed == reportsBefore) ++t.clean;
         if (!error.isEmpty()) {
             ++t.failed;
             ++t.messages[error];
         }
-        if (++sent == 100)
-            rssAt100 = residentMb();
+        if (++sent == 100) rssAt100 = residentMb();
         if (sent == total) {
-            std::printf("Fault soak: %d sends of %zu kinds to %zu virtual boards (%s), %.1f s\n\n", total, kinds.size(),
-                        faults.size(), inProcess ? "on a thread of this process" : "in a varadex-sim process",
+            std::printf("Fault soak: %d sends of %zu kinds to %zu virtual boards (%s), %.1f s\n\n", total,
+                        kinds.size(), faults.size(),
+                        inProcess ? "on a thread of this process" : "in a varadex-sim process",
                         all.elapsed() / 1000.0);
-            std::printf("| board | sends | ended clean | board-log codes | messages shown | job errors | longest send |\n");
+            std::printf("| board | sends | ended clean | board-log codes | messages shown | job errors | "
+                        "longest send |\n");
             std::printf("|---|---|---|---|---|---|---|\n");
             for (size_t i = 0; i < faults.size(); ++i) {
                 const Tally& x = tally[i];
@@ -178,11 +179,12 @@ int main(int argc, char* argv[]) {
             for (size_t i = 0; i < faults.size(); ++i)
                 for (const auto& [m, n] : tally[i].messages)
                     std::printf("  %s: \"%s\" x%d\n", faults[i].name, qPrintable(m), n);
-            std::printf("\nlongest GUI event-loop stall: %lld ms during send %d (goal: under 20 ms); stalls over "
-                        "20 ms: %d\n",
-                        static_cast<long long>(longestStall), stallAt + 1, stallsOver20);
-            std::printf("resident memory: %.1f MB at start, %.1f MB after 100 sends, %.1f MB after %d\n", rssStart,
-                        rssAt100, residentMb(), total);
+            std::printf(
+                "\nlongest GUI event-loop stall: %lld ms during send %d (goal: under 20 ms); stalls over "
+                "20 ms: %d\n",
+                static_cast<long long>(longestStall), stallAt + 1, stallsOver20);
+            std::printf("resident memory: %.1f MB at start, %.1f MB after 100 sends, %.1f MB after %d\n",
+                        rssStart, rssAt100, residentMb(), total);
             if (boards.state() != QProcess::NotRunning) {
                 boards.kill();
                 boards.waitForFinished();
@@ -210,7 +212,8 @@ int main(int argc, char* argv[]) {
         ++tally[current].sends;
         reportsBefore = tally[current].logged + tally[current].shown + tally[current].failed;
         sendTime.start();
-        link.Send([c, kind = k.kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); });
+        link.Send(
+            [c, kind = k.kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); });
     };
 
     all.start();

@@ -6,15 +6,15 @@
 #include "DemoBoards.h"
 #include "core/config/BoardFile.h"
 #include "core/link/LinkThread.h"
-#include "core/protocol/SendOps.h"
 #include "core/link/TranscriptLink.h"
+#include "core/protocol/SendOps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -67,9 +67,13 @@ int main(int argc, char* argv[]) {
          }},
         {"Meta-Actual, one set (clock, 5500 ms, set)", u"MetaActual"_s, SendPlans::Kind::MetActSet, {}},
         {"LED display board with its clock", u"LedDisplay"_s, SendPlans::Kind::LedBoard,
-         [](SendPlans::SendInputs& in) { in.withClock = true, in.ledLines << Frames::LedText{u"Bienvenidos"_s, 8}; }},
+         [](SendPlans::SendInputs& in) {
+             in.withClock = true, in.ledLines << Frames::LedText{u"Bienvenidos"_s, 8};
+         }},
         {"LED display board, text only", u"LedDisplay"_s, SendPlans::Kind::LedBoard,
-         [](SendPlans::SendInputs& in) { in.ledLines << Frames::LedText{u"Bienvenidos"_s, 8}; }},
+         [](SendPlans::SendInputs& in) {
+             in.ledLines << Frames::LedText{u"Bienvenidos"_s, 8};
+         }},
         {"Brightness of an LED row", u"LedDisplay"_s, SendPlans::Kind::Brightness,
          [](SendPlans::SendInputs& in) { in.level = 3; }},
         {"Counters", u"Contador"_s, SendPlans::Kind::Counters, {}},
@@ -80,7 +84,8 @@ int main(int argc, char* argv[]) {
     qint64 longestStall = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, &app, [&] { longestStall = qMax(longestStall, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, &app,
+                     [&] { longestStall = qMax(longestStall, sinceTick.restart()); });
     sinceTick.start();
     ticker.start(1);
 
@@ -91,8 +96,7 @@ int main(int argc, char* argv[]) {
         c.board.BoardDir = dir.path() + u'/';
         ReadBoardFile(c.board, k.board, 0);
         c.in.now = QDateTime::currentDateTime();
-        if (k.inputs)
-            k.inputs(c.in);
+        if (k.inputs) k.inputs(c.in);
         int totalPause = 0;
         const QList<int> planned = plannedGaps(c, k.kind, &totalPause);
 
@@ -101,10 +105,11 @@ int main(int argc, char* argv[]) {
         QEventLoop wait;
         QElapsedTimer total;
         QString failure;
-        auto conn = QObject::connect(&link, &LinkThread::finished, &app, [&](const QByteArray&, const QString& e) {
-            failure = e;
-            wait.quit();
-        });
+        auto conn =
+            QObject::connect(&link, &LinkThread::finished, &app, [&](const QByteArray&, const QString& e) {
+                failure = e;
+                wait.quit();
+            });
         total.start();
         const SendPlans::Kind kind = k.kind;
         link.Send([c, kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); });
@@ -123,8 +128,8 @@ int main(int argc, char* argv[]) {
         const QString ratio = totalPause ? QString::number(double(measured) / totalPause, 'f', 4) : u"-"_s;
         std::printf("%-44s %3lld/%-2lld %6d ms %6lld ms %7s %10lld ms %6lld ms%s%s\n", k.title,
                     static_cast<long long>(at.size()), static_cast<long long>(planned.size()), totalPause,
-                    static_cast<long long>(measured), qPrintable(ratio),
-                    static_cast<long long>(worst), static_cast<long long>(longestStall),
+                    static_cast<long long>(measured), qPrintable(ratio), static_cast<long long>(worst),
+                    static_cast<long long>(longestStall),
                     failure.isEmpty() ? "" : "  error: ", qPrintable(failure));
     }
     return 0;

@@ -1,8 +1,8 @@
 // Sends eight alphanumeric lines to a loopback board through the link worker and reports
 // (a) the longest stall of the GUI thread's event loop during the send, and (b) the measured
 // time over the total of the mandated pauses (8 x 2000 ms).
-#include "core/link/LinkThread.h"
 #include "LoopPeer.h"
+#include "core/link/LinkThread.h"
 #include "core/protocol/SendOps.h"
 
 #include <QCoreApplication>
@@ -30,9 +30,8 @@ int main(int argc, char* argv[]) {
     qint64 longestStall = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
-        longestStall = qMax(longestStall, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, &app,
+                     [&] { longestStall = qMax(longestStall, sinceTick.restart()); });
     QObject::connect(&link, &LinkThread::finished, &app, [&](const QByteArray&, const QString& error) {
         const double ratio = total.elapsed() / 16000.0;
         std::printf("EnviaTextos, 8 lines over TCP to a loopback board\n");

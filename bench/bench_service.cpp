@@ -48,14 +48,12 @@ std::pair<double, long> usage(qint64 pid) {
     QFile status(u"/proc/%1/status"_s.arg(pid));
     if (status.open(QIODevice::ReadOnly))
         for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                hwm = line.mid(6).trimmed().split(' ').first().toLong();
+            if (line.startsWith("VmHWM:")) hwm = line.mid(6).trimmed().split(' ').first().toLong();
     return {cpu, hwm};
 }
 
 double percentile(QList<double> v, double p) {
-    if (v.isEmpty())
-        return 0;
+    if (v.isEmpty()) return 0;
     std::sort(v.begin(), v.end());
     return v[qMin<qsizetype>(v.size() - 1, static_cast<qsizetype>(p * static_cast<double>(v.size())))];
 }
@@ -104,15 +102,19 @@ int main(int argc, char* argv[]) {
     conf.write(u"listener %1 127.0.0.1\nallow_anonymous true\n"_s.arg(port).toLatin1());
     conf.close();
     QProcess broker;
-    broker.start(QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}), {u"-c"_s, conf.fileName()});
-    waitFor([&] {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        return s.waitForConnected(100);
-    }, 10000);
+    broker.start(QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}),
+                 {u"-c"_s, conf.fileName()});
+    waitFor(
+        [&] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            return s.waitForConnected(100);
+        },
+        10000);
     QFile general(dir.filePath(u"boards/ConfigGeneral.qvb"_s));
     general.open(QIODevice::WriteOnly);
-    general.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=bench\r\nPrefix=plant\r\n"_s.arg(port).toLatin1());
+    general.write(
+        u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=bench\r\nPrefix=plant\r\n"_s.arg(port).toLatin1());
     general.close();
 
     MqttConnection c;
@@ -120,8 +122,10 @@ int main(int argc, char* argv[]) {
     c.clientId = u"bench-feeder"_s;
     MqttClient feeder(c);
     QByteArray online;
-    QObject::connect(&feeder, &MqttClient::connected, &feeder, [&] { feeder.Subscribe(u"plant/service/bench/online"_s); });
-    QObject::connect(&feeder, &MqttClient::message, &feeder, [&](const QString&, const QByteArray& p, bool) { online = p; });
+    QObject::connect(&feeder, &MqttClient::connected, &feeder,
+                     [&] { feeder.Subscribe(u"plant/service/bench/online"_s); });
+    QObject::connect(&feeder, &MqttClient::message, &feeder,
+                     [&](const QString&, const QByteArray& p, bool) { online = p; });
     feeder.Start();
     QProcess service;
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -143,7 +147,8 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < boards; ++i) {
             const QString name = u"B%1"_s.arg(i, 3, 10, QChar(u'0'));
             published[name][value] = QDateTime::currentMSecsSinceEpoch();
-            feeder.Publish(u"plant/%1/set/values"_s.arg(name), u"{\"values\": {\"Piezas\": %1}}"_s.arg(value).toLatin1());
+            feeder.Publish(u"plant/%1/set/values"_s.arg(name),
+                           u"{\"values\": {\"Piezas\": %1}}"_s.arg(value).toLatin1());
         }
         waitFor([&] { return wall.elapsed() >= (round + 1) * 1000; }, 2000);
     }
@@ -157,28 +162,27 @@ int main(int argc, char* argv[]) {
         const QString board = e[u"board"_s].toString();
         const int value = e[u"fields"_s].toObject()[u"cells"_s].toString().left(4).trimmed().toInt();
         const QDateTime at = QDateTime::fromString(e[u"t"_s].toString(), u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
-        if (!published.value(board).contains(value))
-            continue;
+        if (!published.value(board).contains(value)) continue;
         delays << static_cast<double>(at.toMSecsSinceEpoch() - published[board][value]);
         latest[board] = value;
     }
     int behind = 0;
     for (int i = 0; i < boards; ++i)
-        if (latest.value(u"B%1"_s.arg(i, 3, 10, QChar(u'0'))) != 1000 + seconds - 1)
-            ++behind;
+        if (latest.value(u"B%1"_s.arg(i, 3, 10, QChar(u'0'))) != 1000 + seconds - 1) ++behind;
     service.terminate();
     service.waitForFinished(10000);
     broker.terminate();
     broker.waitForFinished(5000);
 
     const qsizetype sent = static_cast<qsizetype>(boards) * seconds;
-    std::printf("boards %d, %d s, %lld values published, %lld frames at the boards (%lld replaced by newer ones)\n", boards,
-                seconds, static_cast<long long>(sent), static_cast<long long>(delays.size()),
-                static_cast<long long>(sent - delays.size()));
-    std::printf("publish -> frame at the board: p50 %.0f ms, p99 %.0f ms, max %.0f ms\n", percentile(delays, 0.50),
-                percentile(delays, 0.99), percentile(delays, 1.0));
-    std::printf("service CPU %.1f %% of one core, peak resident memory %.1f MB\n", 100.0 * (cpuEnd - cpuStart) / elapsed,
-                static_cast<double>(hwm) / 1024.0);
+    std::printf(
+        "boards %d, %d s, %lld values published, %lld frames at the boards (%lld replaced by newer ones)\n",
+        boards, seconds, static_cast<long long>(sent), static_cast<long long>(delays.size()),
+        static_cast<long long>(sent - delays.size()));
+    std::printf("publish -> frame at the board: p50 %.0f ms, p99 %.0f ms, max %.0f ms\n",
+                percentile(delays, 0.50), percentile(delays, 0.99), percentile(delays, 1.0));
+    std::printf("service CPU %.1f %% of one core, peak resident memory %.1f MB\n",
+                100.0 * (cpuEnd - cpuStart) / elapsed, static_cast<double>(hwm) / 1024.0);
     std::printf("boards not showing their latest value: %d\n", behind);
     return behind == 0 ? 0 : 1;
 }

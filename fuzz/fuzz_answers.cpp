@@ -1,18 +1,17 @@
 // Arbitrary bytes as the boards' 8-byte answers (and dropped connections) to every operation
 // that reads one: the operations never crash, never run away, and a digger answer goes into
 // the digger file whatever its bytes.
-#include "core/board/DiggerFile.h"
 #include "core/QuorvelError.h"
-#include "core/protocol/SendOps.h"
+#include "core/board/DiggerFile.h"
 #include "core/link/TranscriptLink.h"
+#include "core/protocol/SendOps.h"
 
 #include <QTemporaryDir>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir dir;
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     // First byte: the operation and the file mode; then answers of up to 12 bytes, each led by
     // its length (0xFF: the board closes the connection).
     static const SendPlans::Kind kinds[] = {SendPlans::Kind::Time,       SendPlans::Kind::TimeMulti,
@@ -54,12 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int reads = 0;
     for (const QString& line : std::as_const(link.t))
         reads += line.startsWith(QStringLiteral("read ")) ? 1 : 0;
-    if (reads > qMax<qsizetype>(answers, 0) + 8)
-        std::abort();
+    if (reads > qMax<qsizetype>(answers, 0) + 8) std::abort();
     if (kind == SendPlans::Kind::DiggerData || kind == SendPlans::Kind::DiggerCount) {
         try {
-            WriteDiggerReply(dir.filePath(QStringLiteral("digger.txt")), reply, data[0] & 0x20, data[0] & 0x40,
-                                         46086.6);
+            WriteDiggerReply(dir.filePath(QStringLiteral("digger.txt")), reply, data[0] & 0x20,
+                             data[0] & 0x40, 46086.6);
         } catch (const QuorvelError&) {
         }
     }

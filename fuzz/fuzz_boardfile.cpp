@@ -1,8 +1,8 @@
 // Arbitrary bytes as a board file and as a general settings file: reading never crashes, and
 // what was read writes and reads back to the same record.
+#include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
 #include "core/config/IniFile.h"
-#include "core/QuorvelError.h"
 
 #include <cstdlib>
 

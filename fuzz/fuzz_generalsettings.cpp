@@ -1,10 +1,10 @@
 // Arbitrary bytes as the general settings file: reading never crashes, and what was read, once
 // written, reads back the same (a write loses or changes nothing the reader took, except that a
 // line break inside a value is written as a blank).
-#include "core/config/DateTimeText.h"
-#include "core/config/BoardFile.h"
-#include "core/config/GeneralSettings.h"
 #include "core/QuorvelError.h"
+#include "core/config/BoardFile.h"
+#include "core/config/DateTimeText.h"
+#include "core/config/GeneralSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,18 +27,19 @@ void flatten(GeneralSettings& g) {
 
 bool same(const GeneralSettings& a, const GeneralSettings& b) {
     return a.AutoAbreLista == b.AutoAbreLista && a.AutoSync == b.AutoSync && a.SyncDone == b.SyncDone &&
-           a.SyncDate == b.SyncDate && a.BroadcastAddress == b.BroadcastAddress && a.BroadcastPort == b.BroadcastPort &&
-           a.SerialDevices == b.SerialDevices && a.SmtpServer == b.SmtpServer && a.SmtpLogin == b.SmtpLogin &&
-           a.Mailbox == b.Mailbox && a.Pop3Server == b.Pop3Server && a.SmtpPort == b.SmtpPort && a.Pop3Port == b.Pop3Port;
+           a.SyncDate == b.SyncDate && a.BroadcastAddress == b.BroadcastAddress &&
+           a.BroadcastPort == b.BroadcastPort && a.SerialDevices == b.SerialDevices &&
+           a.SmtpServer == b.SmtpServer && a.SmtpLogin == b.SmtpLogin && a.Mailbox == b.Mailbox &&
+           a.Pop3Server == b.Pop3Server && a.SmtpPort == b.SmtpPort && a.Pop3Port == b.Pop3Port;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir dir;
-    const QString in = dir.filePath(QStringLiteral("ConfigGeneral.qvb")), out = dir.filePath(QStringLiteral("Copia.qvb"));
+    const QString in = dir.filePath(QStringLiteral("ConfigGeneral.qvb")),
+                  out = dir.filePath(QStringLiteral("Copia.qvb"));
     QFile f(in);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     f.write(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     f.close();
     QFile::remove(out);

@@ -11,8 +11,7 @@ public:
     QList<Datagram> incoming;
     void Send(const QByteArray&, const QHostAddress&, quint16) override {}
     std::optional<Datagram> Receive(int) override {
-        if (incoming.isEmpty())
-            return std::nullopt;
+        if (incoming.isEmpty()) return std::nullopt;
         return incoming.takeFirst();
     }
     void Sleep(int) override {}
@@ -30,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const NetworkSettings s{QHostAddress(QStringLiteral("127.255.255.255")), 30718};
     NetExchanges::FindLeds(udp, equipos, s, {s.broadcast});
     for (const NetworkDevice& e : equipos)
-        if (e.Mac.size() != 12 || e.Tipo.size() > 6)
-            std::abort();
+        if (e.Mac.size() != 12 || e.Tipo.size() > 6) std::abort();
     WlanFields f;
     if (all.size() >= 130) {
         NetExchanges::ParseWlanRecord(all.left(130), f);

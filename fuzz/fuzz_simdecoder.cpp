@@ -11,12 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int guard = 0; !b.isEmpty() && guard < 100000; ++guard) {
             const auto r = SimDecoder::Decode(b, final);
             if (r.status == SimDecoder::Status::NeedMore) {
-                if (final)
-                    std::abort(); // at the end every byte must be read or refused
+                if (final) std::abort(); // at the end every byte must be read or refused
                 break;
             }
-            if (r.consumed <= 0 || r.consumed > b.size())
-                std::abort();
+            if (r.consumed <= 0 || r.consumed > b.size()) std::abort();
             b.remove(0, r.consumed);
         }
     }

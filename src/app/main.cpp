@@ -1,14 +1,14 @@
+#include "core/net/NetworkModule.h"
 #include "gui/app/Automation.h"
-#include "gui/board/BoardWindow.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/SingleInstance.h"
-#include "core/net/NetworkModule.h"
 #include "gui/app/SplashScreen.h"
+#include "gui/board/BoardWindow.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QDir>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -25,14 +25,16 @@ int main(int argc, char* argv[]) {
     // Options for the demo and for tests; the operator needs none.
     QCommandLineParser cli;
     cli.addHelpOption();
-    const QCommandLineOption demo(u"demo"_s, u"Open the sample boards of DIR (the virtual boards' demo)."_s, u"DIR"_s);
+    const QCommandLineOption demo(u"demo"_s, u"Open the sample boards of DIR (the virtual boards' demo)."_s,
+                                  u"DIR"_s);
     const QCommandLineOption open(u"open"_s, u"Open this board file at start (repeatable)."_s, u"FILE"_s);
     const QCommandLineOption shot(u"screenshot"_s, u"Save the main window as a PNG after SECONDS and quit."_s,
                                   u"FILE,SECONDS"_s);
-    const QCommandLineOption run(u"run"_s,
-                                 u"Run these commands one after the other, then quit: BOARD:NAME,... where NAME is a "
-                                 u"command or button and BOARD the base name of a board file (empty for none)."_s,
-                                 u"STEPS"_s);
+    const QCommandLineOption run(
+        u"run"_s,
+        u"Run these commands one after the other, then quit: BOARD:NAME,... where NAME is a "
+        u"command or button and BOARD the base name of a board file (empty for none)."_s,
+        u"STEPS"_s);
     cli.addOptions({demo, open, shot, run});
     cli.process(app);
 
@@ -63,14 +65,14 @@ int main(int argc, char* argv[]) {
             main.OpenBoards(boards);
             main.ArrangeAtOwnSize();
         }
-        if (cli.isSet(run))
-            (new Automation(main, cli.value(run).split(u',', Qt::SkipEmptyParts)))->Start();
+        if (cli.isSet(run)) (new Automation(main, cli.value(run).split(u',', Qt::SkipEmptyParts)))->Start();
         if (cli.isSet(shot)) {
             const QStringList parts = cli.value(shot).split(u',');
-            QTimer::singleShot(qRound(parts.value(1, u"2"_s).toDouble() * 1000), &main, [&main, file = parts.value(0)] {
-                main.grab().save(file);
-                QCoreApplication::exit(0);
-            });
+            QTimer::singleShot(qRound(parts.value(1, u"2"_s).toDouble() * 1000), &main,
+                               [&main, file = parts.value(0)] {
+                                   main.grab().save(file);
+                                   QCoreApplication::exit(0);
+                               });
         }
     });
     return QApplication::exec();

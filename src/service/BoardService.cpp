@@ -2,18 +2,18 @@
 
 #include "core/board/DailyClockSync.h"
 
+#include "core/QuorvelError.h"
 #include "core/board/BoardCommands.h"
-#include "core/config/BoardFile.h"
 #include "core/board/BoardSession.h"
-#include "core/config/Cp1252.h"
 #include "core/board/DiggerFile.h"
+#include "core/config/BoardFile.h"
+#include "core/config/Cp1252.h"
+#include "core/config/EventLog.h"
 #include "core/config/GeneralSettings.h"
 #include "core/link/LinkThread.h"
-#include "core/config/EventLog.h"
-#include "service/MqttClient.h"
-#include "core/net/NetworkModule.h"
-#include "core/QuorvelError.h"
 #include "core/link/SendQueue.h"
+#include "core/net/NetworkModule.h"
+#include "service/MqttClient.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -27,8 +27,12 @@ using namespace Qt::StringLiterals;
 using SendPlans::Kind;
 
 namespace {
-QString nowText() { return QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s); }
-DateTimeValue nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+QString nowText() {
+    return QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+}
+DateTimeValue nowValue() {
+    return DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+}
 
 // A command that cannot be carried out: nothing is sent, the status says why.
 struct Refusal {
@@ -39,23 +43,20 @@ using C = BoardCommands::Command;
 
 // A command the board has no element for is refused with the reason.
 void refuseUnless(C command, const BoardConfig& board) {
-    if (const QString why = BoardCommands::Missing(command, board); !why.isEmpty())
-        throw Refusal{why};
+    if (const QString why = BoardCommands::Missing(command, board); !why.isEmpty()) throw Refusal{why};
 }
 
 // A text to be shown, refused when it carries a control character: the board would take it for
 // part of a frame.
 QString shown(const QString& text, const QString& where) {
-    if (const QString why = BoardCommands::CheckShownText(text, where); !why.isEmpty())
-        throw Refusal{why};
+    if (const QString why = BoardCommands::CheckShownText(text, where); !why.isEmpty()) throw Refusal{why};
     return text;
 }
 
 QString digitsOnly(const QString& s) {
     QString d;
     for (QChar c : s)
-        if (c.isDigit())
-            d += c;
+        if (c.isDigit()) d += c;
     return d;
 }
 
@@ -66,25 +67,21 @@ QString valueText(const QJsonValue& v, const QString& field) {
     if (v.isDouble()) {
         const double d = v.toDouble();
         text = d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
-                                                                  : QString::number(d, 'g', 15);
+                                                                : QString::number(d, 'g', 15);
     } else if (v.isString()) {
         text = v.toString().trimmed();
     }
-    if (!number.match(text).hasMatch())
-        throw Refusal{u"valor invalido para %1"_s.arg(field)};
+    if (!number.match(text).hasMatch()) throw Refusal{u"valor invalido para %1"_s.arg(field)};
     return text;
 }
 
 int lightOf(const QJsonValue& v) {
     static const QStringList names = {u"off"_s, u"red"_s, u"amber"_s, u"green"_s};
     static const QStringList spanish = {u"apagado"_s, u"rojo"_s, u"ambar"_s, u"verde"_s};
-    if (v.isDouble() && v.toDouble() >= 0 && v.toDouble() <= 3 && v.toDouble() == v.toInt())
-        return v.toInt();
+    if (v.isDouble() && v.toDouble() >= 0 && v.toDouble() <= 3 && v.toDouble() == v.toInt()) return v.toInt();
     const QString s = v.toString().toLower();
-    if (names.contains(s))
-        return static_cast<int>(names.indexOf(s));
-    if (spanish.contains(s))
-        return static_cast<int>(spanish.indexOf(s));
+    if (names.contains(s)) return static_cast<int>(names.indexOf(s));
+    if (spanish.contains(s)) return static_cast<int>(spanish.indexOf(s));
     throw Refusal{u"luz invalida; off, red, amber o green"_s};
 }
 } // namespace
@@ -131,7 +128,8 @@ bool BoardService::Start(QString* error) {
     m_mqtt = new MqttClient(c, this);
     connect(m_mqtt, &MqttClient::connected, this, &BoardService::onConnected);
     connect(m_mqtt, &MqttClient::disconnected, this, [this](const QString& why) {
-        log(4, {}, u"broker %1:%2: %3"_s.arg(m_settings.connection.host).arg(m_settings.connection.port).arg(why));
+        log(4, {},
+            u"broker %1:%2: %3"_s.arg(m_settings.connection.host).arg(m_settings.connection.port).arg(why));
     });
     connect(m_mqtt, &MqttClient::message, this, &BoardService::onMessage);
     m_mqtt->Start();
@@ -149,7 +147,8 @@ void BoardService::loadBoards() {
             files << dir.filePath(CompleteBoardName(PlainFileName(entry)));
     } else {
         for (const QString& f : dir.entryList({u"*.qvb"_s}, QDir::Files, QDir::Name))
-            if (dir.filePath(f) != QFileInfo(m_options.generalPath).absoluteFilePath() && f.compare(u"ConfigGeneral.qvb"_s, Qt::CaseInsensitive) != 0)
+            if (dir.filePath(f) != QFileInfo(m_options.generalPath).absoluteFilePath() &&
+                f.compare(u"ConfigGeneral.qvb"_s, Qt::CaseInsensitive) != 0)
                 files << dir.filePath(f);
     }
     for (const QString& file : files) {
@@ -175,20 +174,24 @@ void BoardService::loadBoards() {
         b->session->Config = cfg;
         b->queue = new SendQueue(link, this);
         b->session->Sender = b->queue;
-        b->queue->Log = [name](int priority, const QString& line) { ServiceLog(priority, name + u": "_s + line); };
-        connect(b->queue, &SendQueue::ended, this, [this, b](const QString& kind, const QByteArray&, const QString& result) {
-            publishStatus(*b, kind, result);
-        });
+        b->queue->Log = [name](int priority, const QString& line) {
+            ServiceLog(priority, name + u": "_s + line);
+        };
+        connect(b->queue, &SendQueue::ended, this,
+                [this, b](const QString& kind, const QByteArray&, const QString& result) {
+                    publishStatus(*b, kind, result);
+                });
         b->session->ShowError = [this, b](const QString& message) {
             log(3, b->name, message);
             publishStatus(*b, u"reading"_s, message);
         };
         b->session->ShowNotice = [this, b](const QString&, const QString& text) { log(4, b->name, text); };
-        b->session->NumValuesRead = [this, b] { log(6, b->name, b->session->Config.NumUsrFile + u" leido"_s); };
+        b->session->NumValuesRead = [this, b] {
+            log(6, b->name, b->session->Config.NumUsrFile + u" leido"_s);
+        };
         b->session->DiggerReply = [this, b](const QByteArray& reply) {
             QByteArray text = reply;
-            if (text.endsWith('\0'))
-                text.chop(1);
+            if (text.endsWith('\0')) text.chop(1);
             publish(topic(b->name, u"digger"_s),
                     QJsonDocument(QJsonObject{{u"reply"_s, Cp1252::decode(text)}, {u"time"_s, nowText()}})
                         .toJson(QJsonDocument::Compact),
@@ -233,24 +236,19 @@ void BoardService::startDailySync() {
     m_dailySync->Search = [this, settings](std::function<void(bool)> next) {
         log(6, {}, u"sincronizacion diaria: buscando equipos"_s);
         const GeneralSettings gs = settings().first;
-        if (!m_net)
-            m_net = new NetworkModule(this);
+        if (!m_net) m_net = new NetworkModule(this);
         m_net->Settings.broadcast = QHostAddress(gs.BroadcastAddress);
         m_net->Settings.port = static_cast<quint16>(gs.BroadcastPort);
         m_net->QueueSearch([this, next](const QString& error) {
-            if (!error.isEmpty())
-                log(3, {}, error);
-            if (!m_stopping)
-                next(error.isEmpty());
+            if (!error.isEmpty()) log(3, {}, error);
+            if (!m_stopping) next(error.isEmpty());
         });
     };
     m_dailySync->SendTimes = [this, settings](std::function<void()> next) {
         QStringList ips;
         for (const NetworkDevice& d : std::as_const(m_net->Equipos))
-            if (d.Presente)
-                ips << d.Ip;
-        if (!m_mainLink)
-            m_mainLink = new LinkThread;
+            if (d.Presente) ips << d.Ip;
+        if (!m_mainLink) m_mainLink = new LinkThread;
         const BoardConfig program = settings().second; // the program's values, as the desktop's run
         const QString dir = QDir(m_options.folder).absolutePath() + u'/';
         const Frames::ClockTimes clock = Frames::ClockTimes::of(program);
@@ -258,7 +256,8 @@ void BoardService::startDailySync() {
         auto job = [ips, dir, clock, contAddr, modo](ILinkOps& link, ISendReport&) {
             const QStringList errors = SendOps::SincronizaEquipos(
                 ips, dir, contAddr, modo, clock, link, [](const QString& ip, int code) {
-                    ServiceLog(code == EventLog::ErrorConexion ? 4 : 6, ip + u": "_s + EventLog::EventText(code).trimmed());
+                    ServiceLog(code == EventLog::ErrorConexion ? 4 : 6,
+                               ip + u": "_s + EventLog::EventText(code).trimmed());
                 });
             for (const QString& e : errors)
                 ServiceLog(3, e);
@@ -266,10 +265,8 @@ void BoardService::startDailySync() {
         };
         QPointer<BoardService> self(this);
         m_mainLink->Enqueue(job, [self, next](const QByteArray&, const QString& error) {
-            if (!self || self->m_stopping)
-                return;
-            if (!error.isEmpty())
-                self->log(3, {}, error);
+            if (!self || self->m_stopping) return;
+            if (!error.isEmpty()) self->log(3, {}, error);
             next();
         });
     };
@@ -292,8 +289,7 @@ void BoardService::startDailySync() {
 }
 
 void BoardService::Stop() {
-    if (m_stopping)
-        return;
+    if (m_stopping) return;
     m_stopping = true;
     for (Board* b : std::as_const(m_boards)) {
         b->session->StopAll();
@@ -303,31 +299,32 @@ void BoardService::Stop() {
         if (m_started)
             for (const QString& name : m_boards.keys())
                 publish(topic(name, u"claim"_s), QByteArray(), true); // given up: another may take it
-        publish(m_settings.prefix + u"/service/"_s + m_settings.connection.clientId + u"/online"_s, "offline", true);
+        publish(m_settings.prefix + u"/service/"_s + m_settings.connection.clientId + u"/online"_s, "offline",
+                true);
         m_mqtt->Finish();
     }
-    if (m_dailySync)
-        m_dailySync->Stop();
+    if (m_dailySync) m_dailySync->Stop();
     // A running send ends at its next pause: the frame on the wire is written whole.
     qDeleteAll(m_links);
     m_links.clear();
     delete m_mainLink;
     m_mainLink = nullptr;
-    if (m_started || m_mqtt)
-        log(6, {}, u"detenido"_s);
+    if (m_started || m_mqtt) log(6, {}, u"detenido"_s);
 }
 
 // ---- MQTT -----------------------------------------------------------------------------------
 
 void BoardService::publish(const QString& t, const QByteArray& payload, bool retain) {
-    if (m_mqtt)
-        m_mqtt->Publish(t, payload, 1, retain);
+    if (m_mqtt) m_mqtt->Publish(t, payload, 1, retain);
 }
 
 void BoardService::onConnected() {
     const QString& id = m_settings.connection.clientId;
     if (!m_claimsRead)
-        log(6, {}, u"conectado al broker %1:%2 como %3"_s.arg(m_settings.connection.host).arg(m_settings.connection.port).arg(id));
+        log(6, {},
+            u"conectado al broker %1:%2 como %3"_s.arg(m_settings.connection.host)
+                .arg(m_settings.connection.port)
+                .arg(id));
     m_claimsRead = m_started;
     m_mqtt->Subscribe(m_settings.prefix + u"/+/claim"_s);
     if (!m_started) {
@@ -343,7 +340,8 @@ void BoardService::onConnected() {
     for (Board* b : std::as_const(m_boards)) {
         publish(topic(b->name, u"claim"_s), id.toUtf8(), true);
         if (!b->lastStatus.isEmpty())
-            publish(topic(b->name, u"status"_s), QJsonDocument(b->lastStatus).toJson(QJsonDocument::Compact), true);
+            publish(topic(b->name, u"status"_s), QJsonDocument(b->lastStatus).toJson(QJsonDocument::Compact),
+                    true);
     }
     publish(m_settings.prefix + u"/service/"_s + id + u"/online"_s, "online", true);
 }
@@ -362,14 +360,12 @@ void BoardService::decideClaims() {
 }
 
 void BoardService::onMessage(const QString& t, const QByteArray& payload, bool) {
-    if (m_stopping || !t.startsWith(m_settings.prefix + u'/'))
-        return;
+    if (m_stopping || !t.startsWith(m_settings.prefix + u'/')) return;
     const QString rest = t.mid(m_settings.prefix.size() + 1);
     const QString board = rest.section(u'/', 0, 0);
     const QString leaf = rest.section(u'/', 1);
     if (board == "service"_L1) {
-        if (!m_started && leaf == m_settings.connection.clientId + u"/hello"_s)
-            decideClaims();
+        if (!m_started && leaf == m_settings.connection.clientId + u"/hello"_s) decideClaims();
         return;
     }
     if (leaf == "claim"_L1) {
@@ -378,39 +374,40 @@ void BoardService::onMessage(const QString& t, const QByteArray& payload, bool) 
             m_claims.remove(board);
         else
             m_claims[board] = owner;
-        if (m_started && !owner.isEmpty() && owner != m_settings.connection.clientId && m_boards.contains(board))
+        if (m_started && !owner.isEmpty() && owner != m_settings.connection.clientId &&
+            m_boards.contains(board))
             log(4, board, u"tambien lo reclama %1; sigue corriendo aqui"_s.arg(owner));
         return;
     }
-    if (!m_started)
-        return;
+    if (!m_started) return;
     Command(board, leaf, payload);
 }
 
 void BoardService::publishStatus(Board& b, const QString& kind, const QString& result) {
     b.lastStatus = QJsonObject{
         {u"kind"_s, kind}, {u"result"_s, result}, {u"time"_s, nowText()}, {u"queue"_s, b.queue->Length()}};
-    if (result != "ok"_L1)
-        log(4, b.name, kind + u": "_s + result);
+    if (result != "ok"_L1) log(4, b.name, kind + u": "_s + result);
     publish(topic(b.name, u"status"_s), QJsonDocument(b.lastStatus).toJson(QJsonDocument::Compact), true);
 }
 
 // ---- Commands -------------------------------------------------------------------------------
 
 void BoardService::Command(const QString& boardName, const QString& command, const QByteArray& payload) {
-    static const QStringList commands = {u"set/texts"_s, u"set/values"_s, u"set/counters"_s, u"set/semaphore"_s,
-                                         u"set/led"_s,   u"sync-clock"_s, u"digger/request"_s};
+    static const QStringList commands = {u"set/texts"_s,     u"set/values"_s, u"set/counters"_s,
+                                         u"set/semaphore"_s, u"set/led"_s,    u"sync-clock"_s,
+                                         u"digger/request"_s};
     if (!commands.contains(command))
         return; // not a command (this instance's own state topics come back here too)
     Board* b = m_boards.value(boardName);
     if (!b) {
         const QString owner = m_claims.value(boardName);
-        if (!owner.isEmpty() && owner != m_settings.connection.clientId)
-            return; // another instance's board
+        if (!owner.isEmpty() && owner != m_settings.connection.clientId) return; // another instance's board
         log(4, boardName, u"tablero desconocido"_s);
         publish(topic(boardName, u"status"_s),
-                QJsonDocument(QJsonObject{{u"kind"_s, command}, {u"result"_s, u"tablero desconocido: %1"_s.arg(boardName)},
-                                          {u"time"_s, nowText()}, {u"queue"_s, 0}})
+                QJsonDocument(QJsonObject{{u"kind"_s, command},
+                                          {u"result"_s, u"tablero desconocido: %1"_s.arg(boardName)},
+                                          {u"time"_s, nowText()},
+                                          {u"queue"_s, 0}})
                     .toJson(QJsonDocument::Compact),
                 false);
         return;
@@ -435,13 +432,10 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             kind = Kind::Texts;
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Texts, c);
-            if (c.NumLineas <= 0)
-                throw Refusal{u"el tablero no tiene textos"_s};
+            if (c.NumLineas <= 0) throw Refusal{u"el tablero no tiene textos"_s};
             const QJsonArray lines = o.value(u"lines"_s).toArray();
-            if (!o.value(u"lines"_s).isArray() || lines.isEmpty())
-                throw Refusal{u"falta \"lines\""_s};
-            if (lines.size() > c.NumLineas)
-                throw Refusal{u"el tablero tiene %1 lineas"_s.arg(c.NumLineas)};
+            if (!o.value(u"lines"_s).isArray() || lines.isEmpty()) throw Refusal{u"falta \"lines\""_s};
+            if (lines.size() > c.NumLineas) throw Refusal{u"el tablero tiene %1 lineas"_s.arg(c.NumLineas)};
             QList<QStringList> texts = s.Inputs.texts;
             while (texts.size() < c.NumLineas)
                 texts << QStringList();
@@ -469,29 +463,23 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             kind = BoardCommands::KindOf(C::Numbers, c);
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Numbers, c);
-            if (c.NumCampos <= 0)
-                throw Refusal{u"el tablero no tiene campos numericos"_s};
+            if (c.NumCampos <= 0) throw Refusal{u"el tablero no tiene campos numericos"_s};
             const QJsonObject values = o.value(u"values"_s).toObject();
-            if (!o.value(u"values"_s).isObject() || values.isEmpty())
-                throw Refusal{u"falta \"values\""_s};
+            if (!o.value(u"values"_s).isObject() || values.isEmpty()) throw Refusal{u"falta \"values\""_s};
             IdxArray<QString, 1, kMaxCampos> next = s.NumValores;
             const int fields = qMin(c.NumCampos, kMaxCampos);
             for (auto it = values.begin(); it != values.end(); ++it) {
                 int k = 0;
                 for (int i = 1; i <= fields && !k; ++i)
-                    if (c.CNom[i].trimmed() == it.key().trimmed())
-                        k = i;
+                    if (c.CNom[i].trimmed() == it.key().trimmed()) k = i;
                 bool isNumber = false;
                 const int index = it.key().toInt(&isNumber);
-                if (!k && isNumber && index >= 1 && index <= fields)
-                    k = index;
-                if (!k)
-                    throw Refusal{u"el tablero no tiene el campo %1"_s.arg(it.key())};
+                if (!k && isNumber && index >= 1 && index <= fields) k = index;
+                if (!k) throw Refusal{u"el tablero no tiene el campo %1"_s.arg(it.key())};
                 const QString text = valueText(it.value(), it.key());
                 bool ok = false;
                 const int digits = c.CDig[k].trimmed().toInt(&ok);
-                if (!ok)
-                    throw Refusal{u"'%1' is not a valid integer value"_s.arg(c.CDig[k])};
+                if (!ok) throw Refusal{u"'%1' is not a valid integer value"_s.arg(c.CDig[k])};
                 if (digitsOnly(text).size() > digits)
                     throw Refusal{u"%1: %2 pasa de %3 digitos"_s.arg(it.key(), text).arg(digits)};
                 next[k] = text;
@@ -517,8 +505,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             kind = Kind::Semaphore;
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Semaphore, c);
-            if (!o.contains(u"light"_s))
-                throw Refusal{u"falta \"light\""_s};
+            if (!o.contains(u"light"_s)) throw Refusal{u"falta \"light\""_s};
             ctx.in.light = lightOf(o.value(u"light"_s));
         } else if (command == "set/led"_L1) {
             kind = Kind::LedBoard;
@@ -528,18 +515,15 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             if (!o.value(u"lines"_s).isArray() || lines.isEmpty() || lines.size() > 2)
                 throw Refusal{u"\"lines\": una o dos lineas"_s};
             const int size = o.value(u"size"_s).toInt(8);
-            if (size != 8 && size != 14 && size != 20)
-                throw Refusal{u"\"size\": 8, 14 o 20"_s};
+            if (size != 8 && size != 14 && size != 20) throw Refusal{u"\"size\": 8, 14 o 20"_s};
             QList<Frames::LedText> led;
             qsizetype length = 0;
             for (const QJsonValue& v : lines) {
-                if (!v.isString())
-                    throw Refusal{u"las lineas van entre comillas"_s};
+                if (!v.isString()) throw Refusal{u"las lineas van entre comillas"_s};
                 length += v.toString().size();
                 led << Frames::LedText{shown(v.toString(), u"linea %1"_s.arg(led.size() + 1)), size};
             }
-            if (length > 200)
-                throw Refusal{u"el letrero toma 200 caracteres"_s};
+            if (length > 200) throw Refusal{u"el letrero toma 200 caracteres"_s};
             s.Inputs.ledLines = led;
             ctx.in.ledLines = led;
         } else if (command == "sync-clock"_L1) {
@@ -548,8 +532,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             refuseUnless(C::Time, c);
         } else { // digger/request
             const QString what = o.value(u"what"_s).toString(u"data"_s);
-            if (what != "data"_L1 && what != "count"_L1)
-                throw Refusal{u"\"what\": data o count"_s};
+            if (what != "data"_L1 && what != "count"_L1) throw Refusal{u"\"what\": data o count"_s};
             kind = what == "data"_L1 ? Kind::DiggerData : Kind::DiggerCount;
             kindName = SendPlans::KindName(kind);
             if (what == "data"_L1 && !c.DiggFile.isEmpty()) {
@@ -557,13 +540,11 @@ void BoardService::Command(const QString& boardName, const QString& command, con
                 return;
             }
             s.RunKind(kind, Completion(b->session, [b](const QByteArray& reply, bool) {
-                          if (!reply.isEmpty() && b->session->DiggerReply)
-                              b->session->DiggerReply(reply);
+                          if (!reply.isEmpty() && b->session->DiggerReply) b->session->DiggerReply(reply);
                       }));
             return;
         }
-        if (kind == Kind::Semaphore)
-            s.Config.SemafValor = ctx.in.light;
+        if (kind == Kind::Semaphore) s.Config.SemafValor = ctx.in.light;
         s.RunKind(kind, {}, &ctx);
     } catch (const Refusal& r) {
         publishStatus(*b, kindName, r.why);

@@ -13,9 +13,9 @@ class QTimer;
 class SendQueue;
 
 struct ServiceOptions {
-    QString folder;      // the boards' folder: every board file in it
-    QString generalPath; // the general settings file
-    bool startupList = false; // only the boards of the settings' start-up list
+    QString folder;               // the boards' folder: every board file in it
+    QString generalPath;          // the general settings file
+    bool startupList = false;     // only the boards of the settings' start-up list
     int firstSyncCheckMs = 30000; // the daily synchronisation's first check after the start
 };
 

@@ -14,7 +14,7 @@ struct MqttConnection {
     QString host = QStringLiteral("127.0.0.1");
     int port = 1883;
     bool tls = false;
-    QString caFile;   // TLS: the certificate authority to check the broker against (empty: the system's)
+    QString caFile; // TLS: the certificate authority to check the broker against (empty: the system's)
     QString clientId;
     QString user;
     QString password;
@@ -67,6 +67,6 @@ private:
     bool m_connected = false;
     bool m_finishing = false;
     bool m_everTried = false;
-    QSet<int> m_unacked; // QoS 1 messages the broker has not acknowledged yet
+    QSet<int> m_unacked;     // QoS 1 messages the broker has not acknowledged yet
     bool m_toldDown = false; // "disconnected" said once per outage
 };

@@ -1,7 +1,7 @@
 #include "service/ServiceSettings.h"
 
-#include "core/config/IniFile.h"
 #include "core/QuorvelError.h"
+#include "core/config/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,13 +29,16 @@ ServiceSettings LoadServiceSettings(const QString& generalPath) {
     const QString passwordFile = ini.readString(m, u"PasswordFile"_s, {});
     if (!passwordFile.isEmpty()) {
         QFile f(passwordFile);
-        const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-        if (!f.exists())
-            throw QuorvelError(u"No existe el archivo %1"_s.arg(passwordFile));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                            QFileDevice::WriteOther;
+        if (!f.exists()) throw QuorvelError(u"No existe el archivo %1"_s.arg(passwordFile));
         if (f.permissions() & others)
-            throw QuorvelError(u"El archivo de la contrasena %1 puede ser leido por otros usuarios (chmod 600)"_s.arg(passwordFile));
+            throw QuorvelError(
+                u"El archivo de la contrasena %1 puede ser leido por otros usuarios (chmod 600)"_s.arg(
+                    passwordFile));
         if (!f.open(QIODevice::ReadOnly))
-            throw QuorvelError(u"Cannot open file \"%1\". %2"_s.arg(QFileInfo(passwordFile).absoluteFilePath(), f.errorString()));
+            throw QuorvelError(u"Cannot open file \"%1\". %2"_s.arg(
+                QFileInfo(passwordFile).absoluteFilePath(), f.errorString()));
         c.password = QString::fromUtf8(f.readAll()).section(u'\n', 0, 0).trimmed();
     } else {
         c.password = qEnvironmentVariable("QUORVEL_MQTT_PASSWORD");

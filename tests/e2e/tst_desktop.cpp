@@ -12,16 +12,16 @@ class TestDesktop : public QObject {
     Q_OBJECT
 private slots:
     void opensBoardsAndShowsThem() {
-        if (QStandardPaths::findExecutable(u"xvfb-run"_s).isEmpty())
-            QSKIP("xvfb-run is not installed");
+        if (QStandardPaths::findExecutable(u"xvfb-run"_s).isEmpty()) QSKIP("xvfb-run is not installed");
         QTemporaryDir dir;
         const QString boards = QStringLiteral(QUORVEL_FIXTURES "/boards/");
         const QString shot = dir.filePath(u"quorvel-pro.png"_s);
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(u"xvfb-run"_s, {u"-a"_s, u"-s"_s, u"-screen 0 1280x900x24"_s, QStringLiteral(QUORVEL_PRO), u"--open"_s,
-                                boards + u"Alfa.qvb"_s, u"--open"_s, boards + u"Numerico.qvb"_s, u"--open"_s,
-                                boards + u"Contadores.qvb"_s, u"--screenshot"_s, shot + u",2"_s});
+        p.start(u"xvfb-run"_s,
+                {u"-a"_s, u"-s"_s, u"-screen 0 1280x900x24"_s, QStringLiteral(QUORVEL_PRO), u"--open"_s,
+                 boards + u"Alfa.qvb"_s, u"--open"_s, boards + u"Numerico.qvb"_s, u"--open"_s,
+                 boards + u"Contadores.qvb"_s, u"--screenshot"_s, shot + u",2"_s});
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitCode() == 0, p.readAll().constData());
         const QImage img(shot);

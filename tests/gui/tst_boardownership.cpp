@@ -2,16 +2,16 @@
 // whatever opens, fails, closes or takes the focus meanwhile, and a send that ends after its
 // window has gone reaches nothing of it. Every case runs as the operator meets it: the dialogs
 // run their own event loop and are answered from inside it, the sends go to virtual boards.
-#include "gui/dialogs/BoardConfigDialog.h"
-#include "core/config/BoardFile.h"
-#include "gui/board/BoardWindow.h"
-#include "gui/app/ErrorDisplay.h"
-#include "core/config/IniFile.h"
-#include "gui/app/MainWindow.h"
-#include "gui/app/SendRunner.h"
 #include "SimRunner.h"
 #include "TestFiles.h"
+#include "core/config/BoardFile.h"
+#include "core/config/IniFile.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SendRunner.h"
+#include "gui/board/BoardWindow.h"
 #include "gui/board/TimedMessage.h"
+#include "gui/dialogs/BoardConfigDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,15 +36,16 @@ BoardConfig tcpBoard(const QString& dir, const QString& name, const QString& ip,
     return c;
 }
 
-void store(const BoardConfig& c) { WriteBoardFile(c, c.Nombre); }
+void store(const BoardConfig& c) {
+    WriteBoardFile(c, c.Nombre);
+}
 
 // Answers the next configuration dialog from inside its own event loop: step runs there first,
 // then "Aceptar" is clicked.
 void answerConfiguration(MainWindow& w, std::function<void(BoardConfigDialog&)> step = {}) {
     w.ShowConfiguracion = [step](BoardConfigDialog& d) {
         QTimer::singleShot(0, &d, [&d, step] {
-            if (step)
-                step(d);
+            if (step) step(d);
             QTest::mouseClick(d.bAceptar, Qt::LeftButton);
         });
         d.exec();
@@ -53,8 +54,7 @@ void answerConfiguration(MainWindow& w, std::function<void(BoardConfigDialog&)> 
 
 void activate(MainWindow& w, const QString& title) {
     for (QMdiSubWindow* s : w.mdiArea()->subWindowList())
-        if (s->windowTitle() == title)
-            w.mdiArea()->setActiveSubWindow(s);
+        if (s->windowTitle() == title) w.mdiArea()->setActiveSubWindow(s);
     QCOMPARE(w.mdiArea()->activeSubWindow()->windowTitle(), title);
 }
 
@@ -121,7 +121,8 @@ private slots:
     void failedOpenLeavesNoTrace() {
         QTemporaryDir dirA, dirBad;
         store(tcpBoard(dirA.path(), u"A.qvb"_s, u"127.0.41.30"_s, elAlfa));
-        writeFile(dirBad.filePath(u"Malo.qvb"_s), "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\n[CAMPOSNUM]\r\nCDig1=x\r\n");
+        writeFile(dirBad.filePath(u"Malo.qvb"_s),
+                  "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\n[CAMPOSNUM]\r\nCDig1=x\r\n");
         auto program = programIn(dirA.path());
         MainWindow& w = *program;
         w.OpenBoards({dirA.filePath(u"A.qvb"_s)});
@@ -172,8 +173,7 @@ private slots:
         QFETCH(bool, digger);
         QTemporaryDir dir;
         BoardConfig c = tcpBoard(dir.path(), u"Led.qvb"_s, u"127.0.41.2"_s, digger ? elDigger : 0);
-        if (!digger)
-            c.ElemEL = elLed | elLedRow1 | elLedW40 | elLedMono;
+        if (!digger) c.ElemEL = elLed | elLedRow1 | elLedW40 | elLedMono;
         store(c);
         auto program = programIn(dir.path());
         MainWindow& w = *program;
@@ -192,7 +192,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.BoardWindows().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!w.Runner()->Busy(), 15000);
-        QTest::qWait(50); // the send's end has been delivered
+        QTest::qWait(50);                             // the send's end has been delivered
         QTRY_VERIFY(m_sim.journal().size() > before); // and the board had it
         // The program goes on: the next board opens and sends.
         w.OpenBoards({dir.filePath(u"Led.qvb"_s)});

@@ -2,14 +2,15 @@
 // progress bar, the enabling, the Busy exclusion, the messages; and the user data files, the
 // LED editor and the automatic readings.
 #include "FreePort.h"
-#include "gui/board/BoardWindow.h"
+#include "SimRunner.h"
 #include "TestFiles.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
-#include "SimRunner.h"
+#include "gui/board/BoardWindow.h"
 #include "gui/board/TimedMessage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -23,7 +24,6 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -32,8 +32,7 @@ namespace {
 QList<QJsonObject> ofKind(const QList<QJsonObject>& journal, const QString& kind) {
     QList<QJsonObject> out;
     for (const QJsonObject& e : journal)
-        if (e[u"kind"_s].toString() == kind)
-            out << e;
+        if (e[u"kind"_s].toString() == kind) out << e;
     return out;
 }
 } // namespace
@@ -79,7 +78,8 @@ private slots:
         const auto before = m_sim->journal().size();
         MainWindow w;
         w.show();
-        w.OpenBoards({board("Textos", "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=2\r\nNumColumnas=1\r\nAnchoCol1=20\r\n")});
+        w.OpenBoards({board(
+            "Textos", "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=2\r\nNumColumnas=1\r\nAnchoCol1=20\r\n")});
         BoardWindow* b = w.ActiveBoard();
         b->sgP->setCellText(1, 1, u"Turno A"_s);
         b->sgP->setCellText(2, 1, u"Año nuevo"_s);
@@ -104,8 +104,10 @@ private slots:
         writeFile(m_dir.filePath(u"valores.txt"_s), "12\r\n345\r\n-7.25\r\nxx\r\n");
         MainWindow w;
         w.show();
-        w.OpenBoards({board("Numeros", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=4\r\nNumRen=2\r\nNumCol=2\r\n"
-                                       "NumUsrFile=valores.txt\r\n[CAMPOSNUM]\r\nCDig1=4\r\nCDig2=2\r\nCDig3=2\r\nCDig4=3\r\n")});
+        w.OpenBoards(
+            {board("Numeros",
+                   "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=4\r\nNumRen=2\r\nNumCol=2\r\n"
+                   "NumUsrFile=valores.txt\r\n[CAMPOSNUM]\r\nCDig1=4\r\nCDig2=2\r\nCDig3=2\r\nCDig4=3\r\n")});
         BoardWindow* b = w.ActiveBoard();
         b->sgN->setCellText(2, 4, u"9"_s); // the unreadable line leaves this cell as it was
         const auto before = m_sim->journal().size();
@@ -118,15 +120,18 @@ private slots:
         QCOMPARE(b->sgN->cellText(2, 4), u"9"_s);
         QVERIFY(b->sbPanel1->text().startsWith(u"valores.txt leido a las "_s));
         QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"numeric-all"_s).isEmpty());
-        QCOMPARE(ofKind(m_sim->journal().mid(before), u"numeric-all"_s)[0][u"fields"_s][u"cells"_s].toString(),
-                 u"  1234 7.  9"_s);
+        QCOMPARE(
+            ofKind(m_sim->journal().mid(before), u"numeric-all"_s)[0][u"fields"_s][u"cells"_s].toString(),
+            u"  1234 7.  9"_s);
     }
 
     void errorsOfFrameBuildingAreShown() {
         MainWindow w;
         w.show();
-        w.OpenBoards({board("Malo", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\nNumLimites=1\r\n"
-                                    "[CAMPOSNUM]\r\nCDig1=4\r\n")});
+        w.OpenBoards({board(
+            "Malo",
+            "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\nNumLimites=1\r\n"
+            "[CAMPOSNUM]\r\nCDig1=4\r\n")});
         BoardWindow* b = w.ActiveBoard();
         b->Config.CDig[1] = u"cuatro"_s;
         QSignalSpy done(w.Runner(), &SendRunner::finished);
@@ -139,8 +144,10 @@ private slots:
     void windowButtons() {
         MainWindow w;
         w.show();
-        w.OpenBoards({board("Botones", "[VARADEX]\r\nElem=68\r\nElemES=4\r\nElemEL=128\r\n[CONT]\r\nAddr=6\r\nSemaf=1\r\n"
-                                       "[LEDDSPLY]\r\nAddr=3\r\n[DIGGER]\r\nDiggFile=datos.txt\r\nDiggAgrega=1\r\nDiggEstampa=0\r\n")});
+        w.OpenBoards({board(
+            "Botones",
+            "[VARADEX]\r\nElem=68\r\nElemES=4\r\nElemEL=128\r\n[CONT]\r\nAddr=6\r\nSemaf=1\r\n"
+            "[LEDDSPLY]\r\nAddr=3\r\n[DIGGER]\r\nDiggFile=datos.txt\r\nDiggAgrega=1\r\nDiggEstampa=0\r\n")});
         BoardWindow* b = w.ActiveBoard();
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         const auto before = m_sim->journal().size();
@@ -171,7 +178,8 @@ private slots:
         b->tbLDEnviaTexto->click();
         QVERIFY(done.wait(10000));
         QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"led-line"_s).isEmpty());
-        QCOMPARE(ofKind(m_sim->journal().mid(before), u"led-line"_s)[0][u"fields"_s][u"line1"_s].toString(), u"Hola"_s);
+        QCOMPARE(ofKind(m_sim->journal().mid(before), u"led-line"_s)[0][u"fields"_s][u"line1"_s].toString(),
+                 u"Hola"_s);
 
         b->updwnBright[0]->setValue(3);
         QVERIFY(!b->updwnBright[0]->isEnabled()); // until the end of the send, 500 ms after the frame
@@ -183,9 +191,10 @@ private slots:
 
     void dataFiles() {
         MainWindow w;
-        w.OpenBoards({board("Datos", "[VARADEX]\r\nElem=35\r\n[ALFA]\r\nNumLineas=2\r\nNumColumnas=2\r\n"
-                                     "[NUMENT]\r\nNumCampos=3\r\nNumRen=3\r\nNumCol=1\r\nNumUsrFile=faltante\r\n"
-                                     "[METACT]\r\nMAs=1\r\nNumCampos=2\r\nMADig1=2\r\nMADig2=2\r\nMAUsrFile=ma\r\n")});
+        w.OpenBoards(
+            {board("Datos", "[VARADEX]\r\nElem=35\r\n[ALFA]\r\nNumLineas=2\r\nNumColumnas=2\r\n"
+                            "[NUMENT]\r\nNumCampos=3\r\nNumRen=3\r\nNumCol=1\r\nNumUsrFile=faltante\r\n"
+                            "[METACT]\r\nMAs=1\r\nNumCampos=2\r\nMADig1=2\r\nMADig2=2\r\nMAUsrFile=ma\r\n")});
         BoardWindow* b = w.ActiveBoard();
         // A missing numeric file: event 3 in the board's log and the timed message.
         QVERIFY(!b->NumLeeDatos());
@@ -295,7 +304,8 @@ private slots:
         QVERIFY(e->hasFocus());
         QVERIFY(e->toPlainText().isEmpty());
         QTest::keyClicks(e, u"Hola"_s);
-        QCOMPARE(e->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(e->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignHCenter);
 
         // The size steps act on the focused editor only.
         QTest::mouseClick(b.tbLDFontUp, Qt::LeftButton);
@@ -316,11 +326,13 @@ private slots:
         writeFile(m_dir.filePath(u"ma2.txt"_s), "10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n");
         writeFile(m_dir.filePath(u"num2.txt"_s), "42\r\n");
         MainWindow w;
-        w.OpenBoards({board("MetaNum", "[VARADEX]\r\nElem=34\r\n[METACT]\r\nMAs=2\r\nNumCampos=6\r\n"
-                                       "MAUsrFile=ma2.txt\r\nMAAutoRead=1\r\nMATmrAutoRd=60000\r\n"
-                                       "MAFechaIni=01/01/2000\r\nMADig1=3\r\nMADig2=3\r\nMADig3=3\r\nMADig4=3\r\nMADig5=3\r\nMADig6=3\r\n"
-                                       "[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\nNumUsrFile=num2.txt\r\n"
-                                       "[CAMPOSNUM]\r\nCDig1=3\r\n")});
+        w.OpenBoards({board("MetaNum",
+                            "[VARADEX]\r\nElem=34\r\n[METACT]\r\nMAs=2\r\nNumCampos=6\r\n"
+                            "MAUsrFile=ma2.txt\r\nMAAutoRead=1\r\nMATmrAutoRd=60000\r\n"
+                            "MAFechaIni=01/01/"
+                            "2000\r\nMADig1=3\r\nMADig2=3\r\nMADig3=3\r\nMADig4=3\r\nMADig5=3\r\nMADig6=3\r\n"
+                            "[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\nNumUsrFile=num2.txt\r\n"
+                            "[CAMPOSNUM]\r\nCDig1=3\r\n")});
         BoardWindow* b = w.ActiveBoard();
         QVERIFY(b->tMATmrAutoRd->isActive());
         b->sgN->setCellText(1, 2, u"9"_s); // stale
@@ -341,10 +353,11 @@ private slots:
     void zeroPeriodMeansStopped() {
         writeFile(m_dir.filePath(u"zero.txt"_s), "5\r\n");
         MainWindow w;
-        w.OpenBoards({board("Cero", "[VARADEX]\r\nElem=34\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n"
-                                    "NumUsrFile=zero.txt\r\nNumAutoRead=1\r\nNumTmrAutoRd=0\r\nNumFechaIni=01/01/2000\r\n"
-                                    "[CAMPOSNUM]\r\nCDig1=3\r\n[METACT]\r\nMAs=1\r\nMAUsrFile=zero.txt\r\n"
-                                    "MAAutoRead=1\r\nMATmrAutoRd=0\r\nMAFechaIni=01/01/2000\r\n")});
+        w.OpenBoards({board(
+            "Cero", "[VARADEX]\r\nElem=34\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n"
+                    "NumUsrFile=zero.txt\r\nNumAutoRead=1\r\nNumTmrAutoRd=0\r\nNumFechaIni=01/01/2000\r\n"
+                    "[CAMPOSNUM]\r\nCDig1=3\r\n[METACT]\r\nMAs=1\r\nMAUsrFile=zero.txt\r\n"
+                    "MAAutoRead=1\r\nMATmrAutoRd=0\r\nMAFechaIni=01/01/2000\r\n")});
         BoardWindow* b = w.ActiveBoard();
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         b->tNumTmrAutoRdTimer();
@@ -364,23 +377,27 @@ private slots:
         QTest::newRow("CR line ends") << QByteArray("12\r34\r") << u"3"_s << u"34"_s << QString();
         QTest::newRow("unreadable") << QByteArray() << u"3"_s << u"7"_s << u"Is a directory"_s;
         // A field added in the configuration dialog before its digits were given.
-        QTest::newRow("digits not a number") << QByteArray("12\r\n34\r\n") << QString() << u"7"_s
-                                             << u"'' is not a valid integer value"_s;
+        QTest::newRow("digits not a number")
+            << QByteArray("12\r\n34\r\n") << QString() << u"7"_s << u"'' is not a valid integer value"_s;
     }
     void valuesFilesFromOutside() {
         QFETCH(QByteArray, content);
         QFETCH(QString, digits);
         QFETCH(QString, cell);
         QFETCH(QString, error);
-        const QString name = u"vals_%1.txt"_s.arg(QString::fromLatin1(QTest::currentDataTag())).replace(u' ', u'_');
+        const QString name =
+            u"vals_%1.txt"_s.arg(QString::fromLatin1(QTest::currentDataTag())).replace(u' ', u'_');
         if (content.isEmpty())
             QVERIFY(QDir(m_dir.path()).mkpath(name));
         else
             writeFile(m_dir.filePath(name), content);
         MainWindow w;
-        w.OpenBoards({board("Valores", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=2\r\nNumRen=1\r\nNumCol=2\r\n"
-                                       "NumUsrFile=" + name.toLatin1() + "\r\nNumAutoRead=1\r\nNumTmrAutoRd=60000\r\n"
-                                       "NumFechaIni=01/01/2000\r\n[CAMPOSNUM]\r\nCDig1=3\r\nCDig2=3\r\n")});
+        w.OpenBoards(
+            {board("Valores", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=2\r\nNumRen=1\r\nNumCol=2\r\n"
+                              "NumUsrFile=" +
+                                  name.toLatin1() +
+                                  "\r\nNumAutoRead=1\r\nNumTmrAutoRd=60000\r\n"
+                                  "NumFechaIni=01/01/2000\r\n[CAMPOSNUM]\r\nCDig1=3\r\nCDig2=3\r\n")});
         BoardWindow* b = w.ActiveBoard();
         QVERIFY(b);
         if (digits != u"3"_s) {
@@ -410,9 +427,10 @@ private slots:
 
     void diggerAndClockTimers() {
         MainWindow w;
-        w.OpenBoards({board("Digger", "[VARADEX]\r\nElem=72\r\n[RELOJ]\r\nAutoSync=1\r\nRateAutoSync=0\r\nDiaAutoSync=5\r\n"
-                                      "[DIGGER]\r\nDiggFile=dig.txt\r\nDiggAuto=1\r\nDiggTmrAuto=45000\r\n"
-                                      "DiggHoraIni=12:00:00\r\nDiggFechaIni=05/03/2025\r\nDiggEstampa=0\r\n")});
+        w.OpenBoards({board(
+            "Digger", "[VARADEX]\r\nElem=72\r\n[RELOJ]\r\nAutoSync=1\r\nRateAutoSync=0\r\nDiaAutoSync=5\r\n"
+                      "[DIGGER]\r\nDiggFile=dig.txt\r\nDiggAuto=1\r\nDiggTmrAuto=45000\r\n"
+                      "DiggHoraIni=12:00:00\r\nDiggFechaIni=05/03/2025\r\nDiggEstampa=0\r\n")});
         BoardWindow* b = w.ActiveBoard();
         QVERIFY(b->tDiggTmrAuto->isActive());
         QSignalSpy done(w.Runner(), &SendRunner::finished);
@@ -444,9 +462,10 @@ private slots:
     void automaticNumericReading() {
         writeFile(m_dir.filePath(u"auto.txt"_s), "5\r\n");
         MainWindow w;
-        w.OpenBoards({board("Auto", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n"
-                                    "NumUsrFile=auto.txt\r\nNumAutoRead=1\r\nNumTmrAutoRd=60000\r\n"
-                                    "NumHoraIni=23:59:00\r\nNumFechaIni=01/01/2030\r\n[CAMPOSNUM]\r\nCDig1=3\r\n")});
+        w.OpenBoards(
+            {board("Auto", "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n"
+                           "NumUsrFile=auto.txt\r\nNumAutoRead=1\r\nNumTmrAutoRd=60000\r\n"
+                           "NumHoraIni=23:59:00\r\nNumFechaIni=01/01/2030\r\n[CAMPOSNUM]\r\nCDig1=3\r\n")});
         BoardWindow* b = w.ActiveBoard();
         QVERIFY(b->tNumTmrAutoRd->isActive());
         QCOMPARE(b->tNumTmrAutoRd->interval(), 1000);

@@ -1,5 +1,5 @@
-#include "gui/board/BoardWindow.h"
 #include "gui/app/ErrorDisplay.h"
+#include "gui/board/BoardWindow.h"
 #include "gui/board/GridRules.h"
 
 #include <QCheckBox>
@@ -104,7 +104,8 @@ private slots:
 
         // An orange line is painted orange.
         BoardConfig c = base();
-        c.Elem = elAlfa, c.NumLineas = 1, c.NumColumnas = 1, c.AnchoCol[1] = 10, c.Color[1] = 1, c.Font[1] = 10;
+        c.Elem = elAlfa, c.NumLineas = 1, c.NumColumnas = 1, c.AnchoCol[1] = 10, c.Color[1] = 1,
+        c.Font[1] = 10;
         auto w = windowFor(c);
         w->sgP->setCellText(1, 1, u"MMMMMMMMMM"_s);
         const QImage img = w->sgP->grab().toImage();
@@ -161,11 +162,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("error");
-        QTest::newRow("at the maximum") << "999" << "999" << "";
-        QTest::newRow("above the maximum") << "1000" << "" << "El valor es mayor que el máximo definido";
-        QTest::newRow("a lone minus") << "- " << "" << "";
-        QTest::newRow("trailing blanks") << "12.5  " << "12.5" << "";
-        QTest::newRow("a lone point") << "." << "." << "'.' is not a valid floating point value";
+        QTest::newRow("at the maximum") << "999"
+                                        << "999"
+                                        << "";
+        QTest::newRow("above the maximum") << "1000"
+                                           << ""
+                                           << "El valor es mayor que el máximo definido";
+        QTest::newRow("a lone minus") << "- "
+                                      << ""
+                                      << "";
+        QTest::newRow("trailing blanks") << "12.5  "
+                                         << "12.5"
+                                         << "";
+        QTest::newRow("a lone point") << "."
+                                      << "."
+                                      << "'.' is not a valid floating point value";
     }
     void validation() {
         QFETCH(QString, typed);

@@ -1,11 +1,11 @@
 // The clock pages of the board configuration: the alarm editor in both alarm styles, the
 // multi-region zones and addresses, and the alarm tone test.
-#include "gui/dialogs/AlarmTone.h"
+#include "TableColumn.h"
 #include "core/config/ClockLists.h"
-#include "gui/dialogs/BoardConfigDialog.h"
 #include "core/config/DateTimeText.h"
 #include "gui/app/ErrorDisplay.h"
-#include "TableColumn.h"
+#include "gui/dialogs/AlarmTone.h"
+#include "gui/dialogs/BoardConfigDialog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -37,7 +37,6 @@ BoardConfig alarmClock(int elemER, int alarms) {
     }
     return c;
 }
-
 
 void tickDays(BoardConfigDialog& d, const QStringList& days) {
     for (QAction* a : d.cbAlrmDias->menu()->actions())
@@ -155,7 +154,8 @@ private slots:
         d.show();
         d.vleAlarmas->setCurrentCell(1, 0);
         d.tbAlrmBorra->click();
-        QCOMPARE(column(d.vleAlarmas, 0), (QStringList{u"Alarma 1"_s, u"Alarma 3"_s, u"Alarma 4"_s, u"Alarma 5"_s}));
+        QCOMPARE(column(d.vleAlarmas, 0),
+                 (QStringList{u"Alarma 1"_s, u"Alarma 3"_s, u"Alarma 4"_s, u"Alarma 5"_s}));
         const BoardConfig& c = d.Record;
         QVERIFY(c.Alarma[1] == before.Alarma[1]);
         QVERIFY(c.Alarma[2] == before.Alarma[3]);
@@ -184,8 +184,8 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(column(d.vleAlarmas, 1),
-                 (QStringList{u"07:30 Lu,Ma,Mi,Ju,Vi"_s, u"08:30 Lu,Ma,Mi,Ju,Vi"_s, u"09:30 Lu,Ma,Mi,Ju,Vi"_s}));
+        QCOMPARE(column(d.vleAlarmas, 1), (QStringList{u"07:30 Lu,Ma,Mi,Ju,Vi"_s, u"08:30 Lu,Ma,Mi,Ju,Vi"_s,
+                                                       u"09:30 Lu,Ma,Mi,Ju,Vi"_s}));
         QCOMPARE(d.seAlrmSeg->value(), 10);
         QCOMPARE(d.rgTipoOutput->checkedId(), 0);
         d.vleAlarmas->setCurrentCell(0, 0);
@@ -246,7 +246,8 @@ private slots:
         c.RljAddr = 10, c.MultiNumero = 3;
         c.Zona[1] = {u"Monterrey"_s, u"(UTC-06:00) Monterrey"_s};
         c.Zona[2] = {u"Madrid"_s, u"(UTC+01:00) Madrid"_s};
-        c.Zona[3] = {u"Planta Sur"_s, u"(UTC-05:00) Bogota, Lima, Quito"_s}; // a name this system does not list
+        c.Zona[3] = {u"Planta Sur"_s,
+                     u"(UTC-05:00) Bogota, Lima, Quito"_s}; // a name this system does not list
         BoardConfigDialog d;
         d.Record = record;
         hook(d);

@@ -1,10 +1,11 @@
 // The counter dialog with a fixed clock: the count and the moment of the last accident move
 // each other; the secondary counters, the notes, the store; and the board window's cycle.
+#include "core/config/BoardFile.h"
+#include "core/config/DateTimeText.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/dialogs/CounterDialog.h"
-#include "core/config/DateTimeText.h"
-#include "core/config/BoardFile.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -12,10 +13,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeEdit>
-#include <QCalendarWidget>
-#include <QTableView>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -187,8 +187,9 @@ private slots:
         d.seCont2->setValue(0); // either counter at zero warns, even the hidden second one
         QCOMPARE(!d.mAdvContSec->isHidden(), pages);
         if (pages)
-            QCOMPARE(d.mAdvContSec->text(),
-                     u"Advertencia: El contador secundario esta en CERO,\nesto pondra en cero tambien al contador principal"_s);
+            QCOMPARE(
+                d.mAdvContSec->text(),
+                u"Advertencia: El contador secundario esta en CERO,\nesto pondra en cero tambien al contador principal"_s);
     }
 
     void notesAndRules() {

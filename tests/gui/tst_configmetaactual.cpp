@@ -1,9 +1,9 @@
 // The goal/actual pages of the board configuration: goal lists, the cycle editor and its close
 // checks, several goal sets, and the automatic reading page.
-#include "gui/dialogs/BoardConfigDialog.h"
+#include "TableColumn.h"
 #include "core/config/DateTimeText.h"
 #include "gui/app/ErrorDisplay.h"
-#include "TableColumn.h"
+#include "gui/dialogs/BoardConfigDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,9 +23,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-DateTimeValue hm(int h, int m) { return DateTimeText::fromTime(QTime(h, m)); }
+DateTimeValue hm(int h, int m) {
+    return DateTimeText::fromTime(QTime(h, m));
+}
 
-Cycle cycle(int h1, int m1, bool it, int h2, int m2, bool ft) { return Cycle{hm(h1, m1), hm(h2, m2), it, ft}; }
+Cycle cycle(int h1, int m1, bool it, int h2, int m2, bool ft) {
+    return Cycle{hm(h1, m1), hm(h2, m2), it, ft};
+}
 
 BoardConfig goalBoard() {
     BoardConfig c;
@@ -221,17 +225,22 @@ private slots:
         const QString order = u"Los horarios no estan en orden ascendente o se traslapan"_s;
         const QString fin = u"Falta indicar fin de turno en algun ciclo"_s;
         const QString ini = u"Falta indicar inicio de turno en algun ciclo"_s;
-        QTest::newRow("overlap") << QList<Cycle>{cycle(6, 0, true, 8, 0, false), cycle(7, 30, false, 9, 0, true)}
+        QTest::newRow("overlap") << QList<Cycle>{cycle(6, 0, true, 8, 0, false),
+                                                 cycle(7, 30, false, 9, 0, true)}
                                  << QStringList{order};
         QTest::newRow("end equals next start")
-            << QList<Cycle>{cycle(6, 0, true, 8, 0, false), cycle(8, 0, false, 10, 0, true)} << QStringList{order};
-        QTest::newRow("in order") << QList<Cycle>{cycle(6, 0, true, 7, 59, false), cycle(8, 0, false, 10, 0, true)}
+            << QList<Cycle>{cycle(6, 0, true, 8, 0, false), cycle(8, 0, false, 10, 0, true)}
+            << QStringList{order};
+        QTest::newRow("in order") << QList<Cycle>{cycle(6, 0, true, 7, 59, false),
+                                                  cycle(8, 0, false, 10, 0, true)}
                                   << QStringList{};
         QTest::newRow("no marks") << QList<Cycle>{cycle(6, 0, false, 8, 0, false)} << QStringList{fin, ini};
         QTest::newRow("start without end")
-            << QList<Cycle>{cycle(6, 0, true, 8, 0, false), cycle(9, 0, true, 10, 0, true)} << QStringList{fin};
+            << QList<Cycle>{cycle(6, 0, true, 8, 0, false), cycle(9, 0, true, 10, 0, true)}
+            << QStringList{fin};
         QTest::newRow("end without start")
-            << QList<Cycle>{cycle(6, 0, true, 8, 0, true), cycle(9, 0, false, 10, 0, true)} << QStringList{ini};
+            << QList<Cycle>{cycle(6, 0, true, 8, 0, true), cycle(9, 0, false, 10, 0, true)}
+            << QStringList{ini};
         QTest::newRow("descending and unmarked")
             << QList<Cycle>{cycle(9, 0, false, 10, 0, false), cycle(6, 0, false, 8, 0, false)}
             << QStringList{order, fin, ini};
@@ -328,11 +337,13 @@ private slots:
         BoardConfig record = goalBoard();
         BoardConfig& c = record;
         c.MAs = 2, c.MANumCampos = 4;
-        c.MANom[1] = u"META 1"_s, c.MANom[2] = u"ACTUAL 1"_s, c.MANom[3] = u"META 2"_s, c.MANom[4] = u"ACTUAL 2"_s;
+        c.MANom[1] = u"META 1"_s, c.MANom[2] = u"ACTUAL 1"_s, c.MANom[3] = u"META 2"_s,
+        c.MANom[4] = u"ACTUAL 2"_s;
         c.MADig[3] = u"5"_s, c.MADig[4] = u"5"_s;
         c.MetaSet[1].MetaMode = 0, c.MetaSet[1].Ambar = 70, c.MetaSet[1].Verde = 90;
         c.MetaSet[1].Ciclo[1] = cycle(6, 0, true, 14, 0, true);
-        c.MetaSet[2].MetaMode = 1, c.MetaSet[2].Ambar = 50, c.MetaSet[2].Verde = 85, c.MetaSet[2].PorSenal = true;
+        c.MetaSet[2].MetaMode = 1, c.MetaSet[2].Ambar = 50, c.MetaSet[2].Verde = 85,
+        c.MetaSet[2].PorSenal = true;
         c.MetaSet[2].Meta[5] = 33;
         BoardConfigDialog d;
         d.Record = record;

@@ -1,16 +1,15 @@
-#include "gui/board/BoardWindow.h"
-#include "gui/dialogs/NumericLimitsDialog.h"
-#include "gui/dialogs/BoardConfigDialog.h"
 #include "core/config/DateTimeText.h"
-#include "gui/app/ErrorDisplay.h"
 #include "core/config/IniFile.h"
+#include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/dialogs/NumericLimitsDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QTabBar>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,12 +17,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
-#include <QTreeWidget>
 #include <QToolButton>
-#include <QStyleOptionSpinBox>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -59,20 +59,23 @@ private slots:
         QTest::addColumn<int>("elemER");
         QTest::addColumn<bool>("rljAlfa");
         QTest::addColumn<QStringList>("pages");
-        QTest::newRow("clock only") << int(elReloj) << 0 << false << QStringList{u"Comunicacion"_s, u"Reloj"_s};
+        QTest::newRow("clock only") << int(elReloj) << 0 << false
+                                    << QStringList{u"Comunicacion"_s, u"Reloj"_s};
         QTest::newRow("clock with alarms") << int(elReloj) << int(erAlarmas) << false
                                            << QStringList{u"Comunicacion"_s, u"Reloj"_s, u"Reloj-Alarmas"_s};
-        QTest::newRow("clock with text part") << int(elReloj) << int(erAlfa16x32) << true
-                                              << QStringList{u"Comunicacion"_s, u"Reloj Alfa"_s};
+        QTest::newRow("clock with text part")
+            << int(elReloj) << int(erAlfa16x32) << true << QStringList{u"Comunicacion"_s, u"Reloj Alfa"_s};
         QTest::newRow("multi-region") << int(elReloj) << int(erMulti) << false
                                       << QStringList{u"Comunicacion"_s, u"Reloj"_s, u"Reloj Multiregion"_s};
         QTest::newRow("text lines") << int(elAlfa) << 0 << false
                                     << QStringList{u"Comunicacion"_s, u"Archivos"_s, u"Alfanumericos"_s};
         QTest::newRow("numeric") << int(elNum) << 0 << false
-                                 << QStringList{u"Comunicacion"_s, u"Archivos"_s, u"Numericos"_s, u"Display"_s};
+                                 << QStringList{u"Comunicacion"_s, u"Archivos"_s, u"Numericos"_s,
+                                                u"Display"_s};
         QTest::newRow("goal, counter, crono, digger")
             << int(elMetAct | elCont | elCrono | elDigger) << 0 << false
-            << QStringList{u"Comunicacion"_s, u"Meta-Actual"_s, u"Meta-Actual Archivo"_s, u"Digger"_s, u"Contador"_s, u"Timer"_s};
+            << QStringList{u"Comunicacion"_s, u"Meta-Actual"_s, u"Meta-Actual Archivo"_s,
+                           u"Digger"_s,       u"Contador"_s,    u"Timer"_s};
     }
     void pagesByElements() {
         QFETCH(int, elem);
@@ -185,7 +188,8 @@ private slots:
         BoardConfig record = BoardConfig{};
         BoardConfig& c = record;
         c.Elem = elAlfa, c.AnchoLinea = 40, c.NumLineas = 5, c.NumColumnas = 3;
-        c.AnchoCol[1] = 20, c.AnchoCol[2] = 5, c.AnchoCol[3] = 15, c.Color[1] = 2, c.Color[5] = 1, c.Color[6] = 2;
+        c.AnchoCol[1] = 20, c.AnchoCol[2] = 5, c.AnchoCol[3] = 15, c.Color[1] = 2, c.Color[5] = 1,
+        c.Color[6] = 2;
         BoardConfigDialog d;
         d.Record = record;
         d.FormShow();
@@ -224,7 +228,7 @@ private slots:
         QCOMPARE(d.seNumMinutos->value(), 30);
         QVERIFY(d.rbNumSeg->isChecked());
         QVERIFY(!d.seNumMinutos->isEnabled()); // no automatic reading
-        d.seCamposNum->stepBy(1); // the up arrow
+        d.seCamposNum->stepBy(1);              // the up arrow
         QCOMPARE(d.vleCamposNum->rowCount(), 10);
         QCOMPARE(d.vleCamposNum->item(9, 0)->text(), u"Campo 10"_s);
         QCOMPARE(d.seRen->value(), 10);
@@ -335,7 +339,8 @@ private slots:
             o.rect = l.seMaxVal->rect();
             o.frame = true;
             o.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-            o.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+            o.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame |
+                            QStyle::SC_SpinBoxEditField;
             o.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
             return l.seMaxVal->style()->subControlRect(QStyle::CC_SpinBox, &o, which, l.seMaxVal).center();
         };
@@ -519,8 +524,10 @@ private slots:
         QTest::addColumn<QTime>("rjo");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("regressive in order") << 1 << QTime(2, 0) << QTime(1, 30) << QTime(0, 30) << true;
-        QTest::newRow("regressive, red after amber") << 1 << QTime(2, 0) << QTime(1, 30) << QTime(1, 45) << false;
-        QTest::newRow("regressive, amber equals green") << 1 << QTime(2, 0) << QTime(2, 0) << QTime(0, 30) << false;
+        QTest::newRow("regressive, red after amber")
+            << 1 << QTime(2, 0) << QTime(1, 30) << QTime(1, 45) << false;
+        QTest::newRow("regressive, amber equals green")
+            << 1 << QTime(2, 0) << QTime(2, 0) << QTime(0, 30) << false;
         QTest::newRow("progressive in order") << 0 << QTime(0, 10) << QTime(0, 20) << QTime(0, 30) << true;
         QTest::newRow("progressive reversed") << 0 << QTime(2, 0) << QTime(1, 30) << QTime(0, 30) << false;
     }
@@ -598,7 +605,8 @@ private slots:
         QCOMPARE(d.rbDiggMin->isChecked(), minutes);
         QVERIFY(d.rbDiggAgrega->isChecked() && d.fneDiggFile->isEnabled());
         d.cbDiggAuto->setChecked(false);
-        QVERIFY(!d.fneDiggFile->isEnabled() && !d.seDiggMinutos->isEnabled() && !d.dtpDiggFInicio->isEnabled());
+        QVERIFY(!d.fneDiggFile->isEnabled() && !d.seDiggMinutos->isEnabled() &&
+                !d.dtpDiggFInicio->isEnabled());
         d.dtpDiggHInicio->setTime(QTime(6, 30, 45));
         QVERIFY(d.TryStore());
         const BoardConfig& c = d.Record;

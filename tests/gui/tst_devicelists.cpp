@@ -1,29 +1,29 @@
 // The device lists of the main window, the device menu and the IP and WLAN settings, against
 // virtual devices on loopback.
 #include "FreePort.h"
-#include "gui/board/BoardWindow.h"
-#include "TestFiles.h"
-#include "gui/net/DeviceNetworkDialog.h"
-#include "gui/net/DeviceLists.h"
-#include "gui/app/ErrorDisplay.h"
-#include "core/config/IniFile.h"
-#include "gui/app/MainWindow.h"
 #include "SimRunner.h"
+#include "TestFiles.h"
+#include "core/config/IniFile.h"
 #include "core/net/NetworkModule.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/MainWindow.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/net/DeviceLists.h"
+#include "gui/net/DeviceNetworkDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QDir>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(p->lists[0]->topLevelItemCount(), 1);  // Relojes
         QCOMPARE(p->lists[1]->topLevelItemCount(), 1);
         QCOMPARE(p->lists[3]->topLevelItemCount(), 2);
-        QVERIFY(!p->PageVisible(2)); // no alphanumeric board: its page is hidden
+        QVERIFY(!p->PageVisible(2));  // no alphanumeric board: its page is hidden
         QCOMPARE(p->ActivePage(), 3); // the last page with items is the active one
         QCOMPARE(p->lists[3]->topLevelItem(0)->text(0), u"00204A040004"_s);
         QCOMPARE(p->lists[3]->topLevelItem(0)->text(2), u"127.0.4.4"_s);
@@ -151,8 +151,10 @@ private slots:
         p->SetActivePage(3);
         rename(p->lists[3], p->lists[3]->topLevelItem(0), u"Patio"_s);
         QCOMPARE(w->NetConfig()->Equipos[u"00204A040004"_s].Alias, u"Patio"_s);
-        QCOMPARE(IniFile(m_dir.filePath(u"Dos.qvb"_s)).readString(u"VARADEX"_s, u"DisplNombre"_s, {}), u"Patio"_s);
-        QVERIFY(!IniFile(m_dir.filePath(u"Uno.qvb"_s)).valueExists(u"VARADEX"_s, u"DisplNombre"_s)); // not written
+        QCOMPARE(IniFile(m_dir.filePath(u"Dos.qvb"_s)).readString(u"VARADEX"_s, u"DisplNombre"_s, {}),
+                 u"Patio"_s);
+        QVERIFY(!IniFile(m_dir.filePath(u"Uno.qvb"_s))
+                     .valueExists(u"VARADEX"_s, u"DisplNombre"_s)); // not written
         search(*w);
         QCOMPARE(p->lists[3]->topLevelItem(0)->text(0), u"Patio"_s); // the alias lasts
     }
@@ -174,8 +176,10 @@ private slots:
         QTest::addColumn<bool>("ipMode");
         QTest::addColumn<QStringList>("inputs"); // ip1, ip2 | ssid, key, security, adhoc
         QTest::addColumn<QString>("error");
-        QTest::newRow("0.0.0.0") << true << QStringList{u"0.0.0.0"_s, u"0.0.0.0"_s} << "Direccion IP invalida o en blanco";
-        QTest::newRow("broadcast") << true << QStringList{u"10.0.0.7"_s, u"255.255.255.255"_s} << "Direccion IP invalida o en blanco";
+        QTest::newRow("0.0.0.0") << true << QStringList{u"0.0.0.0"_s, u"0.0.0.0"_s}
+                                 << "Direccion IP invalida o en blanco";
+        QTest::newRow("broadcast") << true << QStringList{u"10.0.0.7"_s, u"255.255.255.255"_s}
+                                   << "Direccion IP invalida o en blanco";
         QTest::newRow("blank") << true << QStringList{u""_s, u""_s} << "Direccion IP invalida o en blanco";
         QTest::newRow("differ") << true << QStringList{u"10.0.0.7"_s, u"10.0.0.8"_s}
                                 << "La nueva IP y su confirmacion no coinciden";
@@ -184,8 +188,10 @@ private slots:
                                  << "El campo SSID tiene que tener un nombre de red";
         QTest::newRow("no key") << false << QStringList{u"Red"_s, u""_s, u"2"_s, u"0"_s}
                                 << "El campo Key tiene que tener una clave de red";
-        QTest::newRow("lower-case WEP") << false << QStringList{u"Red"_s, u"0a1b"_s, u"1"_s, u"0"_s} << "Campo Key no valido";
-        QTest::newRow("odd WEP") << false << QStringList{u"Red"_s, u"0A1"_s, u"1"_s, u"0"_s} << "Campo Key no valido";
+        QTest::newRow("lower-case WEP")
+            << false << QStringList{u"Red"_s, u"0a1b"_s, u"1"_s, u"0"_s} << "Campo Key no valido";
+        QTest::newRow("odd WEP") << false << QStringList{u"Red"_s, u"0A1"_s, u"1"_s, u"0"_s}
+                                 << "Campo Key no valido";
         QTest::newRow("long SSID") << false << QStringList{QString(33, u'S'), u"k"_s, u"2"_s, u"0"_s}
                                    << "El SSID no puede tener mas de 32 caracteres";
         QTest::newRow("good WLAN") << false << QStringList{u"Red"_s, u"0A1B2C3D4E"_s, u"1"_s, u"0"_s} << "";
@@ -216,8 +222,7 @@ private slots:
         d.bAceptarClick();
         QCOMPARE(m_errors, error.isEmpty() ? QStringList() : QStringList{error});
         QCOMPARE(d.result(), error.isEmpty() ? int(QDialog::Accepted) : int(QDialog::Rejected));
-        if (error.isEmpty() && ipMode)
-            QCOMPARE(ip, QByteArray("\x0A\x00\x00\x07", 4));
+        if (error.isEmpty() && ipMode) QCOMPARE(ip, QByteArray("\x0A\x00\x00\x07", 4));
         if (error.isEmpty() && !ipMode) {
             QCOMPARE(wlan.WlanSsid, u"Red"_s);
             QCOMPARE(wlan.WlanSeguridad, 1);
@@ -355,7 +360,8 @@ private slots:
         QVERIFY(done.wait(15000));
         bool reached = false;
         for (const QJsonObject& e : m_sim->journal().mid(before))
-            reached = reached || (e[u"board"_s].toString() == u"D2"_s && e[u"kind"_s].toString() == u"set-ip"_s);
+            reached =
+                reached || (e[u"board"_s].toString() == u"D2"_s && e[u"kind"_s].toString() == u"set-ip"_s);
         QVERIFY(reached);
         QVERIFY(m_errors.isEmpty());
     }
@@ -411,7 +417,8 @@ private slots:
     void changesTheDevicesTake() {
         auto w = mainForm();
         DevicePanel* p = w->Devices();
-        writeFile(m_dir.filePath(u"Wifi.qvb"_s), "[VARADEX]\r\nElem=4\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.4.6\r\n");
+        writeFile(m_dir.filePath(u"Wifi.qvb"_s),
+                  "[VARADEX]\r\nElem=4\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.4.6\r\n");
         w->OpenBoards({m_dir.filePath(u"Wifi.qvb"_s)});
         search(*w);
         DeviceList* cont = p->lists[3];
@@ -451,7 +458,8 @@ private slots:
         QCOMPARE(f.readInteger(u"COMM"_s, u"seg"_s, -1), 2);
         QVERIFY(!f.toBytes().contains("secreto"));
         VirtualBoard* dev = nullptr;
-        QMetaObject::invokeMethod(m_sim->host, [&] { dev = m_sim->host->boards()[4]; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_sim->host, [&] { dev = m_sim->host->boards()[4]; }, Qt::BlockingQueuedConnection);
         const QJsonObject wl = m_sim->state(dev)[u"network"_s][u"wlan"_s].toObject();
         QCOMPARE(wl[u"ssid"_s].toString(), u"Bodega"_s);
         QCOMPARE(wl[u"security"_s].toInt(), 3);

@@ -1,13 +1,13 @@
 // Every way of closing the dialogs that have no cancel takes the one close path: the checks,
 // then the store. Each dialog is opened through its own command and closed by a real key press.
-#include "gui/board/BoardWindow.h"
 #include "TestFiles.h"
+#include "core/config/IniFile.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/MainWindow.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/CounterDialog.h"
 #include "gui/dialogs/NumericLimitsDialog.h"
-#include "gui/dialogs/BoardConfigDialog.h"
-#include "gui/app/ErrorDisplay.h"
-#include "core/config/IniFile.h"
-#include "gui/app/MainWindow.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -27,8 +27,7 @@ template <typename D> void whenShown(std::function<void(D&)> edit, Qt::Key key) 
     QTimer::singleShot(0, [edit, key] {
         D* d = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* candidate = qobject_cast<D*>(w); candidate && candidate->isVisible())
-                d = candidate;
+            if (auto* candidate = qobject_cast<D*>(w); candidate && candidate->isVisible()) d = candidate;
         if (!d) {
             whenShown<D>(edit, key); // not up yet
             return;
@@ -62,16 +61,18 @@ private slots:
         QFETCH(Qt::Key, key);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"Linea.qvb"_s);
-        writeFile(file, "[VARADEX]\r\nElem=6\r\n[NUMENT]\r\nNumCampos=2\r\nNumRen=2\r\nNumCol=1\r\nNumLimites=1\r\n"
-                        "TitTab=Antes\r\n[CAMPOSNUM]\r\nCDig1=4\r\nCDig2=4\r\n[CONT]\r\nMultiDSA=1\r\nValor=12\r\n"
-                        "[COMM]\r\nInterfase=1\r\nipa=127.0.0.9\r\n");
+        writeFile(file,
+                  "[VARADEX]\r\nElem=6\r\n[NUMENT]\r\nNumCampos=2\r\nNumRen=2\r\nNumCol=1\r\nNumLimites=1\r\n"
+                  "TitTab=Antes\r\n[CAMPOSNUM]\r\nCDig1=4\r\nCDig2=4\r\n[CONT]\r\nMultiDSA=1\r\nValor=12\r\n"
+                  "[COMM]\r\nInterfase=1\r\nipa=127.0.0.9\r\n");
         MainWindow w;
         w.show();
         w.OpenBoards({file});
         BoardWindow* board = w.ActiveBoard();
         QVERIFY(board);
         if (dialog == u"configuration"_s) {
-            whenShown<BoardConfigDialog>([](BoardConfigDialog& d) { d.eTituloTablero->setText(u"Linea Norte"_s); }, key);
+            whenShown<BoardConfigDialog>(
+                [](BoardConfigDialog& d) { d.eTituloTablero->setText(u"Linea Norte"_s); }, key);
             w.actConfigura->trigger();
             QCOMPARE(IniFile(file).readString(u"NUMENT"_s, u"TitTab"_s, {}), u"Linea Norte"_s);
             QCOMPARE(board->lTitulo->text(), u"Linea Norte"_s);
@@ -108,7 +109,8 @@ private slots:
     void escapeRunsTheChecks() {
         QTemporaryDir dir;
         const QString file = dir.filePath(u"Red.qvb"_s);
-        const QByteArray text = "[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.0.9\r\n";
+        const QByteArray text =
+            "[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.0.9\r\n";
         writeFile(file, text);
         MainWindow w;
         w.show();

@@ -1,15 +1,15 @@
 // End to end through the main window: the demo's sample boards, opened in the program and each
 // played by a virtual board on loopback, get every command of the tool bar. What each virtual
 // board decodes must be, frame for frame and byte for byte, what the send operation writes
-// (run against a recording link) for the window as it stood; only the clock frames, built at the moment they go out, may differ in
-// their bytes, and then they must decode as clock frames of the same length.
-#include "gui/board/BoardWindow.h"
+// (run against a recording link) for the window as it stood; only the clock frames, built at the moment they
+// go out, may differ in their bytes, and then they must decode as clock frames of the same length.
 #include "DemoBoards.h"
+#include "core/link/TranscriptLink.h"
+#include "core/protocol/SendOps.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
-#include "core/protocol/SendOps.h"
+#include "gui/board/BoardWindow.h"
 #include "gui/board/TimedMessage.h"
-#include "core/link/TranscriptLink.h"
 
 #include <QAbstractButton>
 #include <QMdiArea>
@@ -34,7 +34,8 @@ private slots:
         m_boards = StartDemoBoards(m_sim, m_dir.path(), u"127.0.11"_s, &error);
         QVERIFY2(!m_boards.isEmpty(), qPrintable(error));
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
-        TimedMessage::SetHandlerForTests([this](const QString&, int, int, const QString& text) { m_errors << text; });
+        TimedMessage::SetHandlerForTests(
+            [this](const QString&, int, int, const QString& text) { m_errors << text; });
     }
 
     void toolBarCommands_data() {
@@ -46,10 +47,13 @@ private slots:
         QTest::newRow("numbers") << u"Industrial"_s << u"actEnviaNum"_s << int(SendPlans::Kind::Numbers);
         QTest::newRow("texts") << u"Alfanumerico"_s << u"actEnviaTextos"_s << int(SendPlans::Kind::Texts);
         QTest::newRow("counters") << u"Contador"_s << u"actEnviaCntdr"_s << int(SendPlans::Kind::Counters);
-        QTest::newRow("goal/actual") << u"MetaActual"_s << u"actEnviaMetAct"_s << int(SendPlans::Kind::MetActSet);
+        QTest::newRow("goal/actual") << u"MetaActual"_s << u"actEnviaMetAct"_s
+                                     << int(SendPlans::Kind::MetActSet);
         QTest::newRow("alarms") << u"Alarmas"_s << u"actEnviaAlarmas"_s << int(SendPlans::Kind::Alarms);
-        QTest::newRow("crono-timer") << u"Cronometro"_s << u"actEnviaCronoTimer"_s << int(SendPlans::Kind::Crono);
-        QTest::newRow("semaphore (board window)") << u"Contador"_s << u"tbAma"_s << int(SendPlans::Kind::Semaphore);
+        QTest::newRow("crono-timer") << u"Cronometro"_s << u"actEnviaCronoTimer"_s
+                                     << int(SendPlans::Kind::Crono);
+        QTest::newRow("semaphore (board window)")
+            << u"Contador"_s << u"tbAma"_s << int(SendPlans::Kind::Semaphore);
     }
 
     void toolBarCommands() {
@@ -73,8 +77,7 @@ private slots:
         for (const auto& [r, c] : b->NumValueCells())
             b->sgN->setCellText(r, c, QString::number(v++));
         for (QTextEdit* e : b->reLedDsply)
-            if (e && e->isVisible())
-                e->setPlainText(u"Bienvenidos"_s);
+            if (e && e->isVisible()) e->setPlainText(u"Bienvenidos"_s);
 
         // The frames the operation writes, from a recording link that answers "OKOKOKOK".
         SendOps::SendContext c = b->Snapshot();
@@ -85,8 +88,7 @@ private slots:
         SendOps::RunCommand(SendPlans::Kind(kind), c, rec, rec);
         QList<QByteArray> expected;
         for (const QString& line : rec.t)
-            if (line.startsWith(u"write "_s))
-                expected << QByteArray::fromHex(line.mid(6).toLatin1());
+            if (line.startsWith(u"write "_s)) expected << QByteArray::fromHex(line.mid(6).toLatin1());
         QVERIFY(!expected.isEmpty());
 
         const qsizetype before = m_sim.journal().size();
@@ -105,7 +107,8 @@ private slots:
         QList<QJsonObject> got;
         QTRY_VERIFY_WITH_TIMEOUT((got = JournalOf(m_sim, board, before)).size() >= expected.size(), 5000);
         QCOMPARE(got.size(), expected.size());
-        static const QStringList clockKinds = {u"time"_s, u"zone-time"_s, u"led-board-time"_s, u"led-board-clock"_s};
+        static const QStringList clockKinds = {u"time"_s, u"zone-time"_s, u"led-board-time"_s,
+                                               u"led-board-clock"_s};
         for (qsizetype i = 0; i < got.size(); ++i) {
             const QString kindName = got[i][u"kind"_s].toString();
             QVERIFY2(kindName != u"unparsed"_s && kindName != u"closed-mid-frame"_s,
@@ -113,7 +116,8 @@ private slots:
             const QString hex = got[i][u"hex"_s].toString();
             const QString want = QString::fromLatin1(expected[i].toHex(' ').toUpper());
             if (hex != want) {
-                QVERIFY2(clockKinds.contains(kindName), qPrintable(u"frame %1 (%2): %3 instead of %4"_s.arg(i).arg(kindName, hex, want)));
+                QVERIFY2(clockKinds.contains(kindName),
+                         qPrintable(u"frame %1 (%2): %3 instead of %4"_s.arg(i).arg(kindName, hex, want)));
                 QCOMPARE(hex.size(), want.size());
             }
         }

@@ -1,15 +1,15 @@
 // The mail channel from the main window: counters of an "Internet" board go by mail, the mailbox
 // is read and a command relayed, against real servers on loopback.
-#include "gui/board/BoardWindow.h"
-#include "gui/app/ErrorDisplay.h"
 #include "LoopPeer.h"
-#include "gui/app/MainWindow.h"
 #include "MailServers.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/MainWindow.h"
+#include "gui/board/BoardWindow.h"
 #include "gui/mail/CredentialStore.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QGroupBox>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -25,8 +25,10 @@ class TestMailbox : public QObject {
         auto w = std::make_unique<MainWindow>();
         w->SetProgramDir(m_dir.path());
         w->tAutoAbre->stop();
-        w->General.SmtpServer = u"127.0.0.1"_s, w->General.SmtpPort = m_servers.smtpPort, w->General.SmtpLogin = u"envios@planta.test"_s;
-        w->General.Mailbox = u"buzon@planta.test"_s, w->General.Pop3Server = u"127.0.0.1"_s, w->General.Pop3Port = m_servers.popPort;
+        w->General.SmtpServer = u"127.0.0.1"_s, w->General.SmtpPort = m_servers.smtpPort,
+        w->General.SmtpLogin = u"envios@planta.test"_s;
+        w->General.Mailbox = u"buzon@planta.test"_s, w->General.Pop3Server = u"127.0.0.1"_s,
+        w->General.Pop3Port = m_servers.popPort;
         w->Secrets()->UseStore = false;
         w->Secrets()->Set(QString::fromLatin1(CredentialStore::kSmtp), u"clave-smtp"_s);
         w->Secrets()->Set(QString::fromLatin1(CredentialStore::kPop3), u"clave-buzon"_s);
@@ -35,8 +37,7 @@ class TestMailbox : public QObject {
 
 private slots:
     void initTestCase() {
-        if (!MailServers::available())
-            QSKIP("the test mail servers are not installed");
+        if (!MailServers::available()) QSKIP("the test mail servers are not installed");
         QVERIFY(m_servers.start());
     }
     void init() {
@@ -47,7 +48,8 @@ private slots:
     void countersByMail() {
         QFile f(m_dir.filePath(u"Remoto.qvb"_s));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\nAddr=3\r\nValor=41\r\n[COMM]\r\nInterfase=2\r\n");
+        f.write(
+            "[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\nAddr=3\r\nValor=41\r\n[COMM]\r\nInterfase=2\r\n");
         f.close();
         auto w = mainForm();
         w->OpenBoards({f.fileName()});
@@ -83,8 +85,7 @@ private slots:
         QVERIFY(!w->edtHrFe->text().isEmpty());
 
         LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 500); }, "127.0.0.31", 10001);
-        if (!board.bound)
-            QSKIP("127.0.0.31:10001 is taken");
+        if (!board.bound) QSKIP("127.0.0.31:10001 is taken");
         w->btnEnviaComandoClick();
         QVERIFY(done.wait(10000));
         QTRY_COMPARE(board.received(), QByteArray("HOLA PLANTA\r"));
@@ -105,7 +106,8 @@ private slots:
     void settingsReadWhenTheMailIsSent() {
         QFile f(m_dir.filePath(u"Tarde.qvb"_s));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\nAddr=3\r\nValor=52\r\n[COMM]\r\nInterfase=2\r\n");
+        f.write(
+            "[VARADEX]\r\nElem=4\r\n[CONT]\r\nMultiDSA=1\r\nAddr=3\r\nValor=52\r\n[COMM]\r\nInterfase=2\r\n");
         f.close();
         auto w = mainForm();
         const GeneralSettings given = w->General;
@@ -128,15 +130,14 @@ private slots:
     // the board receives it byte for byte.
     void relayIsByteForByte() {
         LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 800); }, "127.0.0.34", 10001);
-        if (!board.bound)
-            QSKIP("127.0.0.34:10001 is taken");
+        if (!board.bound) QSKIP("127.0.0.34:10001 is taken");
         m_servers.clear();
         QByteArray line;
         for (int b = 1; b <= 0xFF; ++b)
-            if (b != '\r' && b != '\n')
-                line += char(b);
+            if (b != '\r' && b != '\n') line += char(b);
         m_servers.deliver(u"9.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.34\r\n"
-                                      "Date: Thu, 05 Mar 2025 16:00:00 -0600\r\n\r\n" + line + "\r\n");
+                                      "Date: Thu, 05 Mar 2025 16:00:00 -0600\r\n\r\n" +
+                                          line + "\r\n");
         auto w = mainForm();
         QSignalSpy done(w.get(), &MainWindow::mailboxDone);
         w->btnLeeMensajesClick();
@@ -151,8 +152,7 @@ private slots:
     // A mailbox read and a relay asked for together both run, one after the other.
     void readAndRelayThatMeet() {
         LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 500); }, "127.0.0.35", 10001);
-        if (!board.bound)
-            QSKIP("127.0.0.35:10001 is taken");
+        if (!board.bound) QSKIP("127.0.0.35:10001 is taken");
         m_servers.clear();
         m_servers.deliver(u"A.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.36\r\n"
                                       "Date: Thu, 05 Mar 2025 17:00:00 -0600\r\n\r\nSEGUNDO\r\n");

@@ -1,30 +1,30 @@
-#include "gui/board/BoardWindow.h"
-#include "TestFiles.h"
-#include "gui/app/ErrorDisplay.h"
-#include "gui/app/MainWindow.h"
 #include "PtyPair.h"
-#include "gui/dialogs/BoardConfigDialog.h"
-#include "gui/app/GeneralSettingsDialog.h"
-#include "core/config/IniFile.h"
-#include "gui/app/SendRunner.h"
 #include "SimHost.h"
-#include "gui/app/SingleInstance.h"
+#include "TestFiles.h"
+#include "core/config/IniFile.h"
 #include "core/net/NetworkModule.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/GeneralSettingsDialog.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SendRunner.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/dialogs/BoardConfigDialog.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
-#include <QProgressBar>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QTemporaryDir>
-#include <QTreeWidget>
-#include <QSignalSpy>
-#include <QToolBar>
-#include <QToolButton>
-#include <QComboBox>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QSerialPort>
 #include <QSerialPortInfo>
-#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -109,9 +109,12 @@ private slots:
     void windowTitles_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
-        QTest::newRow("board") << "Planta2.qvb" << "Planta2";
-        QTest::newRow("no extension") << "Planta2" << "Planta2";
-        QTest::newRow("with directory") << "/boards/Linea.qvb" << "Linea";
+        QTest::newRow("board") << "Planta2.qvb"
+                               << "Planta2";
+        QTest::newRow("no extension") << "Planta2"
+                                      << "Planta2";
+        QTest::newRow("with directory") << "/boards/Linea.qvb"
+                                        << "Linea";
     }
     void windowTitles() {
         QFETCH(QString, name);
@@ -121,9 +124,11 @@ private slots:
 
     void openingBoardsEnablesCommands() {
         QTemporaryDir dir, other;
-        writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=8\r\nNombre=Otro.qvb\r\nDisplNombre=Reloj Patio\r\n"
-                                            "[COMM]\r\nInterfase=1\r\nipa=127.0.0.2\r\n");
-        writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n");
+        writeFile(dir.filePath(u"A.qvb"_s),
+                  "[VARADEX]\r\nElem=8\r\nNombre=Otro.qvb\r\nDisplNombre=Reloj Patio\r\n"
+                  "[COMM]\r\nInterfase=1\r\nipa=127.0.0.2\r\n");
+        writeFile(dir.filePath(u"B.qvb"_s),
+                  "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\nNumRen=1\r\nNumCol=1\r\n");
         writeFile(other.filePath(u"C.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
         MainWindow w;
         w.show();
@@ -166,7 +171,8 @@ private slots:
     void openingStopsAtABadFile() {
         QTemporaryDir dir;
         writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
-        writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\n[CAMPOSNUM]\r\nCDig1=x\r\n");
+        writeFile(dir.filePath(u"B.qvb"_s),
+                  "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=1\r\n[CAMPOSNUM]\r\nCDig1=x\r\n");
         writeFile(dir.filePath(u"C.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
         MainWindow w;
         w.OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"B.qvb"_s), dir.filePath(u"C.qvb"_s)});
@@ -181,7 +187,8 @@ private slots:
         writeFile(dir.filePath(u"Textos.qvb"_s), "[VARADEX]\r\nElem=3\r\n");
         MainWindow w;
         w.show();
-        w.OpenBoards({dir.filePath(u"Reloj.qvb"_s), dir.filePath(u"Crono.qvb"_s), dir.filePath(u"Textos.qvb"_s)});
+        w.OpenBoards(
+            {dir.filePath(u"Reloj.qvb"_s), dir.filePath(u"Crono.qvb"_s), dir.filePath(u"Textos.qvb"_s)});
         QList<QMdiSubWindow*> subs = w.mdiArea()->subWindowList();
         w.mdiArea()->setActiveSubWindow(subs[0]);
         QCOMPARE(w.ActiveBoard()->Config.Nombre, u"Reloj.qvb"_s);
@@ -212,8 +219,7 @@ private slots:
         auto visibleEntries = [](QMenu* m) {
             QStringList out;
             for (QAction* a : m->actions())
-                if (a->isVisible() && !a->isSeparator())
-                    out << a->text();
+                if (a->isVisible() && !a->isSeparator()) out << a->text();
             return out;
         };
         QMenu* editar = w.findChild<QMenu*>(u"mnEditar"_s);
@@ -235,7 +241,8 @@ private slots:
     // clock: nothing goes behind the overflow arrow, whatever the board kind.
     void toolBarFitsAt1024_data() {
         QTest::addColumn<QString>("board");
-        for (const char* b : {"Alfa", "Contador", "Contadores", "Crono", "LedDisplay", "MetaActual", "Multi", "Numerico", "Reloj"})
+        for (const char* b : {"Alfa", "Contador", "Contadores", "Crono", "LedDisplay", "MetaActual", "Multi",
+                              "Numerico", "Reloj"})
             QTest::newRow(b) << QString::fromLatin1(b);
     }
     void toolBarFitsAt1024() {
@@ -251,8 +258,7 @@ private slots:
         auto* overflow = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
         QVERIFY2(!overflow || !overflow->isVisible(), "the tool bar overflows");
         for (QAction* a : bar->actions()) {
-            if (!a->isVisible() || a->isSeparator())
-                continue;
+            if (!a->isVisible() || a->isSeparator()) continue;
             QWidget* b = bar->widgetForAction(a);
             QVERIFY2(b && b->isVisible(), qPrintable(a->objectName()));
             QVERIFY2(bar->rect().contains(b->geometry()), qPrintable(a->objectName()));
@@ -286,15 +292,16 @@ private slots:
             QVERIFY2(area.contains(s->geometry()), qPrintable(name + u" is outside the area"_s));
             QVERIFY2(b->width() >= b->ContentWidth(), qPrintable(name));
             for (BoardGrid* g : b->findChildren<BoardGrid*>()) {
-                if (!g->isVisibleTo(b))
-                    continue;
+                if (!g->isVisibleTo(b)) continue;
                 int columns = 0;
                 for (int c = 0; c < g->columnCount(); ++c)
                     columns += g->columnWidth(c);
-                QVERIFY2(columns <= g->viewport()->width() + 1, qPrintable(name + u": "_s + g->objectName() + u" is cut"_s));
+                QVERIFY2(columns <= g->viewport()->width() + 1,
+                         qPrintable(name + u": "_s + g->objectName() + u" is cut"_s));
             }
             if (b->pnlContCaption->isVisibleTo(b))
-                QVERIFY2(b->pnlContCaption->fontMetrics().horizontalAdvance(b->pnlContCaption->text()) <= b->pnlContCaption->width(),
+                QVERIFY2(b->pnlContCaption->fontMetrics().horizontalAdvance(b->pnlContCaption->text()) <=
+                             b->pnlContCaption->width(),
                          qPrintable(name + u": the caption is cut"_s));
             QVERIFY2(b->height() >= b->sizeHint().height() - 1, qPrintable(name + u" is cut below"_s));
         }
@@ -304,8 +311,7 @@ private slots:
     // /dev/pts/N path: the window's time send reaches the other end of the line, byte for byte.
     // The port list offers what this computer has and takes any typed path.
     void serialPortMappedInTheGeneralSettings() {
-        if (!PtyPair::available())
-            QSKIP("socat is not installed");
+        if (!PtyPair::available()) QSKIP("socat is not installed");
         PtyPair pty;
         QVERIFY(pty.start());
         QSerialPort board(pty.b);
@@ -313,7 +319,8 @@ private slots:
         QFile keep(pty.a); // the program's end stays a line while the port opens and closes
         QVERIFY(keep.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"Serie.qvb"_s), "[VARADEX]\r\nElem=8\r\n[COMM]\r\nInterfase=0\r\npuerto=2\r\nbps=2\r\n");
+        writeFile(dir.filePath(u"Serie.qvb"_s),
+                  "[VARADEX]\r\nElem=8\r\n[COMM]\r\nInterfase=0\r\npuerto=2\r\nbps=2\r\n");
         MainWindow w;
         w.SetProgramDir(dir.path());
         w.ShowGeneral = [&](GeneralSettingsDialog& d) {
@@ -345,7 +352,8 @@ private slots:
         writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
         MainWindow w;
         w.show();
-        w.OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"A.qvb"_s)}); // the same file twice: two windows
+        w.OpenBoards(
+            {dir.filePath(u"A.qvb"_s), dir.filePath(u"A.qvb"_s)}); // the same file twice: two windows
         const QList<QMdiSubWindow*> s = w.mdiArea()->subWindowList();
         QCOMPARE(s.size(), 2);
         w.Vertical();
@@ -373,7 +381,8 @@ private slots:
                 if (!a->isSeparator() && !a->menu() && m->objectName() != u"mnVentana"_s)
                     QVERIFY2(!a->icon().isNull(), qPrintable(m->title() + u" > "_s + a->text()));
         for (QAction* a : w.findChild<QToolBar*>(u"ToolBar"_s)->actions())
-            if (!a->isSeparator() && !w.findChild<QToolBar*>(u"ToolBar"_s)->widgetForAction(a)->inherits("QProgressBar") &&
+            if (!a->isSeparator() &&
+                !w.findChild<QToolBar*>(u"ToolBar"_s)->widgetForAction(a)->inherits("QProgressBar") &&
                 !w.findChild<QToolBar*>(u"ToolBar"_s)->widgetForAction(a)->inherits("QLabel"))
                 QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
     }

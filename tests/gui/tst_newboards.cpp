@@ -1,17 +1,17 @@
 // New boards, the general settings, automatic opening and the daily clock synchronisation.
 #include "FreePort.h"
-#include "gui/board/BoardWindow.h"
+#include "SimRunner.h"
 #include "TestFiles.h"
-#include "gui/app/GeneralSettingsDialog.h"
-#include "gui/dialogs/BoardConfigDialog.h"
 #include "core/board/DailyClockSync.h"
-#include "gui/net/DeviceLists.h"
-#include "gui/app/ErrorDisplay.h"
 #include "core/config/IniFile.h"
+#include "core/net/NetworkModule.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/GeneralSettingsDialog.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/NewBoardDialog.h"
-#include "SimRunner.h"
-#include "core/net/NetworkModule.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/net/DeviceLists.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -181,7 +181,8 @@ private slots:
 
     void automaticOpening() {
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=8\r\nMacAddr=00204A050002\r\nDisplNombre=Reloj Planta\r\n");
+        writeFile(dir.filePath(u"A.qvb"_s),
+                  "[VARADEX]\r\nElem=8\r\nMacAddr=00204A050002\r\nDisplNombre=Reloj Planta\r\n");
         writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
         auto w = mainForm(dir.path());
         w->AutoAbreLista = {u"A.qvb"_s, u"B.qvb"_s};
@@ -219,14 +220,16 @@ private slots:
         w->General.SyncDate = DateTimeText::fromDate(day.addDays(-1)); // yesterday
         w->tRelojesAutoSyncTimer();
         // Search, then every listed device over the main link: one answers, one refuses.
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(dir.filePath(u"127.0.5.3"_s)).contains("hora-fecha sincronizados "), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(dir.filePath(u"127.0.5.3"_s)).contains("hora-fecha sincronizados "),
+                                 20000);
         QVERIFY(readAll(dir.filePath(u"127.0.5.3"_s)).startsWith("error de conexion "));
         QVERIFY(readAll(dir.filePath(u"127.0.5.2"_s)).startsWith("hora-fecha sincronizados "));
         QTRY_VERIFY(w->tRelojesAutoSync->isActive());
         QCOMPARE(w->tRelojesAutoSync->interval(), 3600000);
         QVERIFY(w->General.SyncDone);
         QCOMPARE(DateTimeText::datePart(w->General.SyncDate), day);
-        QCOMPARE(IniFile(w->GeneralSettingsPath()).readString(u"RELOJ"_s, u"SyncDate"_s, {}), u"10/03/2026"_s);
+        QCOMPARE(IniFile(w->GeneralSettingsPath()).readString(u"RELOJ"_s, u"SyncDate"_s, {}),
+                 u"10/03/2026"_s);
         bool timeSeen = false;
         for (const QJsonObject& e : m_sim->journal())
             timeSeen = timeSeen || (e[u"board"_s] == "R2"_L1 && e[u"kind"_s] == "time"_L1);

@@ -9,26 +9,26 @@
 //
 // QUORVEL_SEQ_SEED replays a run (every failure prints its seed); QUORVEL_SEQ_RUNS and
 // QUORVEL_SEQ_STEPS make the run longer (defaults: 2 runs of 25 steps).
-#include "FreePort.h"
-#include "gui/board/BoardWindow.h"
-#include "TestFiles.h"
-#include "gui/dialogs/CounterDialog.h"
-#include "gui/dialogs/BoardConfigDialog.h"
 #include "DemoBoards.h"
-#include "gui/net/DeviceLists.h"
-#include "gui/app/ErrorDisplay.h"
+#include "FreePort.h"
+#include "TestFiles.h"
+#include "core/board/ValuesFiles.h"
 #include "core/config/IniFile.h"
 #include "core/link/LinkThread.h"
+#include "core/net/NetworkModule.h"
+#include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/SendRunner.h"
+#include "gui/board/BoardWindow.h"
 #include "gui/board/TimedMessage.h"
-#include "core/board/ValuesFiles.h"
-#include "core/net/NetworkModule.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/dialogs/CounterDialog.h"
+#include "gui/net/DeviceLists.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,8 +58,7 @@ class TestOperatorSequences : public QObject {
     static bool settle(MainWindow& w, int ms = 40000) {
         QDeadlineTimer deadline(ms);
         while (!deadline.hasExpired()) {
-            if (!w.Runner()->Busy() && !w.MainLink()->Busy() && !w.NetConfig()->Busy())
-                return true;
+            if (!w.Runner()->Busy() && !w.MainLink()->Busy() && !w.NetConfig()->Busy()) return true;
             QTest::qWait(20);
         }
         return false;
@@ -73,7 +72,8 @@ private slots:
         QVERIFY2(m_sim.broadcast(kUdpPort), qPrintable(m_sim.error));
         // The demo's boards as a plant runs them. The periods are long enough that the link is
         // idle between the steps, short enough that the timers fire during a run.
-        auto set = [this](const QString& board, const QString& section, const QString& key, const QString& value) {
+        auto set = [this](const QString& board, const QString& section, const QString& key,
+                          const QString& value) {
             IniFile ini(m_dir.filePath(board + u".qvb"_s));
             ini.writeString(section, key, value);
             ini.save();
@@ -100,7 +100,8 @@ private slots:
     }
 
     void randomSequences() {
-        const quint32 firstSeed = quint32(envInt("QUORVEL_SEQ_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
+        const quint32 firstSeed =
+            quint32(envInt("QUORVEL_SEQ_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
         const int runs = envInt("QUORVEL_SEQ_RUNS", 2), steps = envInt("QUORVEL_SEQ_STEPS", 25);
         for (int run = 0; run < runs; ++run)
             sequence(firstSeed + quint32(run), steps);
@@ -158,16 +159,14 @@ private:
                 BoardWindow* b = open[int(rng.bounded(int(open.size())))];
                 what = u"activate "_s + b->Config.Nombre;
                 for (QMdiSubWindow* s : w.mdiArea()->subWindowList())
-                    if (s->widget() == b)
-                        w.mdiArea()->setActiveSubWindow(s);
+                    if (s->widget() == b) w.mdiArea()->setActiveSubWindow(s);
             } else if (pick == 2 && active) {
                 what = u"type into "_s + active->Config.Nombre;
                 for (int r = 1; r < active->sgP->rowCount(); ++r)
                     active->sgP->setCellText(r, 1, u"Linea %1"_s.arg(rng.bounded(100)));
                 // The numeric cells by keys: a digit opens the cell's editor, Enter closes it.
                 for (const auto& [r, c] : active->NumValueCells()) {
-                    if (!active->sgN->isVisible() || !active->sgN->trySelect(r, c))
-                        continue;
+                    if (!active->sgN->isVisible() || !active->sgN->trySelect(r, c)) continue;
                     active->sgN->setFocus();
                     QTest::keyClick(active->sgN, Qt::Key_1);
                     if (auto* editor = active->sgN->findChild<QLineEdit*>()) {
@@ -183,12 +182,10 @@ private:
                     }
             } else if ((pick == 3 || pick == 4) && active) {
                 QList<QAction*> sends;
-                for (QAction* a : {w.actEnviaTextos, w.actEnviaNum, w.actEnviaHora, w.actEnviaCntdr, w.actEnviaCronoTimer,
-                                   w.actEnviaAlarmas})
-                    if (a->isVisible() && a->isEnabled())
-                        sends << a;
-                if (sends.isEmpty())
-                    continue;
+                for (QAction* a : {w.actEnviaTextos, w.actEnviaNum, w.actEnviaHora, w.actEnviaCntdr,
+                                   w.actEnviaCronoTimer, w.actEnviaAlarmas})
+                    if (a->isVisible() && a->isEnabled()) sends << a;
+                if (sends.isEmpty()) continue;
                 QAction* a = sends[int(rng.bounded(int(sends.size())))];
                 what = u"send "_s + a->objectName() + u" on "_s + active->Config.Nombre;
                 const int how = int(rng.bounded(3));
@@ -203,7 +200,8 @@ private:
                 }
             } else if (pick == 5 && active) {
                 openInsideDialog = rng.bounded(2) == 1;
-                what = u"configure "_s + active->Config.Nombre + (openInsideDialog ? u", a board opening inside"_s : QString());
+                what = u"configure "_s + active->Config.Nombre +
+                       (openInsideDialog ? u", a board opening inside"_s : QString());
                 writes = active->Config.Nombre;
                 w.actConfigura->trigger();
             } else if (pick == 6 && active && active->Config.has(elCont)) {
@@ -222,8 +220,7 @@ private:
             } else if (pick == 8 && active && w.Devices()->lvEquipos->topLevelItemCount() > 0) {
                 DevicePanel* p = w.Devices();
                 DeviceList* list = p->ActiveList();
-                if (list->topLevelItemCount() == 0)
-                    continue;
+                if (list->topLevelItemCount() == 0) continue;
                 list->setCurrentItem(list->topLevelItem(int(rng.bounded(list->topLevelItemCount()))));
                 what = u"assign a device to "_s + active->Config.Nombre;
                 writes = active->Config.Nombre;
@@ -250,16 +247,20 @@ private:
             for (BoardWindow* b : w.BoardWindows()) {
                 const BoardConfig& c = b->Config;
                 if (c.has(elReloj) && c.AutoSync == 1)
-                    QVERIFY2(b->tRelojTmrAutoSync->isActive(), qPrintable(where + u": clock sync timer of "_s + c.Nombre));
+                    QVERIFY2(b->tRelojTmrAutoSync->isActive(),
+                             qPrintable(where + u": clock sync timer of "_s + c.Nombre));
                 if (!c.DiggFile.isEmpty() && c.DiggAuto)
-                    QVERIFY2(b->tDiggTmrAuto->isActive(), qPrintable(where + u": digger timer of "_s + c.Nombre));
+                    QVERIFY2(b->tDiggTmrAuto->isActive(),
+                             qPrintable(where + u": digger timer of "_s + c.Nombre));
                 if (c.has(elNum) && c.NumAutoRead == 1 && !c.NumUsrFile.isEmpty() && c.NumTmrAutoRd > 0)
-                    QVERIFY2(b->tNumTmrAutoRd->isActive() || !QFileInfo::exists(ValuesFiles::DataFilePath(c.BoardDir, c.NumUsrFile)),
+                    QVERIFY2(b->tNumTmrAutoRd->isActive() ||
+                                 !QFileInfo::exists(ValuesFiles::DataFilePath(c.BoardDir, c.NumUsrFile)),
                              qPrintable(where + u": numeric reading timer of "_s + c.Nombre));
             }
             // The commands are usable again.
             if (!w.BoardWindows().isEmpty())
-                QVERIFY2(w.actConfigura->isEnabled() && w.actFindLeds->isEnabled(), qPrintable(where + u": commands left disabled"_s));
+                QVERIFY2(w.actConfigura->isEnabled() && w.actFindLeds->isEnabled(),
+                         qPrintable(where + u": commands left disabled"_s));
         }
     }
 };

@@ -1,7 +1,7 @@
-#include "gui/app/ErrorDisplay.h"
 #include "LoopPeer.h"
 #include "core/QuorvelError.h"
 #include "core/protocol/SendOps.h"
+#include "gui/app/ErrorDisplay.h"
 #include "gui/app/SendRunner.h"
 
 #include <QProgressBar>
@@ -68,12 +68,13 @@ private slots:
         QSignalSpy finished(&runner, &SendRunner::finished);
         BoardConfig board;
         bool doneCalled = false, doneOk = true;
-        runner.Run(nullptr, board,
-                   [](ILinkOps&, ISendReport& r) -> QByteArray {
-                       r.ShowError(u"No pudo programar la hora, intenta de nuevo"_s);
-                       throw QuorvelError(u"'x' is not a valid integer value"_s);
-                   },
-                   Completion(&runner, [&](const QByteArray&, bool ok) { doneCalled = true, doneOk = ok; }));
+        runner.Run(
+            nullptr, board,
+            [](ILinkOps&, ISendReport& r) -> QByteArray {
+                r.ShowError(u"No pudo programar la hora, intenta de nuevo"_s);
+                throw QuorvelError(u"'x' is not a valid integer value"_s);
+            },
+            Completion(&runner, [&](const QByteArray&, bool ok) { doneCalled = true, doneOk = ok; }));
         QVERIFY(finished.wait(5000));
         QCOMPARE(m_errors, (QStringList{u"No pudo programar la hora, intenta de nuevo"_s,
                                         u"'x' is not a valid integer value"_s}));

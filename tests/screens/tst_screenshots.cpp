@@ -5,16 +5,16 @@
 // pictures come from there); otherwise they go to a temporary folder.
 //
 // Started without a display, the test runs itself again under xvfb-run.
-#include "FreePort.h"
-#include "gui/dialogs/BoardConfigDialog.h"
-#include "gui/board/BoardWindow.h"
 #include "DemoBoards.h"
-#include "gui/net/DeviceLists.h"
-#include "gui/net/DeviceNetworkDialog.h"
+#include "FreePort.h"
+#include "core/net/NetworkModule.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
-#include "core/net/NetworkModule.h"
+#include "gui/board/BoardWindow.h"
 #include "gui/board/TimedMessage.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/net/DeviceLists.h"
+#include "gui/net/DeviceNetworkDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,7 +105,8 @@ private slots:
         QVERIFY2(!overflow || !overflow->isVisible(), "the tool bar overflows");
         for (QAction* a : bar->actions())
             if (a->isVisible() && !a->isSeparator())
-                QVERIFY2(bar->widgetForAction(a)->isVisible() && bar->rect().contains(bar->widgetForAction(a)->geometry()),
+                QVERIFY2(bar->widgetForAction(a)->isVisible() &&
+                             bar->rect().contains(bar->widgetForAction(a)->geometry()),
                          qPrintable(a->objectName()));
         save(w, u"main-%1-%2x%3"_s.arg(board.toLower()).arg(screen.width()).arg(screen.height()));
     }
@@ -154,8 +155,7 @@ private slots:
             d.show();
             QVERIFY(QTest::qWaitForWindowExposed(&d));
             for (int i = 0; i < d.pcConfiguracion->count(); ++i) {
-                if (!d.pcConfiguracion->isTabVisible(i))
-                    continue;
+                if (!d.pcConfiguracion->isTabVisible(i)) continue;
                 d.pcConfiguracion->setCurrentIndex(i);
                 QString tab = d.pcConfiguracion->tabText(i).toLower();
                 tab.replace(QRegularExpression(u"[^a-z0-9]+"_s), u"-"_s);
@@ -200,8 +200,7 @@ int main(int argc, char** argv) {
             p.setProcessEnvironment(env);
             p.setProcessChannelMode(QProcess::ForwardedChannels);
             p.start(xvfb, args);
-            if (!p.waitForStarted() || !p.waitForFinished(-1))
-                return 1;
+            if (!p.waitForStarted() || !p.waitForFinished(-1)) return 1;
             return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 1;
         }
     }

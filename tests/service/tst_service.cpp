@@ -4,9 +4,9 @@
 // topics must say what happened; bad payloads send nothing; a second instance is refused the
 // boards the first one claims; SIGTERM in the middle of a send ends the service between frames.
 #include "DemoBoards.h"
+#include "PtyPair.h"
 #include "core/config/IniFile.h"
 #include "service/MqttClient.h"
-#include "PtyPair.h"
 
 #include <QJsonDocument>
 #include <QProcess>
@@ -55,29 +55,32 @@ class TestService : public QObject {
         const QString path = m_dir.filePath(clientId + u".ini"_s);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=%2\r\nPrefix=plant\r\n"_s.arg(m_port).arg(clientId).toLatin1());
+        f.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=%2\r\nPrefix=plant\r\n"_s.arg(m_port)
+                    .arg(clientId)
+                    .toLatin1());
         return path;
     }
     QProcess* startService(const QString& clientId) {
         auto* p = new QProcess(this);
         p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(QStringLiteral(QUORVEL_CLI),
-                 {u"serve"_s, u"--folder"_s, m_dir.filePath(u"boards"_s), u"--general"_s, generalFile(clientId)});
+        p->start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, m_dir.filePath(u"boards"_s),
+                                               u"--general"_s, generalFile(clientId)});
         p->waitForStarted();
         return p;
     }
     // The last payload seen on topic since message number from.
     std::optional<QByteArray> last(const QString& topic, qsizetype from = 0) const {
         for (qsizetype i = m_seen.size() - 1; i >= from; --i)
-            if (m_seen[i].topic == topic)
-                return m_seen[i].payload;
+            if (m_seen[i].topic == topic) return m_seen[i].payload;
         return std::nullopt;
     }
     QJsonObject statusSince(const QString& board, qsizetype from) const {
         const auto p = last(u"plant/"_s + board + u"/status"_s, from);
         return p ? QJsonDocument::fromJson(*p).object() : QJsonObject();
     }
-    void publish(const QString& topic, const QByteArray& payload) { QVERIFY(m_watch->Publish(topic, payload)); }
+    void publish(const QString& topic, const QByteArray& payload) {
+        QVERIFY(m_watch->Publish(topic, payload));
+    }
     QStringList hexOf(const QList<QJsonObject>& entries) {
         QStringList hex;
         for (const QJsonObject& e : entries) {
@@ -91,7 +94,8 @@ class TestService : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString mosquitto = QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s});
+        const QString mosquitto =
+            QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s});
         QVERIFY2(!mosquitto.isEmpty(), "mosquitto is not installed (scripts/setup installs it)");
         QDir(m_dir.path()).mkpath(u"boards"_s);
         QString error;
@@ -101,8 +105,10 @@ private slots:
         QFile counter(m_dir.filePath(u"boards/Contador.qvb"_s));
         QVERIFY(counter.open(QIODevice::ReadOnly));
         QByteArray text = counter.readAll();
-        text = QString::fromLatin1(text).replace(QRegularExpression(u"ipa=[^\\r]*\\r\\nippuerto=[0-9]+"_s),
-                                                 u"ipa=127.0.21.250\r\nippuerto=%1"_s.arg(freePort())).toLatin1();
+        text = QString::fromLatin1(text)
+                   .replace(QRegularExpression(u"ipa=[^\\r]*\\r\\nippuerto=[0-9]+"_s),
+                            u"ipa=127.0.21.250\r\nippuerto=%1"_s.arg(freePort()))
+                   .toLatin1();
         QFile stopped(m_dir.filePath(u"boards/Parado.qvb"_s));
         QVERIFY(stopped.open(QIODevice::WriteOnly));
         stopped.write(text);
@@ -111,7 +117,8 @@ private slots:
         m_port = freePort();
         QFile conf(m_dir.filePath(u"mosquitto.conf"_s));
         QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write(u"listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n"_s.arg(m_port).toLatin1());
+        conf.write(
+            u"listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n"_s.arg(m_port).toLatin1());
         conf.close();
         m_broker.start(mosquitto, {u"-c"_s, conf.fileName()});
         QVERIFY(m_broker.waitForStarted());
@@ -127,14 +134,17 @@ private slots:
         c.clientId = u"watcher"_s;
         m_watch = new MqttClient(c, this);
         connect(m_watch, &MqttClient::connected, this, [this] { m_watch->Subscribe(u"plant/#"_s); });
-        connect(m_watch, &MqttClient::message, this,
-                [this](const QString& t, const QByteArray& p, bool) { m_seen.append({t, p}); });
+        connect(m_watch, &MqttClient::message, this, [this](const QString& t, const QByteArray& p, bool) {
+            m_seen.append({t, p});
+        });
         m_watch->Start();
         QTRY_VERIFY_WITH_TIMEOUT(m_watch->Connected(), 10000);
 
         m_service = startService(u"line1"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s).value_or(QByteArray()), QByteArray("online"), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s).value_or(QByteArray()),
+                                  QByteArray("online"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1"),
+                                  5000);
     }
 
     void cleanupTestCase() {
@@ -155,23 +165,29 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("inputs"); // of `quorvel frame`, files written by the row
         QTest::newRow("texts") << u"Alfanumerico"_s << u"set/texts"_s
-                               << QByteArray(R"({"lines": ["Turno A", "Linea 2", "Meta 1200"]})") << u"texts"_s
-                               << QStringList{u"--texts"_s, u"texts.txt=Turno A\r\nLinea 2\r\nMeta 1200\r\n"_s};
-        QTest::newRow("values by name") << u"Industrial"_s << u"set/values"_s
-                                        << QByteArray(R"({"values": {"Piezas": 1234, "Scrap": 5}})") << u"numbers"_s
-                                        << QStringList{u"--values"_s, u"values.txt=1234\r\n5\r\n\r\n\r\n"_s};
-        QTest::newRow("values by number, text") << u"Industrial"_s << u"set/values"_s
-                                                << QByteArray(R"({"values": {"3": "77", "4": 9}})") << u"numbers"_s
-                                                << QStringList{u"--values"_s, u"values2.txt=1234\r\n5\r\n77\r\n9\r\n"_s};
-        QTest::newRow("counters") << u"Contador"_s << u"set/counters"_s << QByteArray("{}") << u"counters"_s << QStringList{};
-        QTest::newRow("semaphore") << u"Contador"_s << u"set/semaphore"_s << QByteArray(R"({"light": "green"})")
-                                   << u"semaphore"_s << QStringList{u"--light"_s, u"3"_s};
-        QTest::newRow("LED text") << u"LedDisplay"_s << u"set/led"_s << QByteArray(R"({"lines": ["HOLA"], "size": 8})")
-                                  << u"led-board"_s
+                               << QByteArray(R"({"lines": ["Turno A", "Linea 2", "Meta 1200"]})")
+                               << u"texts"_s
+                               << QStringList{u"--texts"_s,
+                                              u"texts.txt=Turno A\r\nLinea 2\r\nMeta 1200\r\n"_s};
+        QTest::newRow("values by name")
+            << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Piezas": 1234, "Scrap": 5}})")
+            << u"numbers"_s << QStringList{u"--values"_s, u"values.txt=1234\r\n5\r\n\r\n\r\n"_s};
+        QTest::newRow("values by number, text")
+            << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"3": "77", "4": 9}})")
+            << u"numbers"_s << QStringList{u"--values"_s, u"values2.txt=1234\r\n5\r\n77\r\n9\r\n"_s};
+        QTest::newRow("counters") << u"Contador"_s << u"set/counters"_s << QByteArray("{}") << u"counters"_s
+                                  << QStringList{};
+        QTest::newRow("semaphore") << u"Contador"_s << u"set/semaphore"_s
+                                   << QByteArray(R"({"light": "green"})") << u"semaphore"_s
+                                   << QStringList{u"--light"_s, u"3"_s};
+        QTest::newRow("LED text") << u"LedDisplay"_s << u"set/led"_s
+                                  << QByteArray(R"({"lines": ["HOLA"], "size": 8})") << u"led-board"_s
                                   << QStringList{u"--led-text"_s, u"led.txt=HOLA\r\n"_s, u"--size"_s, u"8"_s};
         QTest::newRow("clock") << u"Reloj"_s << u"sync-clock"_s << QByteArray() << u"time"_s << QStringList{};
-        QTest::newRow("zones") << u"Multiregion"_s << u"sync-clock"_s << QByteArray("{}") << u"time-multi"_s << QStringList{};
-        QTest::newRow("digger") << u"Digger"_s << u"digger/request"_s << QByteArray("{}") << u"digger-data"_s << QStringList{};
+        QTest::newRow("zones") << u"Multiregion"_s << u"sync-clock"_s << QByteArray("{}") << u"time-multi"_s
+                               << QStringList{};
+        QTest::newRow("digger") << u"Digger"_s << u"digger/request"_s << QByteArray("{}") << u"digger-data"_s
+                                << QStringList{};
     }
 
     void commandsReachTheBoard() {
@@ -198,20 +214,23 @@ private slots:
 
         const QList<QJsonObject> got = JournalOf(m_sim, board, journal);
         QVERIFY(!got.isEmpty());
-        const QDateTime at = QDateTime::fromString(got.first()[u"t"_s].toString().left(19), u"yyyy-MM-ddTHH:mm:ss"_s);
+        const QDateTime at =
+            QDateTime::fromString(got.first()[u"t"_s].toString().left(19), u"yyyy-MM-ddTHH:mm:ss"_s);
         const QString file = m_dir.filePath(u"boards/"_s + board + u".qvb"_s);
         QStringList expected;
         for (const QDateTime& t : {at, at.addSecs(-1)}) {
-            expected = frames(QStringList{kind, u"--board"_s, file, u"--at"_s, t.toString(u"yyyy-MM-ddTHH:mm:ss"_s)} + inputs);
-            if (expected == hexOf(got))
-                break;
+            expected = frames(
+                QStringList{kind, u"--board"_s, file, u"--at"_s, t.toString(u"yyyy-MM-ddTHH:mm:ss"_s)} +
+                inputs);
+            if (expected == hexOf(got)) break;
         }
         QVERIFY(!expected.isEmpty());
         QCOMPARE(hexOf(got), expected);
         if (kind == "digger-data"_L1) {
             QTRY_VERIFY_WITH_TIMEOUT(last(u"plant/Digger/digger"_s, seen).has_value(), 5000);
             const QJsonObject reply = QJsonDocument::fromJson(*last(u"plant/Digger/digger"_s, seen)).object();
-            QVERIFY2(!reply[u"reply"_s].toString().isEmpty(), last(u"plant/Digger/digger"_s, seen)->constData());
+            QVERIFY2(!reply[u"reply"_s].toString().isEmpty(),
+                     last(u"plant/Digger/digger"_s, seen)->constData());
         }
     }
 
@@ -221,37 +240,50 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<QString>("why");
-        QTest::newRow("not JSON") << u"Industrial"_s << u"set/values"_s << QByteArray("Piezas=3") << u"no es un objeto JSON"_s;
-        QTest::newRow("JSON array") << u"Industrial"_s << u"set/values"_s << QByteArray("[1, 2]") << u"no es un objeto JSON"_s;
-        QTest::newRow("unknown field") << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Tornillos": 3}})")
-                                       << u"no tiene el campo Tornillos"_s;
-        QTest::newRow("over its digits") << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Paros": 123}})")
-                                         << u"pasa de 2 digitos"_s;
-        QTest::newRow("not a number") << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Piezas": "12a"}})")
-                                      << u"valor invalido para Piezas"_s;
-        QTest::newRow("one bad of two") << u"Industrial"_s << u"set/values"_s
-                                        << QByteArray(R"({"values": {"Piezas": 1, "Paros": 999}})") << u"pasa de 2 digitos"_s;
-        QTest::newRow("no texts on it") << u"Industrial"_s << u"set/texts"_s << QByteArray(R"({"lines": ["x"]})")
-                                        << u"no tiene textos"_s;
-        QTest::newRow("too many lines") << u"Alfanumerico"_s << u"set/texts"_s << QByteArray(R"({"lines": ["a","b","c","d"]})")
-                                        << u"tiene 3 lineas"_s;
-        QTest::newRow("unknown light") << u"Contador"_s << u"set/semaphore"_s << QByteArray(R"({"light": "blue"})")
-                                       << u"luz invalida"_s;
-        QTest::newRow("LED size") << u"LedDisplay"_s << u"set/led"_s << QByteArray(R"({"lines": ["A"], "size": 9})")
-                                  << u"8, 14 o 20"_s;
+        QTest::newRow("not JSON") << u"Industrial"_s << u"set/values"_s << QByteArray("Piezas=3")
+                                  << u"no es un objeto JSON"_s;
+        QTest::newRow("JSON array") << u"Industrial"_s << u"set/values"_s << QByteArray("[1, 2]")
+                                    << u"no es un objeto JSON"_s;
+        QTest::newRow("unknown field")
+            << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Tornillos": 3}})")
+            << u"no tiene el campo Tornillos"_s;
+        QTest::newRow("over its digits")
+            << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Paros": 123}})")
+            << u"pasa de 2 digitos"_s;
+        QTest::newRow("not a number")
+            << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Piezas": "12a"}})")
+            << u"valor invalido para Piezas"_s;
+        QTest::newRow("one bad of two")
+            << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Piezas": 1, "Paros": 999}})")
+            << u"pasa de 2 digitos"_s;
+        QTest::newRow("no texts on it")
+            << u"Industrial"_s << u"set/texts"_s << QByteArray(R"({"lines": ["x"]})") << u"no tiene textos"_s;
+        QTest::newRow("too many lines")
+            << u"Alfanumerico"_s << u"set/texts"_s << QByteArray(R"({"lines": ["a","b","c","d"]})")
+            << u"tiene 3 lineas"_s;
+        QTest::newRow("unknown light")
+            << u"Contador"_s << u"set/semaphore"_s << QByteArray(R"({"light": "blue"})") << u"luz invalida"_s;
+        QTest::newRow("LED size") << u"LedDisplay"_s << u"set/led"_s
+                                  << QByteArray(R"({"lines": ["A"], "size": 9})") << u"8, 14 o 20"_s;
         // Control characters would reach the wire raw and be taken for frames of their own.
         QTest::newRow("LED line with a whole frame in it")
-            << u"LedDisplay"_s << u"set/led"_s << QByteArray(R"({"lines": ["OK\r\u0001\u0002HACKED\u0003\u0004"]})")
+            << u"LedDisplay"_s << u"set/led"_s
+            << QByteArray(R"({"lines": ["OK\r\u0001\u0002HACKED\u0003\u0004"]})")
             << u"linea 1: caracter de control 0x0D"_s;
-        QTest::newRow("text with ESC") << u"Alfanumerico"_s << u"set/texts"_s
-                                       << QByteArray(R"({"lines": ["a", "b\u001bc"]})") << u"linea 2: caracter de control 0x1B"_s;
-        QTest::newRow("text cell with NUL") << u"Alfanumerico"_s << u"set/texts"_s
-                                            << QByteArray(R"({"lines": [["x\u0000"]]})") << u"linea 1: caracter de control 0x00"_s;
-        QTest::newRow("text with LF") << u"Alfanumerico"_s << u"set/texts"_s << QByteArray(R"({"lines": ["uno\ndos"]})")
-                                      << u"caracter de control 0x0A"_s;
-        QTest::newRow("no clock") << u"Alfanumerico"_s << u"sync-clock"_s << QByteArray() << u"no tiene reloj"_s;
-        QTest::newRow("unknown board") << u"Nadie"_s << u"set/values"_s << QByteArray(R"({"values": {"1": 1}})")
-                                       << u"tablero desconocido: Nadie"_s;
+        QTest::newRow("text with ESC")
+            << u"Alfanumerico"_s << u"set/texts"_s << QByteArray(R"({"lines": ["a", "b\u001bc"]})")
+            << u"linea 2: caracter de control 0x1B"_s;
+        QTest::newRow("text cell with NUL")
+            << u"Alfanumerico"_s << u"set/texts"_s << QByteArray(R"({"lines": [["x\u0000"]]})")
+            << u"linea 1: caracter de control 0x00"_s;
+        QTest::newRow("text with LF")
+            << u"Alfanumerico"_s << u"set/texts"_s << QByteArray(R"({"lines": ["uno\ndos"]})")
+            << u"caracter de control 0x0A"_s;
+        QTest::newRow("no clock") << u"Alfanumerico"_s << u"sync-clock"_s << QByteArray()
+                                  << u"no tiene reloj"_s;
+        QTest::newRow("unknown board")
+            << u"Nadie"_s << u"set/values"_s << QByteArray(R"({"values": {"1": 1}})")
+            << u"tablero desconocido: Nadie"_s;
     }
 
     void badInputSendsNothing() {
@@ -283,7 +315,8 @@ private slots:
     // and a command reaches the board once. Its last will says "offline" when it dies.
     void secondInstanceRefused() {
         QProcess* second = startService(u"line2"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line2/online"_s).value_or(QByteArray()), QByteArray("online"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line2/online"_s).value_or(QByteArray()),
+                                  QByteArray("online"), 15000);
         const QString err = QString::fromUtf8(second->readAllStandardError());
         QVERIFY2(err.contains(u"Reloj: lo corre otra instancia (line1)"_s), qPrintable(err));
         QVERIFY2(!err.contains(u"Reloj: abierto"_s), qPrintable(err));
@@ -298,8 +331,10 @@ private slots:
         // Killed outright, it cannot say "offline" itself: the broker says it with its last will.
         second->kill();
         QVERIFY(second->waitForFinished(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line2/online"_s).value_or(QByteArray()), QByteArray("offline"), 10000);
-        QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1")); // not touched by line2
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line2/online"_s).value_or(QByteArray()),
+                                  QByteArray("offline"), 10000);
+        QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()),
+                 QByteArray("line1")); // not touched by line2
     }
 
     // A broker that takes TLS and a login only: the service checks the broker's certificate
@@ -317,23 +352,29 @@ private slots:
         QVERIFY(ext.open(QIODevice::WriteOnly));
         ext.write("subjectAltName=IP:127.0.0.1\n");
         ext.close();
-        QVERIFY(run(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, u"ca.key"_s,
-                                   u"-out"_s, u"ca.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=Planta CA"_s}));
-        QVERIFY(run(u"openssl"_s, {u"req"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, u"server.key"_s,
-                                   u"-out"_s, u"server.csr"_s, u"-subj"_s, u"/CN=127.0.0.1"_s}));
-        QVERIFY(run(u"openssl"_s, {u"x509"_s, u"-req"_s, u"-in"_s, u"server.csr"_s, u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s,
-                                   u"ca.key"_s, u"-CAcreateserial"_s, u"-out"_s, u"server.pem"_s, u"-days"_s, u"2"_s,
-                                   u"-extfile"_s, u"ext.cnf"_s}));
+        QVERIFY(run(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s,
+                                   u"-keyout"_s, u"ca.key"_s, u"-out"_s, u"ca.pem"_s, u"-days"_s, u"2"_s,
+                                   u"-subj"_s, u"/CN=Planta CA"_s}));
+        QVERIFY(
+            run(u"openssl"_s, {u"req"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s,
+                               u"server.key"_s, u"-out"_s, u"server.csr"_s, u"-subj"_s, u"/CN=127.0.0.1"_s}));
+        QVERIFY(run(u"openssl"_s, {u"x509"_s, u"-req"_s, u"-in"_s, u"server.csr"_s, u"-CA"_s, u"ca.pem"_s,
+                                   u"-CAkey"_s, u"ca.key"_s, u"-CAcreateserial"_s, u"-out"_s, u"server.pem"_s,
+                                   u"-days"_s, u"2"_s, u"-extfile"_s, u"ext.cnf"_s}));
         const QString secret = u"s3cr3t-Planta"_s;
         QVERIFY(run(u"mosquitto_passwd"_s, {u"-b"_s, u"-c"_s, u"passwd"_s, u"tablero"_s, secret}));
         const quint16 port = freePort();
         QFile conf(tls.filePath(u"secure.conf"_s));
         QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write(u"user root\nlistener %1 127.0.0.1\ncafile %2/ca.pem\ncertfile %2/server.pem\nkeyfile %2/server.key\n"
-                   "allow_anonymous false\npassword_file %2/passwd\n"_s.arg(port).arg(tls.path()).toLatin1());
+        conf.write(u"user root\nlistener %1 127.0.0.1\ncafile %2/ca.pem\ncertfile %2/server.pem\nkeyfile "
+                   u"%2/server.key\n"
+                   "allow_anonymous false\npassword_file %2/passwd\n"_s.arg(port)
+                       .arg(tls.path())
+                       .toLatin1());
         conf.close();
         QProcess broker;
-        broker.start(QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}), {u"-c"_s, conf.fileName()});
+        broker.start(QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}),
+                     {u"-c"_s, conf.fileName()});
         QVERIFY(broker.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
                                      QTcpSocket s;
@@ -352,12 +393,16 @@ private slots:
         const QString general = folder + u"/ConfigGeneral.qvb"_s;
         QFile g(general);
         QVERIFY(g.open(QIODevice::WriteOnly));
-        g.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nTLS=1\r\nCaFile=%2/ca.pem\r\nClientId=seguro\r\nUser=tablero\r\n"
-                "PasswordFile=%2/mqtt-password\r\nPrefix=plant\r\n"_s.arg(port).arg(tls.path()).toLatin1());
+        g.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nTLS=1\r\nCaFile=%2/"
+                u"ca.pem\r\nClientId=seguro\r\nUser=tablero\r\n"
+                "PasswordFile=%2/mqtt-password\r\nPrefix=plant\r\n"_s.arg(port)
+                    .arg(tls.path())
+                    .toLatin1());
         g.close();
 
         // Readable by others: refused, and the password is not said.
-        QVERIFY(password.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QVERIFY(password.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadOther));
         QProcess refused;
         refused.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, folder});
         QVERIFY(refused.waitForFinished(10000));
@@ -382,7 +427,8 @@ private slots:
         MqttClient client(c);
         QByteArray status;
         connect(&client, &MqttClient::connected, this, [&] { client.Subscribe(u"plant/Seguro/status"_s); });
-        connect(&client, &MqttClient::message, this, [&](const QString&, const QByteArray& p, bool) { status = p; });
+        connect(&client, &MqttClient::message, this,
+                [&](const QString&, const QByteArray& p, bool) { status = p; });
         client.Start();
         QTRY_VERIFY_WITH_TIMEOUT(client.Connected(), 10000);
         const qsizetype journal = m_sim.journal().size();
@@ -402,8 +448,7 @@ private slots:
     // (each three frames two seconds apart) reach the line one after the other, never interleaved.
     // A port that does not open shows on the status.
     void boardsSharingASerialPort() {
-        if (!PtyPair::available())
-            QSKIP("socat is not installed");
+        if (!PtyPair::available()) QSKIP("socat is not installed");
         PtyPair pty;
         QVERIFY(pty.start());
         SimBoardSpec spec;
@@ -424,22 +469,24 @@ private slots:
         const QString general = folder + u"/ConfigGeneral.qvb"_s;
         QFile g(general);
         QVERIFY(g.open(QIODevice::WriteOnly));
-        g.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=serie\r\nPrefix=plant\r\n[SERIAL]\r\nCOM3=%2\r\n"_s
-                    .arg(m_port)
-                    .arg(pty.a)
-                    .toLatin1());
+        g.write(
+            u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=serie\r\nPrefix=plant\r\n[SERIAL]\r\nCOM3=%2\r\n"_s
+                .arg(m_port)
+                .arg(pty.a)
+                .toLatin1());
         g.close();
         QProcess service;
         service.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, folder});
         QVERIFY(service.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/serie/online"_s).value_or(QByteArray()), QByteArray("online"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/serie/online"_s).value_or(QByteArray()),
+                                  QByteArray("online"), 15000);
 
         const qsizetype seen = m_seen.size();
         const qsizetype journal = m_sim.journal().size();
         publish(u"plant/TextosA/set/texts"_s, R"({"lines": ["A uno", "A dos", "A tres"]})");
         publish(u"plant/TextosB/set/texts"_s, R"({"lines": ["B uno", "B dos", "B tres"]})");
-        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"TextosA"_s, seen).isEmpty() && !statusSince(u"TextosB"_s, seen).isEmpty(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !statusSince(u"TextosA"_s, seen).isEmpty() && !statusSince(u"TextosB"_s, seen).isEmpty(), 30000);
         QCOMPARE(statusSince(u"TextosA"_s, seen)[u"result"_s].toString(), u"ok"_s);
         QCOMPARE(statusSince(u"TextosB"_s, seen)[u"result"_s].toString(), u"ok"_s);
         QFile a(folder + u"/a.txt"_s), b(folder + u"/b.txt"_s);
@@ -485,7 +532,8 @@ private slots:
         QVERIFY(values.open(QIODevice::WriteOnly));
         values.write("4321\r\n12\r\n7\r\n\r\n");
         values.close();
-        const QStringList expected = frames({u"numbers"_s, u"--board"_s, board, u"--values"_s, values.fileName()});
+        const QStringList expected =
+            frames({u"numbers"_s, u"--board"_s, board, u"--values"_s, values.fileName()});
         QVERIFY(!expected.isEmpty());
 
         const qsizetype journal = m_sim.journal().size();
@@ -497,7 +545,8 @@ private slots:
         p.terminate();
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
-        QVERIFY2(p.readAllStandardError().contains("<6>sin broker MQTT"), "the service says it runs without a broker");
+        QVERIFY2(p.readAllStandardError().contains("<6>sin broker MQTT"),
+                 "the service says it runs without a broker");
     }
 
     // The daily synchronisation as the desktop runs it: a search, then the time to every device
@@ -517,14 +566,16 @@ private slots:
         const QString general = folder + u"/ConfigGeneral.qvb"_s;
         QFile g(general);
         QVERIFY(g.open(QIODevice::WriteOnly));
-        g.write(u"[RELOJ]\r\nAutoSync=1\r\nSyncDone=1\r\nSyncDate=%1\r\n[RED]\r\nBroadcast=127.0.0.1\r\nPuerto=%2\r\n"_s
-                    .arg(QDate::currentDate().addDays(-1).toString(u"dd/MM/yyyy"_s))
-                    .arg(udp)
-                    .toLatin1());
+        g.write(
+            u"[RELOJ]\r\nAutoSync=1\r\nSyncDone=1\r\nSyncDate=%1\r\n[RED]\r\nBroadcast=127.0.0.1\r\nPuerto=%2\r\n"_s
+                .arg(QDate::currentDate().addDays(-1).toString(u"dd/MM/yyyy"_s))
+                .arg(udp)
+                .toLatin1());
         g.close();
         const qsizetype journal = m_sim.journal().size();
         QProcess p;
-        p.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, folder, u"--first-sync-check"_s, u"0"_s});
+        p.start(QStringLiteral(QUORVEL_CLI),
+                {u"serve"_s, u"--folder"_s, folder, u"--first-sync-check"_s, u"0"_s});
         QVERIFY(p.waitForStarted());
         auto deviceLog = [&] {
             QFile f(folder + u"/127.0.22.2"_s);
@@ -556,7 +607,8 @@ private slots:
         QVERIFY(m_broker.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_watch->Connected(), 15000);
         const qsizetype seen = m_seen.size();
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()), QByteArray("online"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()),
+                                  QByteArray("online"), 15000);
         QCOMPARE(last(u"plant/Reloj/claim"_s, seen).value_or(QByteArray()), QByteArray("line1"));
         const qsizetype journal = m_sim.journal().size();
         const qsizetype before = m_seen.size();
@@ -593,15 +645,19 @@ private slots:
         const QStringList all = frames({u"texts"_s, u"--board"_s, file, u"--texts"_s, texts.fileName()});
         QVERIFY2(got.size() < all.size(), "the whole send went out");
         QCOMPARE(got, all.mid(0, got.size())); // whole frames only, in order
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()), QByteArray("offline"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()),
+                                  QByteArray("offline"), 5000);
         for (const QString& board : m_boards.keys() + QStringList{u"Parado"_s}) // every claim given up
-            QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/"_s + board + u"/claim"_s, seen).value_or(QByteArray("x")), QByteArray(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/"_s + board + u"/claim"_s, seen).value_or(QByteArray("x")),
+                                      QByteArray(), 5000);
 
         delete m_service;
         const qsizetype again = m_seen.size();
         m_service = startService(u"line1"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, again).value_or(QByteArray()), QByteArray("online"), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Alfanumerico/claim"_s, again).value_or(QByteArray()), QByteArray("line1"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, again).value_or(QByteArray()),
+                                  QByteArray("online"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Alfanumerico/claim"_s, again).value_or(QByteArray()),
+                                  QByteArray("line1"), 5000);
     }
 };
 

@@ -53,12 +53,13 @@ private slots:
         const QString d = m_dir.path() + u'/';
         QTest::newRow("clock time, answered") << u"Reloj"_s << u"time"_s << QStringList{} << u"time"_s;
         QTest::newRow("zones") << u"Multiregion"_s << u"time-multi"_s << QStringList{} << u"zone-time"_s;
-        QTest::newRow("numbers") << u"Industrial"_s << u"numbers"_s << QStringList{u"--values"_s, d + u"values.txt"_s}
-                                 << u"numeric-all"_s;
-        QTest::newRow("numeric fields") << u"Industrial"_s << u"numfields"_s
-                                        << QStringList{u"--values"_s, d + u"values.txt"_s} << u"numeric-field"_s;
-        QTest::newRow("texts") << u"Alfanumerico"_s << u"texts"_s << QStringList{u"--texts"_s, d + u"texts.txt"_s}
-                               << u"text-line"_s;
+        QTest::newRow("numbers") << u"Industrial"_s << u"numbers"_s
+                                 << QStringList{u"--values"_s, d + u"values.txt"_s} << u"numeric-all"_s;
+        QTest::newRow("numeric fields")
+            << u"Industrial"_s << u"numfields"_s << QStringList{u"--values"_s, d + u"values.txt"_s}
+            << u"numeric-field"_s;
+        QTest::newRow("texts") << u"Alfanumerico"_s << u"texts"_s
+                               << QStringList{u"--texts"_s, d + u"texts.txt"_s} << u"text-line"_s;
         QTest::newRow("goal/actual values") << u"MetaActual"_s << u"metact-values"_s
                                             << QStringList{u"--ma-values"_s, d + u"ma.txt"_s} << QString();
         QTest::newRow("alarms") << u"Alarmas"_s << u"alarms"_s << QStringList{} << u"alarms"_s;
@@ -66,10 +67,13 @@ private slots:
         QTest::newRow("semaphore") << u"Contador"_s << u"semaphore"_s << QStringList{u"--light"_s, u"3"_s}
                                    << u"semaphore"_s;
         QTest::newRow("LED line") << u"LedDisplay"_s << u"led-line"_s
-                                  << QStringList{u"--row"_s, u"0"_s, u"--led-text"_s, d + u"led.txt"_s, u"--size"_s, u"8"_s}
+                                  << QStringList{u"--row"_s,       u"0"_s,      u"--led-text"_s,
+                                                 d + u"led.txt"_s, u"--size"_s, u"8"_s}
                                   << QString();
-        QTest::newRow("LED speed") << u"LedDisplay"_s << u"speed"_s << QStringList{u"--speed"_s, u"50"_s} << QString();
-        QTest::newRow("digger data") << u"Digger"_s << u"digger-data"_s << QStringList{} << u"digger-request"_s;
+        QTest::newRow("LED speed") << u"LedDisplay"_s << u"speed"_s << QStringList{u"--speed"_s, u"50"_s}
+                                   << QString();
+        QTest::newRow("digger data") << u"Digger"_s << u"digger-data"_s << QStringList{}
+                                     << u"digger-request"_s;
     }
 
     void sendsWhatItFrames() {
@@ -77,8 +81,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, inputs);
         QFETCH(QString, decodedAs);
-        const QStringList common = QStringList{kind, u"--board"_s, m_dir.filePath(board + u".qvb"_s), u"--at"_s,
-                                               u"2026-03-05T14:30:07"_s} + inputs;
+        const QStringList common = QStringList{kind, u"--board"_s, m_dir.filePath(board + u".qvb"_s),
+                                               u"--at"_s, u"2026-03-05T14:30:07"_s} +
+                                   inputs;
         int code = 0;
         const QString framed = run(QStringList{u"frame"_s} + common, &code);
         QVERIFY2(code == 0, qPrintable(framed));
@@ -97,14 +102,14 @@ private slots:
             hex << e[u"hex"_s].toString();
         }
         QCOMPARE(hex, expected);
-        if (!decodedAs.isEmpty())
-            QCOMPARE(got.first()[u"kind"_s].toString(), decodedAs);
+        if (!decodedAs.isEmpty()) QCOMPARE(got.first()[u"kind"_s].toString(), decodedAs);
     }
 
     // A digger request prints the board's 8-byte answer.
     void diggerAnswerPrinted() {
         int code = 0;
-        const QString out = run({u"send"_s, u"digger-count"_s, u"--board"_s, m_dir.filePath(u"Digger.qvb"_s)}, &code);
+        const QString out =
+            run({u"send"_s, u"digger-count"_s, u"--board"_s, m_dir.filePath(u"Digger.qvb"_s)}, &code);
         QCOMPARE(code, 0);
         QVERIFY2(out.contains(u"00000042"_s), qPrintable(out));
     }

@@ -29,7 +29,8 @@ private slots:
     void searchAndMove() {
         const quint16 port = 44718;
         SimRunner sim;
-        QVERIFY(sim.add(device(2, port, "R")) && sim.add(device(3, port, "T")) && sim.add(device(4, port, "C")));
+        QVERIFY(sim.add(device(2, port, "R")) && sim.add(device(3, port, "T")) &&
+                sim.add(device(4, port, "C")));
         SimBoardSpec unmarked = device(5, port, "R");
         unmarked.noVX = true;
         QVERIFY(sim.add(unmarked));
@@ -73,7 +74,8 @@ private slots:
             return std::pair{p.exitCode(), QString::fromLatin1(p.readAllStandardOutput())};
         };
         const QString portText = QString::number(port);
-        auto [code, out] = run({u"discover"_s, u"--json"_s, u"--broadcast"_s, u"127.255.255.255"_s, u"--port"_s, portText});
+        auto [code, out] =
+            run({u"discover"_s, u"--json"_s, u"--broadcast"_s, u"127.255.255.255"_s, u"--port"_s, portText});
         QCOMPARE(code, 0);
         const QJsonArray found = QJsonDocument::fromJson(out.toUtf8()).array();
         QCOMPARE(found.size(), 2);
@@ -83,12 +85,15 @@ private slots:
 
         std::tie(code, out) = run({u"set-ip"_s, u"127.0.1.10"_s, u"127.0.1.40"_s, u"--port"_s, portText});
         QCOMPARE(code, 0);
-        std::tie(code, out) = run({u"wlan"_s, u"write"_s, u"127.0.1.40"_s, u"--ssid"_s, u"Bodega"_s, u"--security"_s,
-                                   u"wpa2"_s, u"--encryption"_s, u"1"_s, u"--key"_s, u"secreto"_s, u"--port"_s, portText});
+        std::tie(code, out) =
+            run({u"wlan"_s, u"write"_s, u"127.0.1.40"_s, u"--ssid"_s, u"Bodega"_s, u"--security"_s, u"wpa2"_s,
+                 u"--encryption"_s, u"1"_s, u"--key"_s, u"secreto"_s, u"--port"_s, portText});
         QCOMPARE(code, 0);
         std::tie(code, out) = run({u"wlan"_s, u"read"_s, u"127.0.1.40"_s, u"--port"_s, portText});
         QCOMPARE(code, 0);
-        QVERIFY2(out.contains(u"ssid=Bodega\nnetwork=infrastructure\nsecurity=wpa2\nencryption=4\ncipher=3"_s), qPrintable(out));
+        QVERIFY2(
+            out.contains(u"ssid=Bodega\nnetwork=infrastructure\nsecurity=wpa2\nencryption=4\ncipher=3"_s),
+            qPrintable(out));
         QVERIFY(!out.contains(u"secreto"_s));
         std::tie(code, out) = run({u"set-ip"_s, u"127.0.1.99"_s, u"127.0.1.41"_s, u"--port"_s, portText});
         QCOMPARE(code, 1); // nobody there
@@ -112,7 +117,8 @@ private slots:
         QCOMPARE(net.Wlan.WlanSeguridad, 3);
         QCOMPARE(net.Wlan.WlanEncripcion, 4);
 
-        net.Wlan.WlanTipoRed = 0, net.Wlan.WlanSeguridad = 1, net.Wlan.WlanEncripcion = 1, net.Wlan.WlanAutenticacion = 1;
+        net.Wlan.WlanTipoRed = 0, net.Wlan.WlanSeguridad = 1, net.Wlan.WlanEncripcion = 1,
+        net.Wlan.WlanAutenticacion = 1;
         QSignalSpy written(&net, &NetworkModule::wlanWriteFinished);
         QVERIFY(net.WriteWlan(u"127.0.1.7"_s, u"Planta"_s, u"0A1B2C3D4E5F60718293A4B5C6"_s));
         QVERIFY(written.wait(20000));

@@ -1,11 +1,11 @@
 // Virtual boards over loopback: the answers and every fault setting, met by the program's
 // real link, and the network module's UDP exchanges.
-#include "core/protocol/Frames.h"
 #include "PtyPair.h"
-#include "core/QuorvelError.h"
 #include "SimHost.h"
 #include "SimRunner.h"
+#include "core/QuorvelError.h"
 #include "core/link/DeviceLink.h"
+#include "core/protocol/Frames.h"
 
 #include <QNetworkDatagram>
 #include <QProcess>
@@ -27,18 +27,21 @@ SimBoardSpec spec(const char* address, quint16 udpPort) {
     return s;
 }
 
-QByteArray timeFrame() { return Frames::TimeFrame(1, 1, {8, 2, 3, -15}, QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7))); }
+QByteArray timeFrame() {
+    return Frames::TimeFrame(1, 1, {8, 2, 3, -15}, QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7)));
+}
 
-QByteArray req(unsigned char c) { return QByteArray("\x00\x00\x00", 3) + char(c); }
+QByteArray req(unsigned char c) {
+    return QByteArray("\x00\x00\x00", 3) + char(c);
+}
 
 // One request, one answer (or empty after 1000 ms), from a socket of the test's own.
-QByteArray exchange(QUdpSocket& s, const QByteArray& out, const QHostAddress& to, quint16 port, QHostAddress* from = nullptr) {
+QByteArray exchange(QUdpSocket& s, const QByteArray& out, const QHostAddress& to, quint16 port,
+                    QHostAddress* from = nullptr) {
     s.writeDatagram(out, to, port);
-    if (!s.hasPendingDatagrams() && !s.waitForReadyRead(1000))
-        return {};
+    if (!s.hasPendingDatagrams() && !s.waitForReadyRead(1000)) return {};
     const QNetworkDatagram d = s.receiveDatagram();
-    if (from)
-        *from = d.senderAddress();
+    if (from) *from = d.senderAddress();
     return d.data();
 }
 } // namespace
@@ -58,7 +61,8 @@ private slots:
         s.ssid = u"PLANTA"_s, s.netType = 0, s.security = 2, s.encryption = 1, s.cipher = 3;
         const SimBoardSpec r = SimBoardSpec::fromJson(s.toJson());
         QCOMPARE(r.toJson(), s.toJson());
-        QVERIFY(r.refuse && r.silent && r.answer6 && r.answer12 && r.search29 && r.setup123 && r.noVX && r.wlan129);
+        QVERIFY(r.refuse && r.silent && r.answer6 && r.answer12 && r.search29 && r.setup123 && r.noVX &&
+                r.wlan129);
         QCOMPARE(r.nonono, 3);
         QCOMPARE(r.lateMs, 1500);
         QCOMPARE(r.closeAfterBytes, 5);
@@ -72,7 +76,8 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QList<QByteArray>>("replies"); // ReadAck after each time frame
         QTest::newRow("OK") << QString() << QList<QByteArray>{"OKOKOKOK"};
-        QTest::newRow("NONONONO twice") << u"nonono"_s << QList<QByteArray>{"NONONONO", "NONONONO", "OKOKOKOK"};
+        QTest::newRow("NONONONO twice")
+            << u"nonono"_s << QList<QByteArray>{"NONONONO", "NONONONO", "OKOKOKOK"};
         QTest::newRow("6 bytes") << u"answer6"_s << QList<QByteArray>{""};
         QTest::newRow("12 bytes") << u"answer12"_s << QList<QByteArray>{"OKOKOKOK"};
         QTest::newRow("silent") << u"silent"_s << QList<QByteArray>{""};
@@ -142,7 +147,8 @@ private slots:
             QVERIFY(s.waitForBytesWritten(5000));
             QTest::qWait(i % 4 == 0 ? 0 : 40 + i % 40); // before, near and after the quiet interval
             if (i % 2) // the board's loop stalls past its quiet interval while the close arrives
-                QMetaObject::invokeMethod(sim.host, [] { QThread::msleep(120); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    sim.host, [] { QThread::msleep(120); }, Qt::QueuedConnection);
             if (i % 3)
                 s.abort();
             else
@@ -248,10 +254,12 @@ private slots:
         QFile f(dir.filePath(u"Semaforo.qvb"_s));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[VARADEX]\r\nElem=4\r\nElemES=4\r\n[CONT]\r\nAddr=6\r\nSemaf=1\r\n[COMM]\r\nInterfase=1\r\n"
-                "ipa=127.0.0.11\r\nippuerto=" + QByteArray::number(b->spec().port) + "\r\n");
+                "ipa=127.0.0.11\r\nippuerto=" +
+                QByteArray::number(b->spec().port) + "\r\n");
         f.close();
         QProcess p;
-        p.start(QStringLiteral(QUORVEL_CLI), {u"send"_s, u"semaphore"_s, u"--light"_s, u"2"_s, u"--board"_s, f.fileName()});
+        p.start(QStringLiteral(QUORVEL_CLI),
+                {u"send"_s, u"semaphore"_s, u"--light"_s, u"2"_s, u"--board"_s, f.fileName()});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
         QTRY_VERIFY(!sim.journal().isEmpty());
@@ -265,8 +273,7 @@ private slots:
     // A board on a serial line: the program writes on one end of a pty pair, the board reads
     // the other.
     void serialBoard() {
-        if (!PtyPair::available())
-            QSKIP("socat is not installed");
+        if (!PtyPair::available()) QSKIP("socat is not installed");
         PtyPair pty;
         QVERIFY(pty.start());
         const QString a = pty.a, bEnd = pty.b;

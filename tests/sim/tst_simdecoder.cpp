@@ -11,9 +11,13 @@ using namespace Qt::StringLiterals;
 using SimDecoder::Status;
 
 namespace {
-QByteArray hex(const char* s) { return QByteArray::fromHex(QByteArray(s).replace(' ', "")); }
+QByteArray hex(const char* s) {
+    return QByteArray::fromHex(QByteArray(s).replace(' ', ""));
+}
 
-QString compact(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+QString compact(const QJsonObject& o) {
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
 } // namespace
 
 class TestSimDecoder : public QObject {
@@ -24,30 +28,35 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("address");
         QTest::addColumn<QString>("has"); // a piece of the decoded fields as compact JSON
-        QTest::newRow("time, 24 h") << hex("01 01 01 FF 01 54 03") + "143007M050325823" + hex("F1") << "time" << 1
-                                    << R"("date":"2025-03-05")";
-        QTest::newRow("time, 12 h afternoon") << hex("01 01 01 FF 02 54 03") + "023007P050325823" + hex("F1") << "time" << 2
-                                              << R"("time":"14:30:07")";
-        QTest::newRow("text line HOLA")
-            << hex("00 00 00 00 00 01 46 46 30 31 02 41 30 43 33 39 37 46 30 30 30 30 32 33 35 39 FF FF FF 33 FE 45 FD 42 "
-                   "48 4F 4C 41 03 30 41 30 42 04")
-            << "text-line" << 1 << R"("color":"red","font":7,"text":"HOLA")";
-        QTest::newRow("numeric field 123") << hex("01 01 01 FF 01 00 08 20 80 31 80 32 80 33 80 B6 0D") << "numeric-field" << 1
-                                           << R"("color":"red","value":"123")";
-        QTest::newRow("counter 27 at 5") << hex("01 01 01 FF 05 44 04 30 30 32 37 C9 0D") << "counter" << 5
-                                         << R"("digits":4,"value":27)";
-        QTest::newRow("counter with time") << hex("01 01 01 FF 05 44 04 30 30 32 37 30 37 33 30 C9 0D") << "counter" << 5
-                                           << R"("time":"07:30")";
-        QTest::newRow("semaphore red") << hex("01 01 01 FF 01 4C 01 31 31 0D") << "semaphore" << 1 << R"("light":"red")";
-        QTest::newRow("digger data") << hex("01 01 01 FF 01 49 01 50 50 0D") << "digger-request" << 1 << R"("request":"data")";
-        QTest::newRow("digger count") << hex("01 01 01 FF 01 49 01 45 45 0D") << "digger-request" << 1 << R"("request":"count")";
-        QTest::newRow("WL") << hex("00 00 00 00 00 01 46 46 30 31 02 57 4C 03 30 30 41 38 04") << "led-board-start" << 1 << "{";
+        QTest::newRow("time, 24 h") << hex("01 01 01 FF 01 54 03") + "143007M050325823" + hex("F1") << "time"
+                                    << 1 << R"("date":"2025-03-05")";
+        QTest::newRow("time, 12 h afternoon") << hex("01 01 01 FF 02 54 03") + "023007P050325823" + hex("F1")
+                                              << "time" << 2 << R"("time":"14:30:07")";
+        QTest::newRow("text line HOLA") << hex("00 00 00 00 00 01 46 46 30 31 02 41 30 43 33 39 37 46 30 30 "
+                                               "30 30 32 33 35 39 FF FF FF 33 FE 45 FD 42 "
+                                               "48 4F 4C 41 03 30 41 30 42 04")
+                                        << "text-line" << 1 << R"("color":"red","font":7,"text":"HOLA")";
+        QTest::newRow("numeric field 123") << hex("01 01 01 FF 01 00 08 20 80 31 80 32 80 33 80 B6 0D")
+                                           << "numeric-field" << 1 << R"("color":"red","value":"123")";
+        QTest::newRow("counter 27 at 5")
+            << hex("01 01 01 FF 05 44 04 30 30 32 37 C9 0D") << "counter" << 5 << R"("digits":4,"value":27)";
+        QTest::newRow("counter with time") << hex("01 01 01 FF 05 44 04 30 30 32 37 30 37 33 30 C9 0D")
+                                           << "counter" << 5 << R"("time":"07:30")";
+        QTest::newRow("semaphore red")
+            << hex("01 01 01 FF 01 4C 01 31 31 0D") << "semaphore" << 1 << R"("light":"red")";
+        QTest::newRow("digger data") << hex("01 01 01 FF 01 49 01 50 50 0D") << "digger-request" << 1
+                                     << R"("request":"data")";
+        QTest::newRow("digger count")
+            << hex("01 01 01 FF 01 49 01 45 45 0D") << "digger-request" << 1 << R"("request":"count")";
+        QTest::newRow("WL") << hex("00 00 00 00 00 01 46 46 30 31 02 57 4C 03 30 30 41 38 04")
+                            << "led-board-start" << 1 << "{";
         QTest::newRow("brightness 3") << hex("01 01 01 FF 02 62 3C") << "brightness" << 2 << R"("level":3)";
         QTest::newRow("speed 10") << hex("01 01 01 FF 01 76 64") << "speed" << 1 << R"("speed":10)";
-        QTest::newRow("crono") << hex("01 01 01 FF 01 43") + "0030000111B002000100005" + hex("70 0D") << "crono" << 1
-                               << R"("amber":"00:10","changesColor":true,"color":"red","goesNegative":true,"green":"00:20","red":"00:05","regressive":true,"start":"00:30:00")";
-        QTest::newRow("alternate LED row") << hex("00 00 00 FF 33 74 43 48 6F 6C 61 0D 41 1D 6F 0D 6B 04") << "led-line" << 3
-                                           << u"\"line2\":\"Año\""_s;
+        QTest::newRow("crono")
+            << hex("01 01 01 FF 01 43") + "0030000111B002000100005" + hex("70 0D") << "crono" << 1
+            << R"("amber":"00:10","changesColor":true,"color":"red","goesNegative":true,"green":"00:20","red":"00:05","regressive":true,"start":"00:30:00")";
+        QTest::newRow("alternate LED row") << hex("00 00 00 FF 33 74 43 48 6F 6C 61 0D 41 1D 6F 0D 6B 04")
+                                           << "led-line" << 3 << u"\"line2\":\"Año\""_s;
     }
     void examples() {
         QFETCH(QByteArray, frame);
@@ -65,7 +74,8 @@ private slots:
     void refusesBrokenFrames_data() {
         QTest::addColumn<QByteArray>("frame");
         QTest::newRow("bad checksum") << hex("01 01 01 FF 01 4C 01 31 32 0D");
-        QTest::newRow("bad block checksum") << hex("00 00 00 00 00 01 46 46 30 31 02 57 4C 03 30 30 41 39 04");
+        QTest::newRow("bad block checksum")
+            << hex("00 00 00 00 00 01 46 46 30 31 02 57 4C 03 30 30 41 39 04");
         QTest::newRow("garbage") << QByteArray("hello");
         QTest::newRow("cut frame") << hex("01 01 01 FF 01 49 01");
     }
@@ -108,7 +118,8 @@ private slots:
         QCOMPARE(r.fields[u"color"_s].toString(), u"green"_s);
 
         const QDateTime zoneNow(QDate(2025, 3, 5), QTime(23, 30, 0), QTimeZone(-6 * 3600));
-        r = SimDecoder::Decode(Frames::ZoneTimeFrame(4, 1, {8, 2, 0, 0}, u"(UTC-05:00) Bogota"_s, zoneNow), false);
+        r = SimDecoder::Decode(Frames::ZoneTimeFrame(4, 1, {8, 2, 0, 0}, u"(UTC-05:00) Bogota"_s, zoneNow),
+                               false);
         QCOMPARE(r.kind, u"zone-time"_s);
         QCOMPARE(r.fields[u"date"_s].toString(), u"2025-03-06"_s);
         QCOMPARE(r.fields[u"time"_s].toString(), u"00:30:00"_s);
@@ -124,11 +135,13 @@ private slots:
         QCOMPARE(r.fields[u"digits"_s].toString(), u" 120  98"_s);
         QCOMPARE(r.fields[u"meta"_s].toArray()[8].toInt(), 75);
         QCOMPARE(r.fields[u"cycles"_s].toArray()[0][u"end"_s].toString(), u"14:00"_s);
-        r = SimDecoder::Decode(Frames::MetActBoardSetFrame(m, 2, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}, zoneNow), false);
+        r = SimDecoder::Decode(Frames::MetActBoardSetFrame(m, 2, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}, zoneNow),
+                               false);
         QCOMPARE(r.kind, u"goal-set-board"_s);
         QCOMPARE(r.address, 2);
 
-        r = SimDecoder::Decode(Frames::CounterFrame(7, 4, 27, 365, true, true, DateTimeText::fromTime(QTime(7, 30))), false);
+        r = SimDecoder::Decode(
+            Frames::CounterFrame(7, 4, 27, 365, true, true, DateTimeText::fromTime(QTime(7, 30))), false);
         QCOMPARE(r.fields[u"record"_s].toInt(), 365);
         QCOMPARE(r.fields[u"time"_s].toString(), u"07:30"_s);
 

@@ -10,8 +10,9 @@
 // subnet.N (N from 2) and a free port, in its board file too; their network modules listen on
 // udpPort (0: none that a search reaches). Returns the boards by name, or an empty map with
 // *error set.
-inline QMap<QString, VirtualBoard*> StartDemoBoards(SimRunner& runner, const QString& dir, const QString& subnet,
-                                                    QString* error, quint16 udpPort = 0) {
+inline QMap<QString, VirtualBoard*> StartDemoBoards(SimRunner& runner, const QString& dir,
+                                                    const QString& subnet, QString* error,
+                                                    quint16 udpPort = 0) {
     QMap<QString, VirtualBoard*> boards;
     const QList<SimBoardSpec> demo = SimHost::WriteDemo(dir, error);
     int n = 2;
@@ -34,7 +35,8 @@ inline QMap<QString, VirtualBoard*> StartDemoBoards(SimRunner& runner, const QSt
         QByteArray text = f.readAll();
         f.close();
         text.replace("ipa=" + oldIp.toLatin1() + "\r\nippuerto=10001",
-                     "ipa=" + s.address.toString().toLatin1() + "\r\nippuerto=" + QByteArray::number(b->spec().port));
+                     "ipa=" + s.address.toString().toLatin1() +
+                         "\r\nippuerto=" + QByteArray::number(b->spec().port));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) {
             *error = f.errorString();
             return {};
@@ -48,7 +50,6 @@ inline QList<QJsonObject> JournalOf(SimRunner& runner, const QString& board, qsi
     QList<QJsonObject> out;
     const QList<QJsonObject> all = runner.journal();
     for (qsizetype i = from; i < all.size(); ++i)
-        if (all[i][QStringLiteral("board")].toString() == board)
-            out << all[i];
+        if (all[i][QStringLiteral("board")].toString() == board) out << all[i];
     return out;
 }

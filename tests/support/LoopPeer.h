@@ -17,7 +17,8 @@
 class LoopPeer {
 public:
     using Handler = std::function<void(int fd, LoopPeer& self)>;
-    explicit LoopPeer(Handler h, const char* address = "127.0.0.1", quint16 wantedPort = 0) : m_handler(std::move(h)) {
+    explicit LoopPeer(Handler h, const char* address = "127.0.0.1", quint16 wantedPort = 0)
+        : m_handler(std::move(h)) {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -45,15 +46,16 @@ public:
         while (::poll(&p, 1, ms) > 0) {
             char buf[512];
             const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             got.append(buf, n);
         }
         std::lock_guard lock(m_mutex);
         m_received += got;
         return got;
     }
-    static void send(int fd, const QByteArray& b) { (void)::write(fd, b.constData(), static_cast<size_t>(b.size())); }
+    static void send(int fd, const QByteArray& b) {
+        (void)::write(fd, b.constData(), static_cast<size_t>(b.size()));
+    }
     QByteArray received() {
         std::lock_guard lock(m_mutex);
         return m_received;
@@ -66,8 +68,7 @@ private:
     void run() {
         while (!m_stop) {
             const int fd = ::accept(m_listen, nullptr, nullptr);
-            if (fd < 0)
-                return;
+            if (fd < 0) return;
             ++m_connections;
             m_handler(fd, *this);
             ::close(fd);

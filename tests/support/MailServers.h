@@ -17,16 +17,17 @@ public:
     ~MailServers() { stop(); }
 
     static bool available() {
-        return QFile::exists(QStringLiteral("/usr/bin/python3")) && QFile::exists(QStringLiteral("/usr/sbin/dovecot"));
+        return QFile::exists(QStringLiteral("/usr/bin/python3")) &&
+               QFile::exists(QStringLiteral("/usr/sbin/dovecot"));
     }
 
     bool start() {
         smtp.setProcessChannelMode(QProcess::MergedChannels);
         smtp.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                    QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(smtpPort)});
-        if (!waitForPort(smtpPort, smtp))
-            return false;
+                   {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("aiosmtpd"),
+                    QStringLiteral("-n"), QStringLiteral("-l"),
+                    QStringLiteral("127.0.0.1:%1").arg(smtpPort)});
+        if (!waitForPort(smtpPort, smtp)) return false;
         const QString d = dir.path();
         QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
@@ -41,26 +42,29 @@ public:
         pw.close();
         QFile conf(d + QStringLiteral("/dovecot.conf"));
         conf.open(QIODevice::WriteOnly);
-        conf.write(QStringLiteral("protocols = pop3\nlisten = 127.0.0.1\nbase_dir = %1/run\nssl = no\n"
-                                  "disable_plaintext_auth = no\nauth_failure_delay = 0\n"
-                                  "mail_location = maildir:%1/mail/%n/Maildir\nlog_path = %1/dovecot.log\n"
-                                  "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/passwd\n}\n"
-                                  "userdb {\n  driver = static\n  args = uid=nobody gid=nogroup home=%1/mail/%n\n}\n"
-                                  "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n    port = %2\n  }\n}\n"
-                                  "service anvil {\n  chroot =\n}\n")
-                       .arg(d)
-                       .arg(popPort)
-                       .toUtf8());
+        conf.write(
+            QStringLiteral(
+                "protocols = pop3\nlisten = 127.0.0.1\nbase_dir = %1/run\nssl = no\n"
+                "disable_plaintext_auth = no\nauth_failure_delay = 0\n"
+                "mail_location = maildir:%1/mail/%n/Maildir\nlog_path = %1/dovecot.log\n"
+                "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/passwd\n}\n"
+                "userdb {\n  driver = static\n  args = uid=nobody gid=nogroup home=%1/mail/%n\n}\n"
+                "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n    port = %2\n  }\n}\n"
+                "service anvil {\n  chroot =\n}\n")
+                .arg(d)
+                .arg(popPort)
+                .toUtf8());
         conf.close();
-        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), d + QStringLiteral("/mail")});
-        pop.start(QStringLiteral("/usr/sbin/dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), conf.fileName()});
+        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"),
+                                                    d + QStringLiteral("/mail")});
+        pop.start(QStringLiteral("/usr/sbin/dovecot"),
+                  {QStringLiteral("-F"), QStringLiteral("-c"), conf.fileName()});
         return waitForPort(popPort, pop);
     }
 
     void stop() {
         for (QProcess* p : {&smtp, &pop}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
+            if (p->state() == QProcess::NotRunning) continue;
             p->terminate();
             if (!p->waitForFinished(5000)) {
                 p->kill();
@@ -80,7 +84,8 @@ public:
         f.open(QIODevice::WriteOnly);
         f.write(message);
         f.close();
-        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), dir.path() + QStringLiteral("/mail")});
+        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"),
+                                                    dir.path() + QStringLiteral("/mail")});
     }
 
     static int freePort() {
@@ -94,8 +99,7 @@ public:
         while (!deadline.hasExpired() && server.state() != QProcess::NotRunning) {
             QTcpSocket s;
             s.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
-            if (s.waitForConnected(200))
-                return true;
+            if (s.waitForConnected(200)) return true;
             QTest::qWait(50);
         }
         return false;

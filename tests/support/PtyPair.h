@@ -17,12 +17,11 @@ public:
     bool start() {
         const QString linkA = dir.filePath(QStringLiteral("a"));
         const QString linkB = dir.filePath(QStringLiteral("b"));
-        socat.start(QStringLiteral("socat"),
-                    {QStringLiteral("pty,raw,echo=0,link=") + linkA, QStringLiteral("pty,raw,echo=0,link=") + linkB});
+        socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + linkA,
+                                              QStringLiteral("pty,raw,echo=0,link=") + linkB});
         const QDeadlineTimer deadline(5000);
         while (!(QFileInfo::exists(linkA) && QFileInfo::exists(linkB))) {
-            if (deadline.hasExpired() || socat.state() == QProcess::NotRunning)
-                return false;
+            if (deadline.hasExpired() || socat.state() == QProcess::NotRunning) return false;
             QThread::msleep(10);
         }
         a = QFileInfo(linkA).canonicalFilePath();

@@ -22,15 +22,19 @@ private slots:
         QTest::addColumn<std::optional<Kind>>("kind");
         QTest::newRow("texts") << Command::Texts << int(elAlfa) << 0 << 0 << std::optional(Kind::Texts);
         QTest::newRow("texts, no lines") << Command::Texts << int(elNum) << 0 << 0 << std::optional<Kind>();
-        QTest::newRow("numbers, whole board") << Command::Numbers << int(elNum) << 0 << 0 << std::optional(Kind::Numbers);
-        QTest::newRow("numbers with limits: field by field") << Command::Numbers << int(elNum) << 0 << 2
-                                                             << std::optional(Kind::NumFields);
+        QTest::newRow("numbers, whole board")
+            << Command::Numbers << int(elNum) << 0 << 0 << std::optional(Kind::Numbers);
+        QTest::newRow("numbers with limits: field by field")
+            << Command::Numbers << int(elNum) << 0 << 2 << std::optional(Kind::NumFields);
         QTest::newRow("time") << Command::Time << int(elReloj) << 0 << 0 << std::optional(Kind::Time);
-        QTest::newRow("time, several regions") << Command::Time << int(elReloj) << int(erMulti) << 0
-                                               << std::optional(Kind::TimeMulti);
-        QTest::newRow("alarms, no clock") << Command::Alarms << int(elAlfa) << 0 << 0 << std::optional<Kind>();
-        QTest::newRow("goal/actual") << Command::GoalActual << int(elMetAct) << 0 << 0 << std::optional(Kind::MetActSet);
-        QTest::newRow("counters") << Command::Counters << int(elCont) << 0 << 0 << std::optional(Kind::Counters);
+        QTest::newRow("time, several regions")
+            << Command::Time << int(elReloj) << int(erMulti) << 0 << std::optional(Kind::TimeMulti);
+        QTest::newRow("alarms, no clock")
+            << Command::Alarms << int(elAlfa) << 0 << 0 << std::optional<Kind>();
+        QTest::newRow("goal/actual") << Command::GoalActual << int(elMetAct) << 0 << 0
+                                     << std::optional(Kind::MetActSet);
+        QTest::newRow("counters") << Command::Counters << int(elCont) << 0 << 0
+                                  << std::optional(Kind::Counters);
         QTest::newRow("crono, none") << Command::Crono << int(elCont) << 0 << 0 << std::optional<Kind>();
     }
     void kindFor() {

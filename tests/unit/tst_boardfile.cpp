@@ -1,9 +1,9 @@
-#include "core/config/BoardJson.h"
 #include "TestFiles.h"
+#include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
+#include "core/config/BoardJson.h"
 #include "core/config/EventLog.h"
 #include "core/config/IniFile.h"
-#include "core/QuorvelError.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -18,8 +18,10 @@ const DateTimeValue kNow = DateTimeText::fromQDateTime(QDateTime(QDate(2025, 3, 
 void compareBoards(const BoardConfig& actual, const BoardConfig& expected) {
     const QJsonObject a = BoardConfigToJson(actual), e = BoardConfigToJson(expected);
     for (auto it = e.begin(); it != e.end(); ++it) {
-        const QByteArray got = QJsonDocument(QJsonObject{{it.key(), a.value(it.key())}}).toJson(QJsonDocument::Compact);
-        const QByteArray want = QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson(QJsonDocument::Compact);
+        const QByteArray got =
+            QJsonDocument(QJsonObject{{it.key(), a.value(it.key())}}).toJson(QJsonDocument::Compact);
+        const QByteArray want =
+            QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson(QJsonDocument::Compact);
         QCOMPARE(got, want);
     }
     QVERIFY(actual == expected); // members the JSON form rounds must agree too
@@ -53,7 +55,8 @@ void fillBoard(BoardConfig& c, const QString& dir, int mas, int multiDsa, int in
     elements.loadFromBytes("[VARADEX]\nElem=255\nElemES=31\nElemER=0xFD\nElemEL=0xDA\n");
     ReadBoardIni(c, elements, u"Full.qvb"_s, kNow);
     QCOMPARE(int(c.ElemER), erAlarmas | 0x004 | erAlarmasNw | erAlfa16x96 | erMulti | erReuniones);
-    QCOMPARE(int(c.ElemEL), elLed | elLedRow1 | elLedRow2 | elLedRow3 | elLedW120 | elLedMulti | elLedAltFormat);
+    QCOMPARE(int(c.ElemEL),
+             elLed | elLedRow1 | elLedRow2 | elLedRow3 | elLedW120 | elLedMulti | elLedAltFormat);
     QVERIFY(c.RljAlfa);
     c.DisplNombre = u"Línea de Ensamble"_s;
     c.MacAddr = u"00:20:4A:AA:BB:CC"_s;
@@ -87,10 +90,12 @@ void fillBoard(BoardConfig& c, const QString& dir, int mas, int multiDsa, int in
         c.MetaSet[n].Ciclo[n] = {DateTimeText::fromTime(QTime(22, 0)), 1.0, true, true};
     }
     c.MultiDSA = multiDsa, c.ContAddr = 9, c.Semaf = true, c.Dig = 5, c.ProgHr = true;
-    c.Valor = 27, c.Ant = 365, c.HayAnt = true, c.ContHrsMin = true, c.HrsMin = DateTimeText::fromTime(QTime(7, 30));
+    c.Valor = 27, c.Ant = 365, c.HayAnt = true, c.ContHrsMin = true,
+    c.HrsMin = DateTimeText::fromTime(QTime(7, 30));
     c.ContTxt = u"Días sin accidentes"_s;
     for (int i = 1; i <= 5; ++i)
-        c.DSA[i] = {i * 3, true, i * 100, i % 2 == 0, DateTimeText::fromTime(QTime(i, 5)), u"Contador %1"_s.arg(i)};
+        c.DSA[i] = {
+            i * 3, true, i * 100, i % 2 == 0, DateTimeText::fromTime(QTime(i, 5)), u"Contador %1"_s.arg(i)};
     c.ProgreRegre = 0, c.Colores = false, c.CroColor = 1;
     c.TimeRegre = DateTimeText::fromTime(QTime(0, 30)), c.TimeVde = DateTimeText::fromTime(QTime(0, 20));
     c.ModoReloj = 0, c.Tiempohora = 9, c.Ajsttemp = -3, c.AutoSync = 1, c.SyncDone = true, c.RljAddr = 12;
@@ -124,15 +129,15 @@ private slots:
         QTest::addColumn<int>("elemEL");
         QTest::newRow("4 rows, 160, multicolour, alternate") << 0xDF << 0xD1F;
         QTest::newRow("bit 7 clear is no display") << 3 << 0;
-        QTest::newRow("3 rows, 40, monochrome") << 130 << (elLed | elLedRow1 | elLedRow2 | elLedRow3 | elLedW40 | elLedMono);
+        QTest::newRow("3 rows, 40, monochrome")
+            << 130 << (elLed | elLedRow1 | elLedRow2 | elLedRow3 | elLedW40 | elLedMono);
         QTest::newRow("1 row, 80") << 0x84 << (elLed | elLedRow1 | elLedW80 | elLedMono);
     }
     void elementSetEncodings() {
         QFETCH(int, stored);
         QFETCH(int, elemEL);
         QCOMPARE(int(DecodeElemEL(stored)), elemEL);
-        if (elemEL)
-            QCOMPARE(EncodeElemEL(uint16_t(elemEL)), stored);
+        if (elemEL) QCOMPARE(EncodeElemEL(uint16_t(elemEL)), stored);
     }
 
     void elemERDecodes() {
@@ -171,11 +176,10 @@ private slots:
             expected.MetaSet = {};
         else
             expected.Meta = {}, expected.Ciclo = {};
-        if (mas == 2)
-            expected.MetaSet[3] = {};
+        if (mas == 2) expected.MetaSet[3] = {};
         for (int i = 1; i <= kMaxCiclos; ++i) { // empty cycles read back as empty with both flags set
-            for (Cycle* cy : {&expected.Ciclo[i], &expected.MetaSet[1].Ciclo[i], &expected.MetaSet[2].Ciclo[i],
-                               &expected.MetaSet[3].Ciclo[i]})
+            for (Cycle* cy : {&expected.Ciclo[i], &expected.MetaSet[1].Ciclo[i],
+                              &expected.MetaSet[2].Ciclo[i], &expected.MetaSet[3].Ciclo[i]})
                 if (cy->isEmpty() && (mas == 1 ? cy == &expected.Ciclo[i] : cy != &expected.Ciclo[i]) &&
                     !(mas == 2 && cy == &expected.MetaSet[3].Ciclo[i]))
                     *cy = {0, 0, true, true};
@@ -184,14 +188,16 @@ private slots:
             expected.DSA = {};
         } else {
             expected.Valor = 0, expected.Ant = 0, expected.HayAnt = false, expected.ContHrsMin = false;
-            expected.HrsMin = 0, expected.ContTxt.clear(), expected.ValorContSec1 = 0, expected.ValorContSec2 = 0;
+            expected.HrsMin = 0, expected.ContTxt.clear(), expected.ValorContSec1 = 0,
+            expected.ValorContSec2 = 0;
             expected.Cont1Txt.clear(), expected.Cont2Txt.clear();
             for (int i = multiDsa + 1; i <= kMaxDSA; ++i)
                 expected.DSA[i] = {};
         }
         if (interfase == 0) {
             expected.ipa = u"0.0.0.0"_s, expected.ippuerto = 10001, expected.iptout = 1000;
-            expected.dhcp = false, expected.wifi = false, expected.ssid.clear(), expected.seg = 0, expected.encrip = 0;
+            expected.dhcp = false, expected.wifi = false, expected.ssid.clear(), expected.seg = 0,
+            expected.encrip = 0;
         } else {
             expected.puerto = 0, expected.bps = 2, expected.grupo = 0;
         }
@@ -301,7 +307,7 @@ private slots:
 
     void maxValFromDigits() {
         writeText(dir() + u"Dig.qvb"_s, "[VARADEX]\nElem=2\n[NUMENT]\nNumCampos=3\n"
-                                          "[CAMPOSNUM]\nCDig1=3\nCDig2=0\nCDig3=-2\n");
+                                        "[CAMPOSNUM]\nCDig1=3\nCDig2=0\nCDig3=-2\n");
         BoardConfig c;
         c.BoardDir = dir();
         ReadBoardFile(c, u"Dig"_s, kNow);
@@ -312,7 +318,7 @@ private slots:
 
     void badDigitsStopReading() {
         writeText(dir() + u"Bad.qvb"_s, "[VARADEX]\nElem=2\n[NUMENT]\nNumCampos=3\nTitTab=T\n"
-                                          "[CAMPOSNUM]\nCNom1=A\nCDig1=2\nCNom2=B\nCDig2=dos\nCNom3=C\n");
+                                        "[CAMPOSNUM]\nCNom1=A\nCDig1=2\nCNom2=B\nCDig2=dos\nCNom3=C\n");
         BoardConfig c;
         c.BoardDir = dir();
         c.CNom[3] = u"before"_s;
@@ -330,7 +336,7 @@ private slots:
     void cyclesAndAlarmsLeaveNoStaleKeys() {
         BoardConfig c = fullBoard(dir(), 1, 1, 1);
         writeText(dir() + u"Cyc.qvb"_s, "[METACT]\nCicloI5=01:00:00\nCicloF5=02:00:00\nCicloIt5=1\n"
-                                          "[RLJALRM]\nNom17=vieja\n[RLJREU]\nNumero=9\nNom9=x\n");
+                                        "[RLJALRM]\nNom17=vieja\n[RLJREU]\nNumero=9\nNom9=x\n");
         WriteBoardFile(c, u"Cyc"_s);
         IniFile out(dir() + u"Cyc.qvb"_s);
         QVERIFY(!out.valueExists(u"METACT"_s, u"CicloI5"_s));
@@ -352,11 +358,12 @@ private slots:
     }
 
     void countsAboveBoundsAreClamped() {
-        writeText(dir() + u"Big.qvb"_s, "[VARADEX]\nElem=" + QByteArray::number(elAlfa | elNum | elMetAct | elCont | elReloj) +
-                                             "\nElemER=64\n[ALFA]\nNumLineas=12\nNumColumnas=10\n"
-                                             "[NUMENT]\nNumCampos=80\nNumRen=51\nNumCol=99\n"
-                                             "[METACT]\nMAs=7\nNumCampos=60\nNumRen=70\n"
-                                             "[CONT]\nMultiDSA=9\nValor=5\n[RLJMULTI]\nNumero=33\n");
+        writeText(dir() + u"Big.qvb"_s,
+                  "[VARADEX]\nElem=" + QByteArray::number(elAlfa | elNum | elMetAct | elCont | elReloj) +
+                      "\nElemER=64\n[ALFA]\nNumLineas=12\nNumColumnas=10\n"
+                      "[NUMENT]\nNumCampos=80\nNumRen=51\nNumCol=99\n"
+                      "[METACT]\nMAs=7\nNumCampos=60\nNumRen=70\n"
+                      "[CONT]\nMultiDSA=9\nValor=5\n[RLJMULTI]\nNumero=33\n");
         BoardConfig c;
         c.BoardDir = dir();
         ReadBoardFile(c, u"Big"_s, kNow);
@@ -378,10 +385,14 @@ private slots:
     void namesStayInBoardDir_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("nombre");
-        QTest::newRow("parent directories") << "../../etc/passwd.qvb" << "passwd.qvb";
-        QTest::newRow("backslashes and drive") << "C:\\Windows\\evil.qvb" << "evil.qvb";
-        QTest::newRow("dot-dot alone") << ".." << "Name.qvb";
-        QTest::newRow("plain") << "Otro.qvb" << "Otro.qvb";
+        QTest::newRow("parent directories") << "../../etc/passwd.qvb"
+                                            << "passwd.qvb";
+        QTest::newRow("backslashes and drive") << "C:\\Windows\\evil.qvb"
+                                               << "evil.qvb";
+        QTest::newRow("dot-dot alone") << ".."
+                                       << "Name.qvb";
+        QTest::newRow("plain") << "Otro.qvb"
+                               << "Otro.qvb";
     }
     void namesStayInBoardDir() {
         QFETCH(QString, stored);

@@ -1,11 +1,11 @@
 // A board's session as the service runs it, with no view: its timers send what the files say.
-#include "core/config/BoardFile.h"
-#include "core/board/BoardSession.h"
-#include "core/protocol/SendOps.h"
-#include "core/QuorvelError.h"
 #include "TestFiles.h"
-#include "core/link/TranscriptLink.h"
+#include "core/QuorvelError.h"
+#include "core/board/BoardSession.h"
 #include "core/board/ValuesFiles.h"
+#include "core/config/BoardFile.h"
+#include "core/link/TranscriptLink.h"
+#include "core/protocol/SendOps.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,8 +30,7 @@ public:
             link.t << u"failed: "_s + e.message();
             ok = false;
         }
-        if (done)
-            done(reply, ok);
+        if (done) done(reply, ok);
         return true;
     }
 };
@@ -39,8 +38,7 @@ public:
 QStringList writes(const QStringList& transcript) {
     QStringList w;
     for (const QString& line : transcript)
-        if (line.startsWith(u"write "_s))
-            w << line;
+        if (line.startsWith(u"write "_s)) w << line;
     return w;
 }
 } // namespace
@@ -64,7 +62,7 @@ private slots:
         c.NumCampos = 2, c.NumRen = 2, c.NumCol = 1, c.NumIniAdr = 1;
         c.CDig[1] = u"4"_s, c.CDig[2] = u"3"_s;
         c.NumUsrFile = u"num.txt"_s, c.NumAutoRead = 0; // read by the tick, not by a timer of its own
-        c.MAs = 2, c.MANumCampos = 6; // goal and actual of each of boards 1 to 3
+        c.MAs = 2, c.MANumCampos = 6;                   // goal and actual of each of boards 1 to 3
         for (int k = 1; k <= 6; ++k)
             c.MADig[k] = u"4"_s;
         c.MAUsrFile = u"ma.txt"_s, c.MAAutoRead = 1, c.MATmrAutoRd = 60000;
@@ -87,7 +85,8 @@ private slots:
         bool found = false;
         for (qsizetype i = 0; i + wanted.size() <= sent.size() && !found; ++i)
             found = sent.mid(i, wanted.size()) == wanted;
-        QVERIFY2(found, qPrintable(u"sent:\n"_s + sender.link.t.join(u'\n') + u"\nwanted:\n"_s + wanted.join(u'\n')));
+        QVERIFY2(found, qPrintable(u"sent:\n"_s + sender.link.t.join(u'\n') + u"\nwanted:\n"_s +
+                                   wanted.join(u'\n')));
 
         // A newer file, a newer tick: the new values.
         writeFile(dir.filePath(u"num.txt"_s), "38\r\n6\r\n");
@@ -104,7 +103,8 @@ private slots:
         s.Config.BoardDir = dir.path() + u'/';
         s.Config.Elem = elMetAct | elNum | elReloj;
         s.Config.MAUsrFile = u"ma.txt"_s, s.Config.MAAutoRead = 1;
-        s.Config.NumCampos = 1, s.Config.CDig[1] = u"4"_s, s.Config.NumUsrFile = u"num.txt"_s, s.Config.NumAutoRead = 1;
+        s.Config.NumCampos = 1, s.Config.CDig[1] = u"4"_s, s.Config.NumUsrFile = u"num.txt"_s,
+        s.Config.NumAutoRead = 1;
         s.Config.AutoSync = 1, s.Config.AutoSyncInterval = 3600000;
         writeFile(dir.filePath(u"num.txt"_s), "1\r\n");
         s.StartAll();

@@ -37,7 +37,8 @@ int writer(const QString& dir) {
     for (unsigned n = 0;; ++n) {
         WriteBoardFile(c[n % 2], u"Tablero"_s);
         SaveGeneralSettings(dir + u"/ConfigGeneral.qvb"_s, g[n % 2], c[n % 2]);
-        EventLog::LogText(dir, u"Tablero.log"_s, u"Escritura %1 de la version %2"_s.arg(n).arg(n % 2 + 1), 46086.5);
+        EventLog::LogText(dir, u"Tablero.log"_s, u"Escritura %1 de la version %2"_s.arg(n).arg(n % 2 + 1),
+                          46086.5);
     }
 }
 } // namespace
@@ -100,8 +101,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    if (argc == 3 && qstrcmp(argv[1], "--writer") == 0)
-        return writer(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--writer") == 0) return writer(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     TestCrashSafe t;
     return QTest::qExec(&t, argc, argv);

@@ -59,7 +59,8 @@ private slots:
         Host h;
         h.sync.Check();
         QTRY_COMPARE(h.ended, 1);
-        QCOMPARE(h.steps, (QStringList{QStringLiteral("search"), QStringLiteral("send"), QStringLiteral("record")}));
+        QCOMPARE(h.steps,
+                 (QStringList{QStringLiteral("search"), QStringLiteral("send"), QStringLiteral("record")}));
         QVERIFY(h.sync.Timer()->isActive());
         QCOMPARE(h.sync.Timer()->interval(), DailyClockSync::kHourMs);
         h.sync.Check(); // done for today: nothing but the next hour

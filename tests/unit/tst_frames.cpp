@@ -1,6 +1,6 @@
+#include "core/QuorvelError.h"
 #include "core/config/Cp1252.h"
 #include "core/protocol/Frames.h"
-#include "core/QuorvelError.h"
 
 #include <QtTest>
 
@@ -27,9 +27,13 @@ QByteArray hex(const char* spec) {
     return out;
 }
 
-QDateTime at(int y, int mo, int d, int h, int mi, int s) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
+QDateTime at(int y, int mo, int d, int h, int mi, int s) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
 const QDateTime kWed = at(2025, 3, 5, 14, 30, 7);
-DateTimeValue hm(int h, int m) { return DateTimeText::fromTime(QTime(h, m)); }
+DateTimeValue hm(int h, int m) {
+    return DateTimeText::fromTime(QTime(h, m));
+}
 } // namespace
 
 class TestFrames : public QObject {
@@ -75,7 +79,8 @@ private slots:
         QTest::newRow("12.5 in 3") << QByteArray("12.5") << 3 << hex("31 80 32 01 35 80");
         QTest::newRow("empty in 2") << QByteArray() << 2 << hex("20 80 20 80");
         QTest::newRow(".5 in 2") << QByteArray(".5") << 2 << hex("30 01 35 80");
-        QTest::newRow("longer than the cells") << QByteArray("12345") << 2 << hex("31 80 32 80 33 80 34 80 35 80");
+        QTest::newRow("longer than the cells")
+            << QByteArray("12345") << 2 << hex("31 80 32 80 33 80 34 80 35 80");
     }
     void digitCells() {
         QFETCH(QByteArray, text);
@@ -101,8 +106,10 @@ private slots:
     void zoneOffsets_data() {
         QTest::addColumn<QString>("zone");
         QTest::addColumn<int>("seconds");
-        QTest::newRow("default zone") << u"(UTC-06:00) Guadalajara, Ciudad de México, Monterrey"_s << -6 * 3600;
-        QTest::newRow("half hour kept") << u"(UTC+05:30) Chennai, Kolkata, Mumbai, New Delhi"_s << 5 * 3600 + 1800;
+        QTest::newRow("default zone")
+            << u"(UTC-06:00) Guadalajara, Ciudad de México, Monterrey"_s << -6 * 3600;
+        QTest::newRow("half hour kept")
+            << u"(UTC+05:30) Chennai, Kolkata, Mumbai, New Delhi"_s << 5 * 3600 + 1800;
         QTest::newRow("plain UTC") << u"(UTC) Coordinated Universal Time"_s << 0;
         QTest::newRow("minus five") << u"(UTC-05:00) Bogota"_s << -5 * 3600;
     }
@@ -128,7 +135,8 @@ private slots:
         QCOMPARE(next.mid(4, 3), hex("04 54 04"));
         QCOMPARE(next.mid(7, 13), QByteArray("003000M060325"));
         // Half an hour is kept: 20:30 UTC is 02:00 in India.
-        QCOMPARE(ZoneTimeFrame(2, 1, t, u"(UTC+05:30) Chennai"_s, late).mid(7, 13), QByteArray("110000M060325"));
+        QCOMPARE(ZoneTimeFrame(2, 1, t, u"(UTC+05:30) Chennai"_s, late).mid(7, 13),
+                 QByteArray("110000M060325"));
         QVERIFY_THROWS_EXCEPTION(QuorvelError, ZoneTimeFrame(1, 1, t, u"Hora del centro"_s, late));
     }
 
@@ -153,10 +161,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray head = hex("00 00 00 00 00 01 46 46");
-        QTest::newRow("HOLA, font 7, red")
-            << 7 << 0 << 1 << 0 << 1 << u"HOLA"_s
-            << hex("00 00 00 00 00 01 46 46 30 31 02 41 30 43 33 39 37 46 30 30 30 30 32 33 35 39 FF FF FF 33 "
-                   "FE 45 FD 42 48 4F 4C 41 03 30 41 30 42 04");
+        QTest::newRow("HOLA, font 7, red") << 7 << 0 << 1 << 0 << 1 << u"HOLA"_s
+                                           << hex("00 00 00 00 00 01 46 46 30 31 02 41 30 43 33 39 37 46 30 "
+                                                  "30 30 30 32 33 35 39 FF FF FF 33 "
+                                                  "FE 45 FD 42 48 4F 4C 41 03 30 41 30 42 04");
         const QByteArray body16 = '\x02' + kPrefixA0 + hex("FD 43 'X'") + '\x03';
         QTest::newRow("font 16 has no font code")
             << 16 << 2 << 1 << 0 << 1 << u"X"_s << head + "01" + body16 + SumHex4(body16) + '\x04';
@@ -206,12 +214,15 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         // Two digits, low limit 10, high limit 90.
         QTest::newRow("no limits, steady") << 0 << 0 << "5" << hex("01 01 01 FF 02 53 04 20 80 35 80 55 0D");
-        QTest::newRow("no limits, blinking") << 0 << 1 << "5" << hex("01 01 01 FF 02 46 04 20 80 35 80 55 0D");
+        QTest::newRow("no limits, blinking")
+            << 0 << 1 << "5" << hex("01 01 01 FF 02 46 04 20 80 35 80 55 0D");
         QTest::newRow("other display mode") << 0 << 2 << "5" << hex("01 01 01 FF 02 04 20 80 35 80 55 0D");
-        QTest::newRow("low limit") << 1 << 0 << "5" << hex("01 01 01 FF 02 53 08 20 80 35 80 31 80 30 80 B6 0D");
-        QTest::newRow("high limit") << 2 << 0 << "5" << hex("01 01 01 FF 02 53 08 20 80 35 80 39 80 30 80 BE 0D");
-        QTest::newRow("both limits")
-            << 3 << 0 << "5" << hex("01 01 01 FF 02 53 0C 20 80 35 80 31 80 30 80 39 80 30 80 1F 0D");
+        QTest::newRow("low limit") << 1 << 0 << "5"
+                                   << hex("01 01 01 FF 02 53 08 20 80 35 80 31 80 30 80 B6 0D");
+        QTest::newRow("high limit") << 2 << 0 << "5"
+                                    << hex("01 01 01 FF 02 53 08 20 80 35 80 39 80 30 80 BE 0D");
+        QTest::newRow("both limits") << 3 << 0 << "5"
+                                     << hex("01 01 01 FF 02 53 0C 20 80 35 80 31 80 30 80 39 80 30 80 1F 0D");
     }
     void allFieldsFrame() {
         QFETCH(int, limites);
@@ -283,10 +294,10 @@ private slots:
         meta[23] = 12345;
         IdxArray<Cycle, 1, kMaxCiclos> ciclos;
         ciclos[1] = {hm(6, 0), hm(14, 0), true, true};
-        ciclos[2] = {0, 0, true, true};      // empty
+        ciclos[2] = {0, 0, true, true}; // empty
         ciclos[3] = {hm(14, 0), hm(22, 0), true, false};
         ciclos[4] = {hm(22, 0), 1.0, false, true}; // to 24:00
-        ciclos[5] = {0, 1.0, true, true};     // 00:00 to 24:00 is not empty
+        ciclos[5] = {0, 1.0, true, true};          // 00:00 to 24:00 is not empty
         const QByteArray b = GoalBlock(meta, ciclos);
         QCOMPARE(b.size(), 24 * 4 + 1 + 9 * 6);
         QCOMPARE(b.left(4), QByteArray("  75"));
@@ -318,12 +329,16 @@ private slots:
         c.MetaSet[2].Ambar = 70, c.MetaSet[2].Verde = 95, c.MetaSet[2].Meta[1] = 9;
         const QStringList values{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
         const QByteArray d = hex("20 80 33 80 20 80 34 80");
-        const QByteArray data = d + hex("08 00 01 46 5F 04") + GoalBlock(c.MetaSet[2].Meta, c.MetaSet[2].Ciclo);
-        QCOMPARE(MetActBoardSetFrame(c, 2, values, kWed),
-                 hex("01 01 01 FF 02 31 '143007M050325'") + char(data.size()) + data + char(SumBytes(data)) + '\r');
-        QCOMPARE(MetActBoardValuesFrame(c, 2, values), hex("01 01 01 FF 02 32 08") + d + char(SumBytes(d)) + '\r');
+        const QByteArray data =
+            d + hex("08 00 01 46 5F 04") + GoalBlock(c.MetaSet[2].Meta, c.MetaSet[2].Ciclo);
+        QCOMPARE(MetActBoardSetFrame(c, 2, values, kWed), hex("01 01 01 FF 02 31 '143007M050325'") +
+                                                              char(data.size()) + data +
+                                                              char(SumBytes(data)) + '\r');
+        QCOMPARE(MetActBoardValuesFrame(c, 2, values),
+                 hex("01 01 01 FF 02 32 08") + d + char(SumBytes(d)) + '\r');
         // Board 3 of a two-set board still gets a frame, with empty values.
-        QCOMPARE(MetActBoardValuesFrame(c, 3, values), hex("01 01 01 FF 03 32 08 20 80 20 80 20 80 20 80 80 0D"));
+        QCOMPARE(MetActBoardValuesFrame(c, 3, values),
+                 hex("01 01 01 FF 03 32 08 20 80 20 80 20 80 20 80 80 0D"));
     }
 
     void counterFrames_data() {
@@ -333,10 +348,13 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("27 at 5") << 27 << false << false << hex("01 01 01 FF 05 44 04 30 30 32 37 C9 0D");
         QTest::newRow("with previous record")
-            << 27 << true << false << hex("01 01 01 FF 05 44 08 '00270365'") + char(SumBytes("00270365")) + '\r';
-        QTest::newRow("with time") << 27 << false << true << hex("01 01 01 FF 05 44 04 30 30 32 37 30 37 33 30 C9 0D");
-        QTest::newRow("wider than the digits") << 12345 << false << false
-                                               << hex("01 01 01 FF 05 44 04 '12345'") + char(SumBytes("12345")) + '\r';
+            << 27 << true << false
+            << hex("01 01 01 FF 05 44 08 '00270365'") + char(SumBytes("00270365")) + '\r';
+        QTest::newRow("with time") << 27 << false << true
+                                   << hex("01 01 01 FF 05 44 04 30 30 32 37 30 37 33 30 C9 0D");
+        QTest::newRow("wider than the digits")
+            << 12345 << false << false
+            << hex("01 01 01 FF 05 44 04 '12345'") + char(SumBytes("12345")) + '\r';
     }
     void counterFrames() {
         QFETCH(int, value);

@@ -1,11 +1,11 @@
+#include "core/QuorvelError.h"
 #include "core/config/Cp1252.h"
 #include "core/config/DateTimeText.h"
 #include "core/config/IniFile.h"
-#include "core/QuorvelError.h"
 
 #include <QTemporaryDir>
-#include <cmath>
 #include <QtTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -19,18 +19,41 @@ private slots:
         QTest::addColumn<QString>("expected"); // "<missing>" when absent
         const QByteArray f = "[Sec]\r\nKey=  plain value  \r\nQ=\"quoted \"\r\nS='single'\r\n"
                              "Half=\"open\r\nEmpty=\r\nlower=1\r\n[Other]\r\nKey=other\r\n";
-        QTest::newRow("trimmed") << f << "Sec" << "Key" << "plain value";
-        QTest::newRow("section and key case") << f << "sEC" << "KEY" << "plain value";
-        QTest::newRow("double quotes removed") << f << "Sec" << "Q" << "quoted ";
-        QTest::newRow("single quotes removed") << f << "Sec" << "S" << "single";
-        QTest::newRow("unpaired quote kept") << f << "Sec" << "Half" << "\"open";
-        QTest::newRow("empty value") << f << "Sec" << "Empty" << "";
-        QTest::newRow("key of lower case") << f << "SEC" << "LOWER" << "1";
-        QTest::newRow("other section") << f << "other" << "key" << "other";
-        QTest::newRow("missing key") << f << "Sec" << "Nope" << "<missing>";
-        QTest::newRow("missing section") << f << "None" << "Key" << "<missing>";
-        QTest::newRow("LF only lines") << QByteArray("[A]\nk=v\n") << "A" << "k" << "v";
-        QTest::newRow("Windows-1252 text") << QByteArray("[A]\nk=A\xF1o \x80\n") << "A" << "k" << u"Año €"_s;
+        QTest::newRow("trimmed") << f << "Sec"
+                                 << "Key"
+                                 << "plain value";
+        QTest::newRow("section and key case") << f << "sEC"
+                                              << "KEY"
+                                              << "plain value";
+        QTest::newRow("double quotes removed") << f << "Sec"
+                                               << "Q"
+                                               << "quoted ";
+        QTest::newRow("single quotes removed") << f << "Sec"
+                                               << "S"
+                                               << "single";
+        QTest::newRow("unpaired quote kept") << f << "Sec"
+                                             << "Half"
+                                             << "\"open";
+        QTest::newRow("empty value") << f << "Sec"
+                                     << "Empty"
+                                     << "";
+        QTest::newRow("key of lower case") << f << "SEC"
+                                           << "LOWER"
+                                           << "1";
+        QTest::newRow("other section") << f << "other"
+                                       << "key"
+                                       << "other";
+        QTest::newRow("missing key") << f << "Sec"
+                                     << "Nope"
+                                     << "<missing>";
+        QTest::newRow("missing section") << f << "None"
+                                         << "Key"
+                                         << "<missing>";
+        QTest::newRow("LF only lines") << QByteArray("[A]\nk=v\n") << "A"
+                                       << "k"
+                                       << "v";
+        QTest::newRow("Windows-1252 text") << QByteArray("[A]\nk=A\xF1o \x80\n") << "A"
+                                           << "k" << u"Año €"_s;
     }
     void readsValues() {
         QFETCH(QByteArray, file);
@@ -97,14 +120,15 @@ private slots:
     void writerKeepsWhatItDoesNotTouch() {
         IniFile ini;
         ini.loadFromBytes("; written by hand\r\n[A]\r\nOld=1\r\nkeep=x\r\n\r\n[Foreign]\r\nz=9\r\n");
-        ini.writeInteger(u"a"_s, u"OLD"_s, 2);  // replaced in place, spelling of the file kept
+        ini.writeInteger(u"a"_s, u"OLD"_s, 2);     // replaced in place, spelling of the file kept
         ini.writeString(u"A"_s, u"New"_s, u"n"_s); // appended after the last key of the section
         ini.writeString(u"B"_s, u"k"_s, u"line\r\nInjected=1"_s);
         ini.writeString(u"B"_s, u"blanks"_s, u" padded "_s);
         ini.writeString(u"B"_s, u"quotes"_s, u"'q'"_s);
-        QCOMPARE(ini.toBytes(), QByteArray("; written by hand\r\n[A]\r\nOld=2\r\nkeep=x\r\nNew=n\r\n\r\n"
-                                           "[Foreign]\r\nz=9\r\n[B]\r\nk=line  Injected=1\r\nblanks=\" padded \"\r\n"
-                                           "quotes=\"'q'\"\r\n"));
+        QCOMPARE(ini.toBytes(),
+                 QByteArray("; written by hand\r\n[A]\r\nOld=2\r\nkeep=x\r\nNew=n\r\n\r\n"
+                            "[Foreign]\r\nz=9\r\n[B]\r\nk=line  Injected=1\r\nblanks=\" padded \"\r\n"
+                            "quotes=\"'q'\"\r\n"));
         QCOMPARE(ini.readString(u"B"_s, u"blanks"_s, {}), u" padded "_s);
         QCOMPARE(ini.readString(u"B"_s, u"quotes"_s, {}), u"'q'"_s);
         ini.deleteKey(u"A"_s, u"keep"_s);
@@ -158,11 +182,16 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("dateTime");
         QTest::addColumn<QString>("time");
-        QTest::newRow("epoch") << 0.0 << "30/12/1899" << "00:00:00";
-        QTest::newRow("noon") << 45721.5 << "05/03/2025 12:00:00" << "12:00:00";
-        QTest::newRow("end of day") << 1.0 << "31/12/1899" << "24:00:00";
-        QTest::newRow("before epoch") << -1.25 << "29/12/1899 06:00:00" << "06:00:00";
-        QTest::newRow("rounding up to a second") << (45721.0 + 86399.9996 / 86400) << "06/03/2025" << "00:00:00";
+        QTest::newRow("epoch") << 0.0 << "30/12/1899"
+                               << "00:00:00";
+        QTest::newRow("noon") << 45721.5 << "05/03/2025 12:00:00"
+                              << "12:00:00";
+        QTest::newRow("end of day") << 1.0 << "31/12/1899"
+                                    << "24:00:00";
+        QTest::newRow("before epoch") << -1.25 << "29/12/1899 06:00:00"
+                                      << "06:00:00";
+        QTest::newRow("rounding up to a second") << (45721.0 + 86399.9996 / 86400) << "06/03/2025"
+                                                 << "00:00:00";
     }
     void dateTimeText() {
         QFETCH(double, value);
@@ -172,9 +201,9 @@ private slots:
         QCOMPARE(DateTimeText::formatTime(value), time);
         // Whole seconds read back exactly; 24:00 reads back as the end of the day.
         const double whole = std::round(value * 86400) / 86400;
-        if (value == whole && value != 1.0)
-            QCOMPARE(*DateTimeText::parseDateTime(dateTime), value);
-        QCOMPARE(*DateTimeText::parseTime(time), time == "24:00:00"_L1 ? 1.0 : DateTimeText::timeFraction(value));
+        if (value == whole && value != 1.0) QCOMPARE(*DateTimeText::parseDateTime(dateTime), value);
+        QCOMPARE(*DateTimeText::parseTime(time),
+                 time == "24:00:00"_L1 ? 1.0 : DateTimeText::timeFraction(value));
     }
 };
 

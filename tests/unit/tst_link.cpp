@@ -1,16 +1,15 @@
 #include "PtyPair.h"
 #include "core/QuorvelError.h"
-#include "core/protocol/SendOps.h"
 #include "core/link/DeviceLink.h"
+#include "core/protocol/SendOps.h"
 
 #include <QProcess>
 #include <QSerialPort>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
-
 
 using namespace Qt::StringLiterals;
 
@@ -61,9 +60,11 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<bool>("raises");
         QTest::newRow("OKOKOKOK") << QByteArray("OKOKOKOK") << false << QByteArray("OKOKOKOK") << false;
-        QTest::newRow("12 bytes give the first 8") << QByteArray("NONONONOrest") << false << QByteArray("NONONONO") << false;
+        QTest::newRow("12 bytes give the first 8")
+            << QByteArray("NONONONOrest") << false << QByteArray("NONONONO") << false;
         QTest::newRow("6 bytes then silence") << QByteArray("OKOKOK") << false << QByteArray() << false;
-        QTest::newRow("8 bytes then closed") << QByteArray("OKOKOKOK") << true << QByteArray("OKOKOKOK") << false;
+        QTest::newRow("8 bytes then closed")
+            << QByteArray("OKOKOKOK") << true << QByteArray("OKOKOKOK") << false;
         QTest::newRow("closed before 8") << QByteArray("OK") << true << QByteArray() << true;
     }
     void readAck() {
@@ -74,8 +75,7 @@ private slots:
         LoopPeer peer([&](int fd, LoopPeer& p) {
             p.readFor(fd, 100);
             LoopPeer::send(fd, answer);
-            if (!closeAfter)
-                p.readFor(fd, 1500);
+            if (!closeAfter) p.readFor(fd, 1500);
         });
         DeviceLink link;
         link.ConnectTcp(u"127.0.0.1"_s, peer.port);
@@ -90,8 +90,7 @@ private slots:
     }
 
     void serialOverPty() {
-        if (!PtyPair::available())
-            QSKIP("socat is not installed");
+        if (!PtyPair::available()) QSKIP("socat is not installed");
         PtyPair pty;
         QVERIFY(pty.start());
         const QString a = pty.a, b = pty.b;
@@ -110,7 +109,9 @@ private slots:
         QCOMPARE(link.spSerPort->baudRate(), 2400);
         QVERIFY(link.OpenSerial());
         QVERIFY(link.OpenSerial()); // already open
-        const QByteArray frame("\x01\x01\x01\xFF\x01L\x01" "11\r", 10);
+        const QByteArray frame("\x01\x01\x01\xFF\x01L\x01"
+                               "11\r",
+                               10);
         link.WriteSerial(frame);
         QByteArray got;
         QTRY_VERIFY((got += board.readAll()).size() >= frame.size());
@@ -129,8 +130,7 @@ private slots:
     // A send operation over the real serial link: the port is opened and closed around each
     // line, and the board end receives the frames exactly as built.
     void textsOverPty() {
-        if (!PtyPair::available())
-            QSKIP("socat is not installed");
+        if (!PtyPair::available()) QSKIP("socat is not installed");
         PtyPair pty;
         QVERIFY(pty.start());
         const QString a = pty.a, b = pty.b;
@@ -139,7 +139,8 @@ private slots:
 
         // A pty whose last opener closes hangs up and loses what is pending, and socat ends; a
         // serial line does not. Holding the program's end open once more keeps it a line.
-        const int keep = ::open(QFile::encodeName(QFileInfo(a).canonicalFilePath()).constData(), O_RDWR | O_NOCTTY);
+        const int keep =
+            ::open(QFile::encodeName(QFileInfo(a).canonicalFilePath()).constData(), O_RDWR | O_NOCTTY);
         QVERIFY(keep >= 0);
         SendOps::SendContext c;
         c.board.Interfase = 0, c.board.puerto = 0, c.board.bps = 2;
@@ -153,8 +154,14 @@ private slots:
         struct Recording : DeviceLinkOps {
             using DeviceLinkOps::DeviceLinkOps;
             QStringList* steps = nullptr;
-            bool OpenSerial() override { *steps << u"open"_s; return DeviceLinkOps::OpenSerial(); }
-            void CloseSerial() override { *steps << u"close"_s; DeviceLinkOps::CloseSerial(); }
+            bool OpenSerial() override {
+                *steps << u"open"_s;
+                return DeviceLinkOps::OpenSerial();
+            }
+            void CloseSerial() override {
+                *steps << u"close"_s;
+                DeviceLinkOps::CloseSerial();
+            }
         } link(comm, [&](int ms) { steps << u"pause %1"_s.arg(ms); });
         link.steps = &steps;
         struct : ISendReport {
@@ -165,8 +172,10 @@ private slots:
             void ShowError(const QString&) override {}
         } report;
         SendOps::EnviaTextos(c, link, report);
-        QCOMPARE(steps, (QStringList{u"open"_s, u"close"_s, u"pause 2000"_s, u"open"_s, u"close"_s, u"pause 2000"_s, u"close"_s}));
-        const QByteArray expected = Frames::LineFrame(c.board, 1, {u"Uno"_s}) + Frames::LineFrame(c.board, 2, {u"Año"_s});
+        QCOMPARE(steps, (QStringList{u"open"_s, u"close"_s, u"pause 2000"_s, u"open"_s, u"close"_s,
+                                     u"pause 2000"_s, u"close"_s}));
+        const QByteArray expected =
+            Frames::LineFrame(c.board, 1, {u"Uno"_s}) + Frames::LineFrame(c.board, 2, {u"Año"_s});
         QByteArray got;
         QTRY_VERIFY((got += board.readAll()).size() >= expected.size());
 

@@ -1,15 +1,15 @@
-#include "core/protocol/Frames.h"
-#include "core/link/LinkThread.h"
-#include "core/link/DeviceLink.h"
 #include "LoopPeer.h"
 #include "PtyPair.h"
 #include "core/QuorvelError.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/LinkThread.h"
+#include "core/protocol/Frames.h"
 #include "core/protocol/SendOps.h"
 
 #include <QSerialPort>
 #include <QSignalSpy>
-#include <csignal>
 #include <QtTest>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -93,7 +93,9 @@ private slots:
     void errorsOutsideTheLinkEndTheJob() {
         LinkThread link;
         QSignalSpy finished(&link, &LinkThread::finished);
-        link.Send([](ILinkOps&, ISendReport&) -> QByteArray { throw QuorvelError(u"'x' is not a valid integer value"_s); });
+        link.Send([](ILinkOps&, ISendReport&) -> QByteArray {
+            throw QuorvelError(u"'x' is not a valid integer value"_s);
+        });
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.first().at(1).toString(), u"'x' is not a valid integer value"_s);
         QVERIFY(!link.Busy());
@@ -102,8 +104,7 @@ private slots:
     // A serial write that fails (the adapter of COM1 unplugged after the port opened) ends its
     // job with the port closed: the next send, to COM2, reaches COM2's device and no other.
     void failedSerialWriteLeavesNoPortOpen() {
-        if (!PtyPair::available())
-            QSKIP("socat is not installed");
+        if (!PtyPair::available()) QSKIP("socat is not installed");
         PtyPair first, second;
         QVERIFY(first.start());
         QVERIFY(second.start());
@@ -122,8 +123,7 @@ private slots:
         QVERIFY(link.Send([socat](ILinkOps& l, ISendReport&) {
             l.SetSerialPort(1);
             l.SetSerialBaud(2);
-            if (!l.OpenSerial())
-                throw QuorvelError(u"COM1 did not open"_s);
+            if (!l.OpenSerial()) throw QuorvelError(u"COM1 did not open"_s);
             ::kill(pid_t(socat), SIGKILL);
             QThread::msleep(300);
             l.WriteSerial(QByteArray(4096, 'x'));
@@ -158,8 +158,7 @@ private slots:
             return [&ran, name, ms, fail](ILinkOps& l, ISendReport&) -> QByteArray {
                 l.Pause(ms);
                 ran << name; // the jobs never overlap, so one list will do
-                if (fail)
-                    throw QuorvelError(name + u" failed"_s);
+                if (fail) throw QuorvelError(name + u" failed"_s);
                 return name.toUtf8();
             };
         };

@@ -1,16 +1,16 @@
 // The mail channel against real servers started here on loopback: an SMTP server (aiosmtpd)
 // and a POP3 server (dovecot) with a test-only configuration.
-#include "core/mail/Mail.h"
 #include "MailServers.h"
 #include "core/QuorvelError.h"
-#include "core/protocol/SendOps.h"
 #include "core/link/TranscriptLink.h"
+#include "core/mail/Mail.h"
+#include "core/protocol/SendOps.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -18,7 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const char* kPython = "/usr/bin/python3";
-
 
 QString error(const std::function<void()>& f) {
     try {
@@ -40,8 +39,7 @@ class TestMail : public QObject {
 
 private slots:
     void initTestCase() {
-        if (!MailServers::available())
-            QSKIP("the test mail servers are not installed");
+        if (!MailServers::available()) QSKIP("the test mail servers are not installed");
         QVERIFY(m_servers.start());
         m_settings.smtpServer = u"127.0.0.1"_s;
         m_settings.smtpPort = m_servers.smtpPort;
@@ -55,25 +53,32 @@ private slots:
     void refusedMessage() {
         const int port = MailServers::freePort();
         QProcess refusing;
-        refusing.start(QString::fromLatin1(kPython),
-                       {u"-c"_s, u"import socket\ns=socket.socket();s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
-                                 "s.bind(('127.0.0.1',%1));s.listen(4)\nwhile True:\n c,_=s.accept();f=c.makefile('rwb',0)\n"
-                                 // The port probe resets its connection: that must not end the server.
-                                 " try:\n  f.write(b'220 hola\\r\\n')\n  while True:\n   l=f.readline()\n   if not l: break\n"
-                                 "   if l.startswith(b'EHLO'): f.write(b'250 ok\\r\\n')\n"
-                                 "   elif l.startswith(b'MAIL'): f.write(b'550 no\\r\\n')\n   else: f.write(b'250 ok\\r\\n')\n"
-                                 " except OSError: pass\n c.close()\n"_s.arg(port)});
+        refusing.start(
+            QString::fromLatin1(kPython),
+            {u"-c"_s,
+             u"import socket\ns=socket.socket();s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
+             "s.bind(('127.0.0.1',%1));s.listen(4)\nwhile True:\n c,_=s.accept();f=c.makefile('rwb',0)\n"
+             // The port probe resets its connection: that must not end the server.
+             " try:\n  f.write(b'220 hola\\r\\n')\n  while True:\n   l=f.readline()\n   if not l: break\n"
+             "   if l.startswith(b'EHLO'): f.write(b'250 ok\\r\\n')\n"
+             "   elif l.startswith(b'MAIL'): f.write(b'550 no\\r\\n')\n   else: f.write(b'250 ok\\r\\n')\n"
+             " except OSError: pass\n c.close()\n"_s.arg(port)});
         QVERIFY(MailServers::waitForPort(port, refusing));
         MailServerSettings s = m_settings;
         s.smtpPort = port;
-        QCOMPARE(error([&] { Mail::SendMail(s, u"x"_s, "x", s.mailbox, u"s"_s); }), u"Error al enviar el mensaje."_s);
+        QCOMPARE(error([&] { Mail::SendMail(s, u"x"_s, "x", s.mailbox, u"s"_s); }),
+                 u"Error al enviar el mensaje."_s);
         refusing.kill();
         refusing.waitForFinished();
     }
 
     void sendsAMail() {
         QCOMPARE(error([this] {
-                     Mail::SendMail(m_settings, u"clave-smtp"_s, QByteArray("\x01\x01\x01\xFF\x05" "D\x04" "0027\xC9\r", 14),
+                     Mail::SendMail(m_settings, u"clave-smtp"_s,
+                                    QByteArray("\x01\x01\x01\xFF\x05"
+                                               "D\x04"
+                                               "0027\xC9\r",
+                                               14),
                                     m_settings.mailbox, u"Planta2.qvb"_s);
                  }),
                  QString());
@@ -81,12 +86,14 @@ private slots:
         QByteArray out;
         QTRY_VERIFY((out += m_smtp.readAll()).contains("END MESSAGE"));
         QVERIFY(out.contains("Subject: Planta2.qvb"));
-        QVERIFY(out.contains("From: \"buzon@planta.test\" <buzon@planta.test>")); // an '@' in a name is quoted
+        QVERIFY(
+            out.contains("From: \"buzon@planta.test\" <buzon@planta.test>")); // an '@' in a name is quoted
         // The date carries a numeric zone, and reads back as the moment it was written.
         static const QRegularExpression date(u"Date: ([^\r\n]+)"_s);
         const auto d = date.match(QString::fromLatin1(out));
         QVERIFY(d.hasMatch());
-        QVERIFY2(QRegularExpression(u" [+-]\\d{4}$"_s).match(d.captured(1)).hasMatch(), qPrintable(d.captured(1)));
+        QVERIFY2(QRegularExpression(u" [+-]\\d{4}$"_s).match(d.captured(1)).hasMatch(),
+                 qPrintable(d.captured(1)));
         const QDateTime sent = Mail::ParseMessage("Date: " + d.captured(1).toLatin1() + "\r\n\r\n").date;
         QVERIFY(qAbs(sent.secsTo(QDateTime::currentDateTime())) < 120);
         QVERIFY(out.contains("To: <buzon@planta.test>"));
@@ -117,21 +124,25 @@ private slots:
         off.mail = [gone](const QString& subject, const QByteArray& frame) {
             Mail::SendMail(gone, u"x"_s, frame, gone.mailbox, subject);
         };
-        QCOMPARE(error([&] { SendOps::EnviaContadores(off, t, t); }), u"Error al conectar con el servidor."_s);
+        QCOMPARE(error([&] { SendOps::EnviaContadores(off, t, t); }),
+                 u"Error al conectar con el servidor."_s);
     }
 
     void unconfigured() {
         QCOMPARE(error([] { Mail::SendMail(MailServerSettings{}, {}, "x", u"a@b"_s, u"s"_s); }),
                  u"No hay servidor de correo configurado"_s);
-        QCOMPARE(error([] { Mail::ReadMailbox(MailServerSettings{}, {}); }), u"No hay servidor de correo configurado"_s);
+        QCOMPARE(error([] { Mail::ReadMailbox(MailServerSettings{}, {}); }),
+                 u"No hay servidor de correo configurado"_s);
     }
 
     void readsTheMailbox() {
         QList<Mail::MailMessage> none{Mail::MailMessage{}};
         QCOMPARE(error([&] { none = Mail::ReadMailbox(m_settings, u"clave-buzon"_s); }), QString());
         QCOMPARE(none.size(), 0); // empty: nothing to show
-        deliver(u"1.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.2\r\nDate: Thu, 05 Mar 2025 14:30:07 -0600\r\n\r\n"
-                            "L1\r\nsegunda\r\n");
+        deliver(
+            u"1.msg"_s,
+            "From: buzon@planta.test\r\nSubject: 127.0.0.2\r\nDate: Thu, 05 Mar 2025 14:30:07 -0600\r\n\r\n"
+            "L1\r\nsegunda\r\n");
         deliver(u"2.msg"_s, "From: Alguien <otro@ejemplo.test>\r\nSubject: 10.0.0.99\r\n"
                             "Date: Fri, 06 Mar 2025 08:00:00 -0600\r\n\r\nBORRA\r\n");
         QList<Mail::MailMessage> m;
@@ -146,10 +157,12 @@ private slots:
         QVERIFY(relay);
         QCOMPARE(relay->subject, u"127.0.0.2"_s);
         QCOMPARE(Mail::ReadMailbox(m_settings, u"clave-buzon"_s).size(), 2); // nothing was deleted
-        QCOMPARE(error([this] { Mail::ReadMailbox(m_settings, u"equivocada"_s); }), u"Error al conectar con el servidor."_s);
+        QCOMPARE(error([this] { Mail::ReadMailbox(m_settings, u"equivocada"_s); }),
+                 u"Error al conectar con el servidor."_s);
         MailServerSettings gone = m_settings;
         gone.pop3Port = 1;
-        QCOMPARE(error([&] { Mail::ReadMailbox(gone, u"clave-buzon"_s); }), u"Error al conectar con el servidor."_s);
+        QCOMPARE(error([&] { Mail::ReadMailbox(gone, u"clave-buzon"_s); }),
+                 u"Error al conectar con el servidor."_s);
     }
 
     // Written with a numeric zone at sites east and west of Greenwich, read back as the same
@@ -172,7 +185,8 @@ private slots:
     }
 
     void parsesMessages() {
-        const Mail::MailMessage m = Mail::ParseMessage("Subject: a\r\n folded\r\nFrom: \"X\" <x@y>\r\n\r\n\r\n");
+        const Mail::MailMessage m =
+            Mail::ParseMessage("Subject: a\r\n folded\r\nFrom: \"X\" <x@y>\r\n\r\n\r\n");
         QCOMPARE(m.subject, u"a folded"_s);
         QCOMPARE(m.from, u"x@y"_s);
         QCOMPARE(m.firstLine, QString()); // an empty body has an empty first line

@@ -6,7 +6,9 @@ using namespace Qt::StringLiterals;
 using namespace NetExchanges;
 
 namespace {
-QByteArray req(unsigned char c) { return QByteArray("\x00\x00\x00", 3) + char(c); }
+QByteArray req(unsigned char c) {
+    return QByteArray("\x00\x00\x00", 3) + char(c);
+}
 
 QByteArray searchAnswer(const char* mac, int size = 30) {
     QByteArray a(size, '\0');
@@ -16,8 +18,7 @@ QByteArray searchAnswer(const char* mac, int size = 30) {
 
 QByteArray setupRecord(const QByteArray& name8, int size = 124) {
     QByteArray r(size, '\x11');
-    if (size >= 124)
-        r.replace(116, 8, name8.leftJustified(8, '\0', true));
+    if (size >= 124) r.replace(116, 8, name8.leftJustified(8, '\0', true));
     return r;
 }
 
@@ -36,14 +37,15 @@ public:
         }
     }
     std::optional<Datagram> Receive(int) override {
-        if (incoming.isEmpty())
-            return std::nullopt;
+        if (incoming.isEmpty()) return std::nullopt;
         return incoming.takeFirst();
     }
     void Sleep(int) override {}
 };
 
-Datagram from(const char* ip, const QByteArray& data) { return {data, QHostAddress(QString::fromLatin1(ip))}; }
+Datagram from(const char* ip, const QByteArray& data) {
+    return {data, QHostAddress(QString::fromLatin1(ip))};
+}
 
 const NetworkSettings kNet{QHostAddress(u"127.255.255.255"_s), 30718};
 } // namespace
@@ -67,7 +69,8 @@ private slots:
     void search() {
         DeviceRegistry equipos;
         NetworkDevice known;
-        known.Mac = u"00204A000009"_s, known.Ip = u"10.0.0.9"_s, known.Tipo = u"C"_s, known.Alias = u"Patio"_s;
+        known.Mac = u"00204A000009"_s, known.Ip = u"10.0.0.9"_s, known.Tipo = u"C"_s,
+        known.Alias = u"Patio"_s;
         equipos.insert(known.Mac, known);
         NetworkDevice absent;
         absent.Mac = u"00204A0000FF"_s, absent.Ip = u"10.0.0.99"_s, absent.Presente = true;
@@ -85,19 +88,19 @@ private slots:
             from("127.0.0.19", searchAnswer("00204A000009")), // a known device moves
         };
         udp.afterSetup = {
-            from("127.0.0.99", setupRecord("VXC")),                               // nobody asked it
+            from("127.0.0.99", setupRecord("VXC")),                                  // nobody asked it
             from("127.0.0.4", setupRecord(QByteArray::fromHex("5658525400000000"))), // VXRT: unknown category
             from("127.0.0.2", setupRecord(QByteArray("VXR\0\0\0\0\0", 8))),
-            from("127.0.0.6", setupRecord("VXT", 123)),                           // 123 bytes: not registered
-            from("127.0.0.7", setupRecord("ABR")),                                // no mark
-            from("127.0.0.8", setupRecord("VXTABCDEF")),                          // type cut to 6
+            from("127.0.0.6", setupRecord("VXT", 123)),  // 123 bytes: not registered
+            from("127.0.0.7", setupRecord("ABR")),       // no mark
+            from("127.0.0.8", setupRecord("VXTABCDEF")), // type cut to 6
         };
         FindLeds(udp, equipos, kNet, {kNet.broadcast});
 
         QCOMPARE(udp.sent.first(), u"127.255.255.255:30718 00 00 00 f6"_s);
         QCOMPARE(udp.sent.size(), 1 + 5); // one search, a setup query per candidate
         QCOMPARE(equipos.keys(), (QStringList{u"00204A000002"_s, u"00204A000004"_s, u"00204A000008"_s,
-                                             u"00204A000009"_s, u"00204A0000FF"_s}));
+                                              u"00204A000009"_s, u"00204A0000FF"_s}));
         QCOMPARE(equipos[u"00204A000002"_s].Ip, u"127.0.0.2"_s);
         QCOMPARE(equipos[u"00204A000002"_s].Tipo, u"R"_s);
         QCOMPARE(equipos[u"00204A000004"_s].Tipo, u"RT"_s);
@@ -123,7 +126,8 @@ private slots:
         QCOMPARE(m.mid(116, 3), QByteArray("VXR"));
 
         ScriptedUdp udp;
-        udp.incoming = {from("10.0.0.9", setupRecord("VXR")), from("10.0.0.5", setupRecord("VXR")), from("10.0.0.5", req(0xFB))};
+        udp.incoming = {from("10.0.0.9", setupRecord("VXR")), from("10.0.0.5", setupRecord("VXR")),
+                        from("10.0.0.5", req(0xFB))};
         QVERIFY(SetDeviceIp(udp, QHostAddress(u"10.0.0.5"_s), 30718, QByteArray("\x0A\x00\x00\x07", 4)));
         QCOMPARE(udp.sent.size(), 2);
         ScriptedUdp shortRecord;
@@ -206,12 +210,19 @@ private slots:
         QTest::addColumn<QString>("ssid");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("error");
-        QTest::newRow("33-character SSID") << 0 << QString(33, u'S') << QString() << "El SSID no puede tener mas de 32 caracteres";
+        QTest::newRow("33-character SSID")
+            << 0 << QString(33, u'S') << QString() << "El SSID no puede tener mas de 32 caracteres";
         QTest::newRow("32 characters fit") << 0 << QString(32, u'S') << QString() << "";
-        QTest::newRow("lower-case WEP key") << 1 << "Red" << "0a1b" << "Campo Key no valido";
-        QTest::newRow("odd WEP key") << 1 << "Red" << "0A1" << "Campo Key no valido";
-        QTest::newRow("WEP key too long") << 1 << "Red" << QString(240, u'A') << "La clave no puede tener mas de 238 digitos";
-        QTest::newRow("key too long") << 3 << "Red" << QString(119, u'k') << "La clave no puede tener mas de 118 caracteres";
+        QTest::newRow("lower-case WEP key") << 1 << "Red"
+                                            << "0a1b"
+                                            << "Campo Key no valido";
+        QTest::newRow("odd WEP key") << 1 << "Red"
+                                     << "0A1"
+                                     << "Campo Key no valido";
+        QTest::newRow("WEP key too long")
+            << 1 << "Red" << QString(240, u'A') << "La clave no puede tener mas de 238 digitos";
+        QTest::newRow("key too long")
+            << 3 << "Red" << QString(119, u'k') << "La clave no puede tener mas de 118 caracteres";
         QTest::newRow("longest key fits") << 3 << "Red" << QString(118, u'k') << "";
     }
     void valuesThatDoNotFit() {

@@ -32,8 +32,12 @@ SendContext serialBoard() {
     return c;
 }
 
-QString w(const QByteArray& frame) { return u"write "_s + TranscriptLink::hex(frame); }
-QString ws(const QByteArray& frame) { return u"write serial "_s + TranscriptLink::hex(frame); }
+QString w(const QByteArray& frame) {
+    return u"write "_s + TranscriptLink::hex(frame);
+}
+QString ws(const QByteArray& frame) {
+    return u"write serial "_s + TranscriptLink::hex(frame);
+}
 } // namespace
 
 class TestSendOps : public QObject {
@@ -46,8 +50,9 @@ private slots:
         c.in.texts = {{u"HOLA"_s}, {u"Año"_s}};
         TranscriptLink f;
         EnviaTextos(c, f, f);
-        QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, w(LineFrame(c.board, 1, {u"HOLA"_s})), u"pause 2000"_s,
-                                   w(LineFrame(c.board, 2, {u"Año"_s})), u"pause 2000"_s, u"disconnect"_s}));
+        QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, w(LineFrame(c.board, 1, {u"HOLA"_s})),
+                                   u"pause 2000"_s, w(LineFrame(c.board, 2, {u"Año"_s})), u"pause 2000"_s,
+                                   u"disconnect"_s}));
     }
 
     void textsOverSerialSkipLinesWhosePortFails() {
@@ -57,10 +62,11 @@ private slots:
         TranscriptLink f;
         f.serialOpenScript = {true, false, true};
         EnviaTextos(c, f, f);
-        QCOMPARE(f.t, (QStringList{u"serial port 3"_s, u"serial baud 1"_s, u"open serial"_s,
-                                   ws(LineFrame(c.board, 1, {u"A"_s})), u"close serial"_s, u"pause 2000"_s,
-                                   u"open serial failed"_s, u"open serial"_s, ws(LineFrame(c.board, 3, {u"C"_s})),
-                                   u"close serial"_s, u"pause 2000"_s, u"close serial"_s}));
+        QCOMPARE(f.t,
+                 (QStringList{u"serial port 3"_s, u"serial baud 1"_s, u"open serial"_s,
+                              ws(LineFrame(c.board, 1, {u"A"_s})), u"close serial"_s, u"pause 2000"_s,
+                              u"open serial failed"_s, u"open serial"_s, ws(LineFrame(c.board, 3, {u"C"_s})),
+                              u"close serial"_s, u"pause 2000"_s, u"close serial"_s}));
     }
 
     void textsLinkFailureIsLogged() {
@@ -77,12 +83,14 @@ private slots:
         QTest::addColumn<QStringList>("tail"); // the transcript after connect and the first write
         const QString frame = w(TimeFrame(1, 1, {8, 2, 3, -15}, kNow));
         using A = QList<std::optional<QByteArray>>;
-        QTest::newRow("OK at once") << A{QByteArray("OKOKOKOK")} << QStringList{u"read 5000 -> OKOKOKOK"_s, u"disconnect"_s};
+        QTest::newRow("OK at once") << A{QByteArray("OKOKOKOK")}
+                                    << QStringList{u"read 5000 -> OKOKOKOK"_s, u"disconnect"_s};
         QTest::newRow("silent: no message") << A{} << QStringList{u"read 5000 -> none"_s, u"disconnect"_s};
         QTest::newRow("NO twice, then OK")
             << A{QByteArray("NONONONO"), QByteArray("NONONONO"), QByteArray("OKOKOKOK")}
-            << QStringList{u"read 5000 -> NONONONO"_s, u"pause 1300"_s, frame, u"read 5000 -> NONONONO"_s,
-                           u"pause 1300"_s, frame, u"read 5000 -> OKOKOKOK"_s, u"disconnect"_s};
+            << QStringList{u"read 5000 -> NONONONO"_s, u"pause 1300"_s, frame,
+                           u"read 5000 -> NONONONO"_s, u"pause 1300"_s, frame,
+                           u"read 5000 -> OKOKOKOK"_s, u"disconnect"_s};
         QStringList always{u"read 5000 -> NONONONO"_s};
         A nos{QByteArray("NONONONO")};
         for (int i = 0; i < 11; ++i) {
@@ -95,11 +103,17 @@ private slots:
         for (int i = 0; i < 11; ++i)
             silent << u"pause 1300"_s << frame << u"read 5000 -> none"_s;
         silent << u"error No pudo programar la hora, intenta de nuevo"_s << u"disconnect"_s;
-        QTest::newRow("NO, then silence: every silent read is a failed repeat") << A{QByteArray("NONONONO")} << silent;
-        QTest::newRow("closed during the repeats")
-            << A{QByteArray("NONONONO"), std::nullopt}
-            << QStringList{u"read 5000 -> NONONONO"_s, u"pause 1300"_s, frame, u"read 5000 -> closed"_s,
-                           u"error No se recibio respuesta"_s, u"pause 1300"_s, u"write failed"_s, u"log 0"_s};
+        QTest::newRow("NO, then silence: every silent read is a failed repeat")
+            << A{QByteArray("NONONONO")} << silent;
+        QTest::newRow("closed during the repeats") << A{QByteArray("NONONONO"), std::nullopt}
+                                                   << QStringList{u"read 5000 -> NONONONO"_s,
+                                                                  u"pause 1300"_s,
+                                                                  frame,
+                                                                  u"read 5000 -> closed"_s,
+                                                                  u"error No se recibio respuesta"_s,
+                                                                  u"pause 1300"_s,
+                                                                  u"write failed"_s,
+                                                                  u"log 0"_s};
     }
     void timeAnswers() {
         QFETCH(QList<std::optional<QByteArray>>, answers);
@@ -109,7 +123,8 @@ private slots:
         TranscriptLink f;
         f.answers = answers;
         EnviaHora(c, f, f);
-        QCOMPARE(f.t.mid(0, 2), (QStringList{u"connect 10.0.0.5:10001"_s, w(TimeFrame(1, 1, {8, 2, 3, -15}, kNow))}));
+        QCOMPARE(f.t.mid(0, 2),
+                 (QStringList{u"connect 10.0.0.5:10001"_s, w(TimeFrame(1, 1, {8, 2, 3, -15}, kNow))}));
         QCOMPARE(f.t.mid(2), tail);
     }
 
@@ -142,7 +157,9 @@ private slots:
         QCOMPARE(f.t, QStringList());
         c.board.MultiDSA = 2, c.board.Dig = 4, c.board.Nombre = u"Planta.qvb"_s;
         QStringList mailed;
-        c.mail = [&](const QString& subject, const QByteArray& frame) { mailed << subject + u' ' + TranscriptLink::hex(frame); };
+        c.mail = [&](const QString& subject, const QByteArray& frame) {
+            mailed << subject + u' ' + TranscriptLink::hex(frame);
+        };
         EnviaContadores(c, f, f);
         QCOMPARE(mailed, (QStringList{u"Planta.qvb "_s + TranscriptLink::hex(CounterFrameOf(c.board, 1)),
                                       u"Planta.qvb "_s + TranscriptLink::hex(CounterFrameOf(c.board, 2))}));
@@ -171,8 +188,8 @@ private slots:
         c.in.numCells = {u"5"_s, u"1x"_s};
         TranscriptLink f;
         QVERIFY_THROWS_EXCEPTION(QuorvelError, EnviaNumCampos(c, f, f));
-        QCOMPARE(f.t, (QStringList{u"progress max 2"_s, u"connect 10.0.0.5:10001"_s, w(FieldFrame(c.board, 1, u"5"_s)),
-                                   u"disconnect"_s, u"progress step"_s}));
+        QCOMPARE(f.t, (QStringList{u"progress max 2"_s, u"connect 10.0.0.5:10001"_s,
+                                   w(FieldFrame(c.board, 1, u"5"_s)), u"disconnect"_s, u"progress step"_s}));
     }
 
     void metActLogsTheErrorText() {
@@ -222,10 +239,12 @@ private slots:
         QTest::addColumn<bool>("withClock");
         QTest::addColumn<bool>("text");
         QTest::addColumn<QStringList>("pauses");
-        QTest::newRow("TCP, no text: clock too") << 1 << false << false << QStringList{u"8000"_s, u"3000"_s, u"3000"_s};
+        QTest::newRow("TCP, no text: clock too")
+            << 1 << false << false << QStringList{u"8000"_s, u"3000"_s, u"3000"_s};
         QTest::newRow("TCP, text") << 1 << false << true << QStringList{u"8000"_s};
         QTest::newRow("serial, no text: WL alone") << 0 << false << false << QStringList{u"8000"_s};
-        QTest::newRow("serial, clock held") << 0 << true << true << QStringList{u"8000"_s, u"3000"_s, u"3000"_s};
+        QTest::newRow("serial, clock held")
+            << 0 << true << true << QStringList{u"8000"_s, u"3000"_s, u"3000"_s};
     }
     void ledTextBoard() {
         QFETCH(int, interfase);
@@ -235,14 +254,12 @@ private slots:
         SendContext c = tcpBoard();
         c.board.Interfase = interfase;
         c.in.withClock = withClock;
-        if (text)
-            c.in.ledLines = {{u"Hola"_s, 8}};
+        if (text) c.in.ledLines = {{u"Hola"_s, 8}};
         TranscriptLink f;
         EnviaLedDsply(c, f, f);
         QStringList gotPauses;
         for (const QString& line : f.t)
-            if (line.startsWith(u"pause "_s))
-                gotPauses << line.mid(6);
+            if (line.startsWith(u"pause "_s)) gotPauses << line.mid(6);
         QCOMPARE(gotPauses, pauses);
         const QString writes = f.t.filter(u"write"_s).join(u'\n');
         QCOMPARE(writes.contains(TranscriptLink::hex(LedWAFrame(kNow))), pauses.size() == 3);
@@ -254,8 +271,8 @@ private slots:
         c.in.fontFile = QByteArray("\x10\x20", 2);
         TranscriptLink f;
         EnviaLedFont(c, f, f);
-        QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, u"write 01 01 01 FF 01 66 02 00"_s, u"byte 10"_s,
-                                   u"pause 5"_s, u"byte 20"_s, u"pause 5"_s, u"disconnect"_s}));
+        QCOMPARE(f.t, (QStringList{u"connect 10.0.0.5:10001"_s, u"write 01 01 01 FF 01 66 02 00"_s,
+                                   u"byte 10"_s, u"pause 5"_s, u"byte 20"_s, u"pause 5"_s, u"disconnect"_s}));
         SendContext s = serialBoard();
         TranscriptLink g;
         QVERIFY_THROWS_EXCEPTION(QuorvelError, EnviaLedFont(s, g, g)); // no font file: error even on serial
@@ -301,10 +318,12 @@ private slots:
         QCOMPARE(f.t[1], u"write 01 01 01 FF 04 4C 01 30 30 0D"_s);
         TranscriptLink g;
         g.refuse = true;
-        SincronizaEquipo(u"192.168.1.20"_s, 7, 0, {5, 2, 0, 0}, [] { return kNow; }, g, g);
+        SincronizaEquipo(
+            u"192.168.1.20"_s, 7, 0, {5, 2, 0, 0}, [] { return kNow; }, g, g);
         QCOMPARE(g.t, (QStringList{u"connect 192.168.1.20:10001"_s, u"log 0"_s, u"log 2"_s}));
         TranscriptLink h;
-        SincronizaEquipo(u"192.168.1.20"_s, 7, 0, {5, 2, 0, 0}, [] { return kNow; }, h, h);
+        SincronizaEquipo(
+            u"192.168.1.20"_s, 7, 0, {5, 2, 0, 0}, [] { return kNow; }, h, h);
         QCOMPARE(h.t, (QStringList{u"connect 192.168.1.20:10001"_s, w(TimeFrame(7, 0, {5, 2, 0, 0}, kNow)),
                                    u"disconnect"_s, u"log 2"_s}));
     }

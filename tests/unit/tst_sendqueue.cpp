@@ -17,22 +17,26 @@ private slots:
         auto job = [&ran](const QString& name, int pauseMs) {
             return [&ran, name, pauseMs](ILinkOps& l, ISendReport&) {
                 l.Pause(pauseMs);
-                QMetaObject::invokeMethod(qApp, [&ran, name] { ran << name; }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [&ran, name] { ran << name; }, Qt::QueuedConnection);
                 return name.toLatin1();
             };
         };
-        connect(&queue, &SendQueue::ended, this, [&](const QString& kind, const QByteArray& reply, const QString& result) {
-            ended << kind + u':' + QString::fromLatin1(reply) + u':' + result;
-        });
+        connect(&queue, &SendQueue::ended, this,
+                [&](const QString& kind, const QByteArray& reply, const QString& result) {
+                    ended << kind + u':' + QString::fromLatin1(reply) + u':' + result;
+                });
         BoardConfig board;
         board.Nombre = u"Linea"_s;
         QVERIFY(queue.Run(board, u"texts"_s, job(u"texts 1"_s, 300), {}));
         QVERIFY(queue.Run(board, u"numbers"_s, job(u"numbers 1"_s, 0), {}));
         QVERIFY(queue.Run(board, u"semaphore"_s, job(u"semaphore 1"_s, 0), {}));
         QVERIFY(queue.Run(board, u"numbers"_s, job(u"numbers 2"_s, 0), {}));
-        QCOMPARE(queue.Length(), 3); // one running, two waiting: the second numbers took the first one's place
+        QCOMPARE(queue.Length(),
+                 3); // one running, two waiting: the second numbers took the first one's place
         QTRY_COMPARE(ended.size(), 3);
-        QCOMPARE(ended, (QStringList{u"texts:texts 1:ok"_s, u"numbers:numbers 2:ok"_s, u"semaphore:semaphore 1:ok"_s}));
+        QCOMPARE(ended, (QStringList{u"texts:texts 1:ok"_s, u"numbers:numbers 2:ok"_s,
+                                     u"semaphore:semaphore 1:ok"_s}));
         QCOMPARE(queue.Length(), 0);
     }
 
@@ -41,16 +45,25 @@ private slots:
         LinkThread link;
         SendQueue queue(&link);
         QStringList results;
-        connect(&queue, &SendQueue::ended, this, [&](const QString&, const QByteArray&, const QString& r) { results << r; });
+        connect(&queue, &SendQueue::ended, this,
+                [&](const QString&, const QByteArray&, const QString& r) { results << r; });
         QTemporaryDir dir;
         BoardConfig board;
         board.Nombre = u"Linea.qvb"_s;
         board.BoardDir = dir.path() + u'/';
-        queue.Run(board, u"time"_s, [](ILinkOps&, ISendReport& r) { r.Log(0); return QByteArray(); }, {});
-        queue.Run(board, u"texts"_s, [](ILinkOps&, ISendReport&) -> QByteArray { throw QuorvelError(u"Unable to write"_s); }, {});
+        queue.Run(board, u"time"_s,
+                  [](ILinkOps&, ISendReport& r) {
+                      r.Log(0);
+                      return QByteArray();
+                  },
+                  {});
+        queue.Run(board, u"texts"_s,
+                  [](ILinkOps&, ISendReport&) -> QByteArray { throw QuorvelError(u"Unable to write"_s); },
+                  {});
         QTRY_COMPARE(results.size(), 2);
         QCOMPARE(results, (QStringList{u"error de conexion"_s, u"Unable to write"_s}));
-        QVERIFY(!QDir(dir.path()).entryList(QDir::Files).isEmpty()); // the connection error is in the board's log
+        QVERIFY(
+            !QDir(dir.path()).entryList(QDir::Files).isEmpty()); // the connection error is in the board's log
     }
 };
 

@@ -1,9 +1,9 @@
-#include "core/config/BoardFile.h"
 #include "TestFiles.h"
+#include "core/QuorvelError.h"
+#include "core/config/BoardFile.h"
 #include "core/config/EventLog.h"
 #include "core/config/GeneralSettings.h"
 #include "core/config/IniFile.h"
-#include "core/QuorvelError.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,9 +85,12 @@ private slots:
     void logFileNames_data() {
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QString>("log");
-        QTest::newRow("board") << "Planta2.qvb" << "Planta2.log";
-        QTest::newRow("dot before the extension") << "Linea.2.qvb" << "Linea.2";
-        QTest::newRow("directory parts dropped") << "..\\..\\x.qvb" << "x.log";
+        QTest::newRow("board") << "Planta2.qvb"
+                               << "Planta2.log";
+        QTest::newRow("dot before the extension") << "Linea.2.qvb"
+                                                  << "Linea.2";
+        QTest::newRow("directory parts dropped") << "..\\..\\x.qvb"
+                                                 << "x.log";
     }
     void logFileNames() {
         QFETCH(QString, nombre);
@@ -111,13 +114,17 @@ private slots:
                                            "Conexi\xF3n rechazada 05/03/2025 14:30:07\r\n"));
         // A device log is named by the IP address and gets no extension.
         EventLog::LogEvent(board.BoardDir, u"192.168.1.20"_s, 3, kNow);
-        QCOMPARE(readAll(m_dir.filePath(u"192.168.1.20"_s)), QByteArray("el archivo no existe 05/03/2025 14:30:07\r\n"));
+        QCOMPARE(readAll(m_dir.filePath(u"192.168.1.20"_s)),
+                 QByteArray("el archivo no existe 05/03/2025 14:30:07\r\n"));
     }
 
     void eventTexts() {
-        const QStringList texts = {u"error de conexion "_s,         u"error puerto ocupado "_s,
-                                   u"hora-fecha sincronizados "_s,   u"el archivo no existe "_s,
-                                   u"el archivo tiene dato incorrectos "_s, u"el archivo no tiene datos "_s};
+        const QStringList texts = {u"error de conexion "_s,
+                                   u"error puerto ocupado "_s,
+                                   u"hora-fecha sincronizados "_s,
+                                   u"el archivo no existe "_s,
+                                   u"el archivo tiene dato incorrectos "_s,
+                                   u"el archivo no tiene datos "_s};
         for (int i = 0; i < texts.size(); ++i)
             QCOMPARE(EventLog::EventText(i), texts[i]);
         QCOMPARE(EventLog::EventText(-1), QString());

@@ -1,21 +1,21 @@
 // quorvel: the command-line companion of Quorvel-Pro, for scripts, diagnostics and tests.
-#include "core/config/BoardJson.h"
-#include "service/BoardService.h"
-#include "core/net/NetExchanges.h"
-#include "core/protocol/SendOps.h"
-#include "core/link/TranscriptLink.h"
-#include "core/link/DeviceLink.h"
-#include "core/config/Cp1252.h"
+#include "core/QuorvelError.h"
+#include "core/board/ValuesFiles.h"
 #include "core/config/BoardFile.h"
+#include "core/config/BoardJson.h"
+#include "core/config/Cp1252.h"
 #include "core/config/EventLog.h"
 #include "core/config/GeneralSettings.h"
-#include "core/QuorvelError.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/TranscriptLink.h"
+#include "core/net/NetExchanges.h"
+#include "core/protocol/SendOps.h"
 #include "core/protocol/SendPlans.h"
-#include "core/board/ValuesFiles.h"
+#include "service/BoardService.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,9 +24,9 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -35,8 +35,12 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 
-void out(const QString& s) { std::fputs(s.toLocal8Bit().constData(), stdout); }
-void err(const QString& s) { std::fputs(s.toLocal8Bit().constData(), stderr); }
+void out(const QString& s) {
+    std::fputs(s.toLocal8Bit().constData(), stdout);
+}
+void err(const QString& s) {
+    std::fputs(s.toLocal8Bit().constData(), stderr);
+}
 
 struct UsageError {
     QString message;
@@ -122,7 +126,8 @@ also every interface's broadcast address) unless --broadcast names one. The WLAN
 printed.
 )";
 
-const char* kServeHelp = R"(Usage: quorvel serve [--folder DIR] [--general FILE] [--startup-list] [--first-sync-check MS]
+const char* kServeHelp =
+    R"(Usage: quorvel serve [--folder DIR] [--general FILE] [--startup-list] [--first-sync-check MS]
 
 Runs the boards of DIR (default: the current directory) without a desktop: every board file
 there, or with --startup-list the boards of the general settings' start-up list. Each board
@@ -160,21 +165,17 @@ QString hexLine(const QByteArray& frame) {
 // Reads a board file as the program does; the serial mapping of the general settings goes to
 // *serialDevices when asked for.
 BoardConfig readBoard(const QString& file, const QString& generalFile, const QDateTime& now,
-                       QStringList* serialDevices = nullptr) {
+                      QStringList* serialDevices = nullptr) {
     GeneralSettings gs;
     BoardConfig cfg = OpenBoardFile(file, generalFile, now, &gs);
-    if (serialDevices)
-        *serialDevices = gs.SerialDevices;
+    if (serialDevices) *serialDevices = gs.SerialDevices;
     return cfg;
 }
 
 QString scalarText(const QJsonValue& v) {
-    if (v.isString())
-        return v.toString();
-    if (v.isBool())
-        return v.toBool() ? u"true"_s : u"false"_s;
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
+    if (v.isString()) return v.toString();
+    if (v.isBool()) return v.toBool() ? u"true"_s : u"false"_s;
+    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
     return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
                                          : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
 }
@@ -188,8 +189,7 @@ int boardShow(QStringList args) {
         throw UsageError{u"unknown board command; try \"quorvel board --help\""_s};
     args.removeFirst();
     const bool json = args.removeAll(u"--json"_s) > 0;
-    if (args.size() != 1 || args[0].startsWith(u'-'))
-        throw UsageError{u"board show needs one board file"_s};
+    if (args.size() != 1 || args[0].startsWith(u'-')) throw UsageError{u"board show needs one board file"_s};
     const BoardConfig cfg = readBoard(args[0], QString(), QDateTime::currentDateTime());
     const QJsonObject o = BoardConfigToJson(cfg);
     if (json) {
@@ -203,16 +203,14 @@ int boardShow(QStringList args) {
 
 QStringList readLines(const QString& path) {
     auto lines = ValuesFiles::ReadTextLines(path);
-    if (!lines)
-        throw QuorvelError(u"No existe el archivo %1"_s.arg(path));
+    if (!lines) throw QuorvelError(u"No existe el archivo %1"_s.arg(path));
     return *lines;
 }
 
 int toNumber(const QString& option, const QString& text) {
     bool ok = false;
     const int v = text.toInt(&ok);
-    if (!ok)
-        throw UsageError{u"%1 needs a whole number, not \"%2\""_s.arg(option, text)};
+    if (!ok) throw UsageError{u"%1 needs a whole number, not \"%2\""_s.arg(option, text)};
     return v;
 }
 
@@ -226,15 +224,13 @@ struct SendArgs {
 
 // The KIND, --board and the inputs shared by "frame" and "send".
 SendArgs parseSendArgs(QStringList args, const QString& command) {
-    if (args.isEmpty())
-        throw UsageError{command + u" needs a KIND"_s};
+    if (args.isEmpty()) throw UsageError{command + u" needs a KIND"_s};
     const auto kind = SendPlans::KindFromName(args.takeFirst());
-    if (!kind)
-        throw UsageError{u"unknown frame kind; one of: %1"_s.arg(SendPlans::KindNames().join(u' '))};
+    if (!kind) throw UsageError{u"unknown frame kind; one of: %1"_s.arg(SendPlans::KindNames().join(u' '))};
 
-    static const QStringList valued = {u"--board"_s,  u"--at"_s,    u"--general"_s,  u"--texts"_s,
+    static const QStringList valued = {u"--board"_s,  u"--at"_s,        u"--general"_s,  u"--texts"_s,
                                        u"--values"_s, u"--ma-values"_s, u"--counters"_s, u"--light"_s,
-                                       u"--row"_s,    u"--level"_s, u"--speed"_s,    u"--led-text"_s,
+                                       u"--row"_s,    u"--level"_s,     u"--speed"_s,    u"--led-text"_s,
                                        u"--size"_s,   u"--font"_s};
     QMap<QString, QString> opt;
     SendArgs a{*kind, {}, {}, false, {}};
@@ -245,22 +241,19 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
         } else if (args[i] == "--dry-run"_L1 && command == "send"_L1) {
             a.dryRun = true;
         } else if (valued.contains(args[i])) {
-            if (i + 1 >= args.size())
-                throw UsageError{args[i] + u" needs a value"_s};
+            if (i + 1 >= args.size()) throw UsageError{args[i] + u" needs a value"_s};
             opt[args[i]] = args[i + 1];
             ++i;
         } else {
             throw UsageError{u"unknown option %1"_s.arg(args[i])};
         }
     }
-    if (!opt.contains(u"--board"_s))
-        throw UsageError{command + u" needs --board FILE.qvb"_s};
+    if (!opt.contains(u"--board"_s)) throw UsageError{command + u" needs --board FILE.qvb"_s};
 
     QDateTime now = QDateTime::currentDateTime();
     if (opt.contains(u"--at"_s)) {
         now = QDateTime::fromString(opt[u"--at"_s], u"yyyy-MM-ddTHH:mm:ss"_s);
-        if (!now.isValid())
-            throw UsageError{u"--at needs yyyy-MM-ddTHH:mm:ss"_s};
+        if (!now.isValid()) throw UsageError{u"--at needs yyyy-MM-ddTHH:mm:ss"_s};
     }
     a.cfg = readBoard(opt[u"--board"_s], opt.value(u"--general"_s), now, &a.serialDevices);
     const BoardConfig& cfg = a.cfg;
@@ -279,16 +272,15 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
     }
     if (opt.contains(u"--values"_s)) {
         const auto values = ValuesFiles::ReadValuesFile(opt[u"--values"_s], cfg.NumCampos);
-        if (!values)
-            throw QuorvelError(u"El archivo de datos \"%1\" no existe"_s.arg(opt[u"--values"_s]));
+        if (!values) throw QuorvelError(u"El archivo de datos \"%1\" no existe"_s.arg(opt[u"--values"_s]));
         for (int k = 0; k < values->size(); ++k)
-            in.numCells << (values->at(k).isEmpty() ? QString()
-                                                    : ValuesFiles::NumCellText(values->at(k), Frames::ToInt(cfg.CDig[k + 1])));
+            in.numCells << (values->at(k).isEmpty()
+                                ? QString()
+                                : ValuesFiles::NumCellText(values->at(k), Frames::ToInt(cfg.CDig[k + 1])));
     }
     if (opt.contains(u"--ma-values"_s)) {
         const auto values = ValuesFiles::ReadValuesFile(opt[u"--ma-values"_s], kMaxCampos);
-        if (!values)
-            throw QuorvelError(u"No existe el archivo %1"_s.arg(opt[u"--ma-values"_s]));
+        if (!values) throw QuorvelError(u"No existe el archivo %1"_s.arg(opt[u"--ma-values"_s]));
         for (int k = 0; k < values->size(); ++k)
             in.maValues << ValuesFiles::MACellText(values->at(k), Frames::ToInt(cfg.MADig[k + 1]));
     }
@@ -310,10 +302,10 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
         const QString path = opt.value(u"--font"_s, u"F16.fnt"_s);
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            throw QuorvelError(u"Cannot open file \"%1\". %2"_s.arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
+            throw QuorvelError(
+                u"Cannot open file \"%1\". %2"_s.arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
         in.fontFile = f.readAll();
-        if (in.fontFile.isNull())
-            in.fontFile = QByteArray("");
+        if (in.fontFile.isNull()) in.fontFile = QByteArray("");
     }
     return a;
 }
@@ -324,8 +316,7 @@ int frame(QStringList args) {
         return 0;
     }
     SendArgs a = parseSendArgs(args, u"frame"_s);
-    if (!a.in.now.isValid())
-        a.in.now = QDateTime::currentDateTime();
+    if (!a.in.now.isValid()) a.in.now = QDateTime::currentDateTime();
     QList<QByteArray> frames;
     try {
         SendPlans::Plan(a.kind, a.cfg, a.in, frames);
@@ -346,9 +337,9 @@ public:
     CliReport(const QString& dir, const QString& logName) : m_dir(dir), m_logName(logName) {}
     bool failed = false;
     void Log(int code) override {
-        write([&] { EventLog::LogEvent(m_dir, m_logName, code, nowValue()); }, EventLog::EventText(code).trimmed());
-        if (code == EventLog::ErrorConexion)
-            failed = true;
+        write([&] { EventLog::LogEvent(m_dir, m_logName, code, nowValue()); },
+              EventLog::EventText(code).trimmed());
+        if (code == EventLog::ErrorConexion) failed = true;
     }
     void LogText(const QString& text) override {
         write([&] { EventLog::LogText(m_dir, m_logName, text, nowValue()); }, text);
@@ -382,8 +373,7 @@ int send(QStringList args) {
     c.in = a.in;
     c.currentActPorSenal = a.cfg.ActPorSenal;
     c.currentAltFormat = (a.cfg.ElemEL & elLedAltFormat) != 0;
-    if (a.in.now.isValid())
-        c.clock = [t = a.in.now] { return t; };
+    if (a.in.now.isValid()) c.clock = [t = a.in.now] { return t; };
     if (a.dryRun) {
         TranscriptLink t;
         SendOps::RunCommand(a.kind, c, t, t);
@@ -397,8 +387,7 @@ int send(QStringList args) {
     CliReport report(a.cfg.BoardDir, EventLog::LogFileName(a.cfg.Nombre));
     QByteArray reply = SendOps::RunCommand(a.kind, c, link, report);
     if (!reply.isEmpty()) {
-        if (reply.endsWith('\0'))
-            reply.chop(1);
+        if (reply.endsWith('\0')) reply.chop(1);
         out(Cp1252::decode(reply) + u'\n');
     }
     return report.failed ? kFailed : 0;
@@ -417,8 +406,9 @@ int syncClock(QStringList args) {
     DeviceLink comm;
     DeviceLinkOps link(comm, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
     CliReport report(QString(), args[0]); // the device log is named by the address itself
-    SendOps::SincronizaEquipo(args[0], current.ContAddr, current.ModoReloj, Frames::ClockTimes::of(current),
-                              [] { return QDateTime::currentDateTime(); }, link, report);
+    SendOps::SincronizaEquipo(
+        args[0], current.ContAddr, current.ModoReloj, Frames::ClockTimes::of(current),
+        [] { return QDateTime::currentDateTime(); }, link, report);
     return report.failed ? kFailed : 0;
 }
 
@@ -434,8 +424,7 @@ NetArgs parseNet(const QStringList& args, const QStringList& valued, const QStri
         if (flags.contains(args[i])) {
             a.flags << args[i];
         } else if (valued.contains(args[i])) {
-            if (i + 1 >= args.size())
-                throw UsageError{args[i] + u" needs a value"_s};
+            if (i + 1 >= args.size()) throw UsageError{args[i] + u" needs a value"_s};
             a.opt[args[i]] = args[i + 1];
             ++i;
         } else if (args[i].startsWith(u"--"_s)) {
@@ -453,9 +442,9 @@ NetworkSettings netSettings(const NetArgs& a) {
     LoadGeneralSettings(a.opt.value(u"--general"_s), gs, ignored, 0);
     NetworkSettings s;
     s.broadcast = QHostAddress(a.opt.value(u"--broadcast"_s, gs.BroadcastAddress));
-    s.port = static_cast<quint16>(toNumber(u"--port"_s, a.opt.value(u"--port"_s, QString::number(gs.BroadcastPort))));
-    if (s.broadcast.isNull())
-        throw UsageError{u"--broadcast needs an IPv4 address"_s};
+    s.port = static_cast<quint16>(
+        toNumber(u"--port"_s, a.opt.value(u"--port"_s, QString::number(gs.BroadcastPort))));
+    if (s.broadcast.isNull()) throw UsageError{u"--broadcast needs an IPv4 address"_s};
     return s;
 }
 
@@ -472,19 +461,19 @@ int discover(const QStringList& args) {
         return 0;
     }
     const NetArgs a = parseNet(args, {u"--broadcast"_s, u"--port"_s, u"--general"_s}, {u"--json"_s});
-    if (!a.positional.isEmpty())
-        throw UsageError{u"discover takes no arguments"_s};
+    if (!a.positional.isEmpty()) throw UsageError{u"discover takes no arguments"_s};
     const NetworkSettings s = netSettings(a);
     UdpPort udp;
     DeviceRegistry equipos;
     NetExchanges::FindLeds(udp, equipos, s, NetExchanges::SearchTargets(s));
     QJsonArray list;
     for (const NetworkDevice& e : equipos) {
-        if (!e.Presente)
-            continue;
-        list.append(QJsonObject{{u"mac"_s, e.Mac}, {u"ip"_s, e.Ip}, {u"type"_s, e.Tipo}, {u"name"_s, u"VX"_s + e.Tipo}});
+        if (!e.Presente) continue;
+        list.append(QJsonObject{
+            {u"mac"_s, e.Mac}, {u"ip"_s, e.Ip}, {u"type"_s, e.Tipo}, {u"name"_s, u"VX"_s + e.Tipo}});
         if (!a.flags.contains(u"--json"_s))
-            out(u"%1  %2  %3  %4\n"_s.arg(e.Mac, e.Ip.leftJustified(15), e.Tipo.leftJustified(6), u"VX"_s + e.Tipo));
+            out(u"%1  %2  %3  %4\n"_s.arg(e.Mac, e.Ip.leftJustified(15), e.Tipo.leftJustified(6),
+                                          u"VX"_s + e.Tipo));
     }
     if (a.flags.contains(u"--json"_s))
         out(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
@@ -497,13 +486,13 @@ int setIp(const QStringList& args) {
         return 0;
     }
     const NetArgs a = parseNet(args, {u"--port"_s, u"--general"_s}, {});
-    if (a.positional.size() != 2)
-        throw UsageError{u"set-ip needs the device's IP and the new IP"_s};
+    if (a.positional.size() != 2) throw UsageError{u"set-ip needs the device's IP and the new IP"_s};
     const QHostAddress device = deviceAddress(a.positional[0]);
     const auto parsed = NetExchanges::ParseNewAddress(a.positional[1]);
     if (!parsed)
-        throw UsageError{u"\"%1\" is not a valid new address (four numbers 0 to 255, not 0.0.0.0 or 255.255.255.255)"_s.arg(
-            a.positional[1])};
+        throw UsageError{
+            u"\"%1\" is not a valid new address (four numbers 0 to 255, not 0.0.0.0 or 255.255.255.255)"_s
+                .arg(a.positional[1])};
     const QByteArray four = *parsed;
     UdpPort udp;
     if (!NetExchanges::SetDeviceIp(udp, device, netSettings(a).port, four))
@@ -517,10 +506,10 @@ int wlan(const QStringList& args) {
         return args.isEmpty() ? kUsage : 0;
     }
     const NetArgs a = parseNet(args.mid(1),
-                               {u"--port"_s, u"--general"_s, u"--ssid"_s, u"--security"_s, u"--encryption"_s, u"--auth"_s, u"--key"_s},
+                               {u"--port"_s, u"--general"_s, u"--ssid"_s, u"--security"_s, u"--encryption"_s,
+                                u"--auth"_s, u"--key"_s},
                                {u"--adhoc"_s});
-    if (a.positional.size() != 1)
-        throw UsageError{u"wlan %1 needs the device's IP"_s.arg(args[0])};
+    if (a.positional.size() != 1) throw UsageError{u"wlan %1 needs the device's IP"_s.arg(args[0])};
     const QHostAddress device = deviceAddress(a.positional[0]);
     const quint16 port = netSettings(a).port;
     UdpPort udp;
@@ -536,8 +525,7 @@ int wlan(const QStringList& args) {
                 .arg(f.WlanCifrado));
         return 0;
     }
-    if (args[0] != "write"_L1)
-        throw UsageError{u"wlan read or wlan write"_s};
+    if (args[0] != "write"_L1) throw UsageError{u"wlan read or wlan write"_s};
     static const QStringList securities = {u"none"_s, u"wep"_s, u"wpa"_s, u"wpa2"_s};
     f.WlanSsid = a.opt.value(u"--ssid"_s);
     f.WlanSeguridad = static_cast<int>(securities.indexOf(a.opt.value(u"--security"_s, u"none"_s)));
@@ -548,8 +536,7 @@ int wlan(const QStringList& args) {
     f.WlanKey = a.opt.value(u"--key"_s);
     f.WlanTipoRed = a.flags.contains(u"--adhoc"_s) ? 1 : 0;
     const QString error = NetExchanges::WriteWlan(udp, device, port, f);
-    if (!error.isEmpty())
-        throw QuorvelError(error);
+    if (!error.isEmpty()) throw QuorvelError(error);
     return 0;
 }
 
@@ -565,7 +552,8 @@ int serve(const QStringList& args) {
         out(QString::fromUtf8(kServeHelp));
         return 0;
     }
-    const NetArgs a = parseNet(args, {u"--folder"_s, u"--general"_s, u"--first-sync-check"_s}, {u"--startup-list"_s});
+    const NetArgs a =
+        parseNet(args, {u"--folder"_s, u"--general"_s, u"--first-sync-check"_s}, {u"--startup-list"_s});
     if (!a.positional.isEmpty())
         throw UsageError{u"serve takes no arguments; try \"quorvel serve --help\""_s};
     ServiceOptions options;
@@ -573,15 +561,16 @@ int serve(const QStringList& args) {
     if (!QFileInfo(options.folder).isDir())
         throw UsageError{u"no existe la carpeta %1"_s.arg(options.folder)};
     const QString defaultGeneral = QDir(options.folder).filePath(u"ConfigGeneral.qvb"_s);
-    options.generalPath = a.opt.value(u"--general"_s, QFileInfo::exists(defaultGeneral) ? defaultGeneral : QString());
+    options.generalPath =
+        a.opt.value(u"--general"_s, QFileInfo::exists(defaultGeneral) ? defaultGeneral : QString());
     options.startupList = a.flags.contains(u"--startup-list"_s);
-    options.firstSyncCheckMs = toNumber(u"--first-sync-check"_s, a.opt.value(u"--first-sync-check"_s, u"30000"_s));
+    options.firstSyncCheckMs =
+        toNumber(u"--first-sync-check"_s, a.opt.value(u"--first-sync-check"_s, u"30000"_s));
 
     const ServiceSettings settings = LoadServiceSettings(options.generalPath);
     BoardService service(options, settings);
     // Signals become a byte on a socket, read by the event loop: the service stops between frames.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        throw QuorvelError(u"socketpair failed"_s);
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) throw QuorvelError(u"socketpair failed"_s);
     QSocketNotifier notifier(g_signalPipe[1], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &service, [&] {
         char c;
@@ -597,8 +586,7 @@ int serve(const QStringList& args) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     QString error;
-    if (!service.Start(&error))
-        throw QuorvelError(error);
+    if (!service.Start(&error)) throw QuorvelError(error);
     return QCoreApplication::exec();
 }
 
@@ -613,22 +601,14 @@ int main(int argc, char* argv[]) {
             return args.isEmpty() ? kUsage : 0;
         }
         const QString command = args.takeFirst();
-        if (command == "board"_L1)
-            return boardShow(args);
-        if (command == "frame"_L1)
-            return frame(args);
-        if (command == "send"_L1)
-            return send(args);
-        if (command == "sync-clock"_L1)
-            return syncClock(args);
-        if (command == "discover"_L1)
-            return discover(args);
-        if (command == "set-ip"_L1)
-            return setIp(args);
-        if (command == "wlan"_L1)
-            return wlan(args);
-        if (command == "serve"_L1)
-            return serve(args);
+        if (command == "board"_L1) return boardShow(args);
+        if (command == "frame"_L1) return frame(args);
+        if (command == "send"_L1) return send(args);
+        if (command == "sync-clock"_L1) return syncClock(args);
+        if (command == "discover"_L1) return discover(args);
+        if (command == "set-ip"_L1) return setIp(args);
+        if (command == "wlan"_L1) return wlan(args);
+        if (command == "serve"_L1) return serve(args);
         throw UsageError{u"unknown command %1"_s.arg(command)};
     } catch (const UsageError& e) {
         err(u"quorvel: %1\n"_s.arg(e.message));

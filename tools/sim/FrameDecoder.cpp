@@ -11,7 +11,9 @@ namespace SimDecoder {
 namespace {
 
 using u8 = unsigned char;
-u8 at(const QByteArray& b, qsizetype i) { return static_cast<u8>(b[i]); }
+u8 at(const QByteArray& b, qsizetype i) {
+    return static_cast<u8>(b[i]);
+}
 
 int sum8(const QByteArray& b, qsizetype from, qsizetype to) { // [from, to)
     int s = 0;
@@ -20,9 +22,13 @@ int sum8(const QByteArray& b, qsizetype from, qsizetype to) { // [from, to)
     return s & 0xFF;
 }
 
-bool isDigit(u8 c) { return c >= '0' && c <= '9'; }
+bool isDigit(u8 c) {
+    return c >= '0' && c <= '9';
+}
 
-Result needMore() { return {}; }
+Result needMore() {
+    return {};
+}
 Result invalid(qsizetype drop, const QString& why) {
     Result r;
     r.status = Status::Invalid;
@@ -49,14 +55,11 @@ QString latin(const QByteArray& b) {
 
 // Reads "hhnnss" + ('A'|'P'|'M') + "ddmmyy" into fields.
 bool timeText(const QByteArray& t, QJsonObject& f) {
-    if (t.size() != 13)
-        return false;
+    if (t.size() != 13) return false;
     for (int i : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12})
-        if (!isDigit(at(t, i)))
-            return false;
+        if (!isDigit(at(t, i))) return false;
     const char mode = t[6];
-    if (mode != 'A' && mode != 'P' && mode != 'M')
-        return false;
+    if (mode != 'A' && mode != 'P' && mode != 'M') return false;
     int h = t.mid(0, 2).toInt();
     if (mode == 'A' && h == 12)
         h = 0;
@@ -70,16 +73,13 @@ bool timeText(const QByteArray& t, QJsonObject& f) {
 
 // Digit cells: pairs (character, attribute 80 or 01) back to the text shown.
 bool cellsText(const QByteArray& cells, QString& text) {
-    if (cells.size() % 2)
-        return false;
+    if (cells.size() % 2) return false;
     text.clear();
     for (qsizetype i = 0; i < cells.size(); i += 2) {
         const u8 ch = at(cells, i), attr = at(cells, i + 1);
-        if (attr != 0x80 && attr != 0x01)
-            return false;
+        if (attr != 0x80 && attr != 0x01) return false;
         text += QChar(char16_t(ch));
-        if (attr == 0x01)
-            text += u'.';
+        if (attr == 0x01) text += u'.';
     }
     return true;
 }
@@ -89,8 +89,7 @@ QString cellsLoose(const QByteArray& cells) {
     QString text;
     for (char c : cells) {
         const u8 b = static_cast<u8>(c);
-        if (b == 0x80)
-            continue;
+        if (b == 0x80) continue;
         if (b == 0x01)
             text += u'.';
         else
@@ -121,21 +120,31 @@ template <size_t N> QString untable(const QByteArray& b, const u8 (&table)[N][2]
 
 QString colorName(u8 letter) {
     switch (letter) {
-    case 'B': return u"red"_s;
-    case 'F': return u"orange"_s;
-    case 'C': return u"green"_s;
-    default: return u"none"_s;
+    case 'B':
+        return u"red"_s;
+    case 'F':
+        return u"orange"_s;
+    case 'C':
+        return u"green"_s;
+    default:
+        return u"none"_s;
     }
 }
 
 int fontHeight(u8 letter) {
     switch (letter) {
-    case 'A': return 5;
-    case 'E': return 7;
-    case 'O': return 10;
-    case 'S': return 15;
-    case 'W': return 24;
-    default: return 0;
+    case 'A':
+        return 5;
+    case 'E':
+        return 7;
+    case 'O':
+        return 10;
+    case 'S':
+        return 15;
+    case 'W':
+        return 24;
+    default:
+        return 0;
     }
 }
 
@@ -146,24 +155,19 @@ const QByteArray kPrefix1 = QByteArray("A1C397F00002359") + QByteArray("\xFF\xFF
 
 Result blockFrame(const QByteArray& b) {
     // 00 x5, 01, "FF", two address digits, 02, body, 03, four hex digits, 04
-    if (b.size() < 11)
-        return needMore();
+    if (b.size() < 11) return needMore();
     if (at(b, 5) != 0x01 || b[6] != 'F' || b[7] != 'F' || at(b, 10) != 0x02)
         return invalid(1, u"block frame header"_s);
     bool ok = false;
     const int address = b.mid(8, 2).toInt(&ok, 16);
-    if (!ok)
-        return invalid(1, u"block frame address"_s);
+    if (!ok) return invalid(1, u"block frame address"_s);
     for (qsizetype end = 11; end < b.size(); ++end) {
-        if (at(b, end) != 0x03)
-            continue;
-        if (b.size() < end + 6)
-            return needMore();
+        if (at(b, end) != 0x03) continue;
+        if (b.size() < end + 6) return needMore();
         const QByteArray hex = b.mid(end + 1, 4);
         bool hexOk = false;
         const int sum = hex.toInt(&hexOk, 16);
-        if (!hexOk || at(b, end + 5) != 0x04)
-            continue; // a 03 inside the body
+        if (!hexOk || at(b, end + 5) != 0x04) continue; // a 03 inside the body
         int real = 0;
         for (qsizetype i = 10; i <= end; ++i)
             real += at(b, i);
@@ -197,8 +201,7 @@ Result blockFrame(const QByteArray& b) {
                 // lines: FE x, text, separated by 7F
                 rest.prepend(QByteArray(1, '\x7F')); // the first line's font code follows the colour
                 for (const QByteArray& part : rest.split('\x7F')) {
-                    if (part.isEmpty() && lines.isEmpty())
-                        continue;
+                    if (part.isEmpty() && lines.isEmpty()) continue;
                     QByteArray p = part;
                     int h = 0;
                     if (p.size() >= 2 && at(p, 0) == 0xFE) {
@@ -208,7 +211,10 @@ Result blockFrame(const QByteArray& b) {
                     lines.append(QJsonObject{{u"font"_s, h}, {u"text"_s, untable(p, kTable1)}});
                 }
                 f[u"lines"_s] = lines;
-            } else if (address == 1 && rest == "\xFA" "C" && font == 15) {
+            } else if (address == 1 &&
+                       rest == "\xFA"
+                               "C" &&
+                       font == 15) {
                 kind = u"led-board-clock"_s;
             } else {
                 kind = u"text-line"_s;
@@ -229,26 +235,20 @@ Result blockFrame(const QByteArray& b) {
 // 01 01 01 FF a c n data sum 0D, the usual shape. dataAt: index of the length byte.
 Result withLength(const QByteArray& b, qsizetype lengthAt, const QString& kind, int address,
                   const std::function<bool(const QByteArray&, QJsonObject&)>& decode) {
-    if (b.size() <= lengthAt)
-        return needMore();
+    if (b.size() <= lengthAt) return needMore();
     const int n = at(b, lengthAt);
     const qsizetype end = lengthAt + 1 + n + 2;
-    if (b.size() < end)
-        return needMore();
+    if (b.size() < end) return needMore();
     const QByteArray data = b.mid(lengthAt + 1, n);
-    if (at(b, end - 1) != 0x0D)
-        return invalid(end, kind + u": no 0D at the end"_s);
-    if (sum8(data, 0, data.size()) != at(b, end - 2))
-        return invalid(end, kind + u": checksum"_s);
+    if (at(b, end - 1) != 0x0D) return invalid(end, kind + u": no 0D at the end"_s);
+    if (sum8(data, 0, data.size()) != at(b, end - 2)) return invalid(end, kind + u": checksum"_s);
     QJsonObject f;
-    if (!decode(data, f))
-        return invalid(end, kind + u": layout"_s);
+    if (!decode(data, f)) return invalid(end, kind + u": layout"_s);
     return done(kind, address, f, end);
 }
 
 bool goalBlock(const QByteArray& g, QJsonObject& f) {
-    if (g.size() < 96 + 54)
-        return false;
+    if (g.size() < 96 + 54) return false;
     QJsonArray meta;
     qsizetype i = 0;
     for (int h = 0; h < 24; ++h, i += 4)
@@ -260,10 +260,11 @@ bool goalBlock(const QByteArray& g, QJsonObject& f) {
             cycles.append(QJsonValue());
             continue;
         }
-        cycles.append(QJsonObject{{u"start"_s, u"%1:%2"_s.arg(at(y, 0), 2, 10, QChar(u'0')).arg(at(y, 1), 2, 10, QChar(u'0'))},
-                                  {u"startCode"_s, at(y, 2)},
-                                  {u"end"_s, u"%1:%2"_s.arg(at(y, 3), 2, 10, QChar(u'0')).arg(at(y, 4), 2, 10, QChar(u'0'))},
-                                  {u"endCode"_s, at(y, 5)}});
+        cycles.append(QJsonObject{
+            {u"start"_s, u"%1:%2"_s.arg(at(y, 0), 2, 10, QChar(u'0')).arg(at(y, 1), 2, 10, QChar(u'0'))},
+            {u"startCode"_s, at(y, 2)},
+            {u"end"_s, u"%1:%2"_s.arg(at(y, 3), 2, 10, QChar(u'0')).arg(at(y, 4), 2, 10, QChar(u'0'))},
+            {u"endCode"_s, at(y, 5)}});
     }
     f[u"meta"_s] = meta;
     f[u"cycles"_s] = cycles;
@@ -274,8 +275,7 @@ bool goalBlock(const QByteArray& g, QJsonObject& f) {
 bool goalData(const QByteArray& data, QJsonObject& f) {
     // |D| is the byte right after D, and D is made of cell pairs: find it by trying lengths.
     for (qsizetype d = 0; d + 6 <= data.size(); d += 2) {
-        if (at(data, d) != d || data.size() - d - 6 != 150)
-            continue;
+        if (at(data, d) != d || data.size() - d - 6 != 150) continue;
         const QByteArray cells = data.left(d);
         f[u"digits"_s] = cellsLoose(cells);
         f[u"incMeta"_s] = at(data, d + 1);
@@ -289,31 +289,25 @@ bool goalData(const QByteArray& data, QJsonObject& f) {
 }
 
 Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
-    if (b.size() < 6)
-        return needMore();
+    if (b.size() < 6) return needMore();
     const bool alternate = at(b, 0) == 0x00;
     const int address = alternate ? at(b, 4) - 0x30 : at(b, 4);
     const u8 cmd = at(b, 5);
-    if (alternate && cmd != 't')
-        return invalid(1, u"alternate header without a line"_s);
+    if (alternate && cmd != 't') return invalid(1, u"alternate header without a line"_s);
     switch (cmd) {
     case 'T': {
-        if (b.size() < 7 + 13)
-            return needMore();
+        if (b.size() < 7 + 13) return needMore();
         QJsonObject f;
         f[u"weekday"_s] = at(b, 6);
-        if (!timeText(b.mid(7, 13), f))
-            return invalid(6, u"time text"_s);
+        if (!timeText(b.mid(7, 13), f)) return invalid(6, u"time text"_s);
         // Zone time: two or more digits, the checksum of the text and the digits, 0D. The
         // checksum may itself look like a digit, so every split is tried.
         for (qsizetype e = 23; e < b.size(); ++e) { // e: index of the 0D
-            if (at(b, e) != 0x0D)
-                continue;
+            if (at(b, e) != 0x0D) continue;
             bool digits = true;
             for (qsizetype i = 20; i < e - 1 && digits; ++i)
                 digits = isDigit(at(b, i));
-            if (!digits || sum8(b, 7, e - 1) != at(b, e - 1))
-                continue;
+            if (!digits || sum8(b, 7, e - 1) != at(b, e - 1)) continue;
             const QByteArray d = b.mid(20, e - 1 - 20);
             f[u"showTime"_s] = latin(d.left(d.size() - 1)).toInt();
             f[u"showDate"_s] = latin(d.right(1)).toInt();
@@ -321,14 +315,11 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
         }
         // Time frame: Tiempohora, Tiempofecha, Tiempotemp in decimal, then Ajsttemp as a byte,
         // and no terminator: it ends where the sender stops.
-        if (!final)
-            return needMore();
-        if (b.size() < 24)
-            return invalid(b.size(), u"time frame too short"_s);
+        if (!final) return needMore();
+        if (b.size() < 24) return invalid(b.size(), u"time frame too short"_s);
         const QByteArray d = b.mid(20, b.size() - 21);
         for (char c : d)
-            if (!isDigit(static_cast<u8>(c)))
-                return invalid(b.size(), u"time frame digits"_s);
+            if (!isDigit(static_cast<u8>(c))) return invalid(b.size(), u"time frame digits"_s);
         f[u"showTime"_s] = latin(d.left(d.size() - 2)).toInt();
         f[u"showDate"_s] = latin(d.mid(d.size() - 2, 1)).toInt();
         f[u"showTemp"_s] = latin(d.right(1)).toInt();
@@ -336,19 +327,19 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
         return done(u"time"_s, address, f, b.size());
     }
     case 'A': {
-        if (b.size() < 159)
-            return needMore();
-        if (at(b, 158) != 0x0D)
-            return invalid(159, u"alarms: no 0D at the end"_s);
+        if (b.size() < 159) return needMore();
+        if (at(b, 158) != 0x0D) return invalid(159, u"alarms: no 0D at the end"_s);
         QJsonObject f;
         f[u"duration"_s] = at(b, 6);
         QJsonArray alarms;
         for (int i = 0; i < 30; ++i) {
             const qsizetype o = 7 + 5 * i;
-            alarms.append(QJsonObject{{u"time"_s, u"%1:%2"_s.arg(at(b, o), 2, 10, QChar(u'0')).arg(at(b, o + 1), 2, 10, QChar(u'0'))},
-                                      {u"days"_s, at(b, o + 2)},
-                                      {u"duration"_s, at(b, o + 3)},
-                                      {u"mode"_s, at(b, o + 4)}});
+            alarms.append(QJsonObject{
+                {u"time"_s,
+                 u"%1:%2"_s.arg(at(b, o), 2, 10, QChar(u'0')).arg(at(b, o + 1), 2, 10, QChar(u'0'))},
+                {u"days"_s, at(b, o + 2)},
+                {u"duration"_s, at(b, o + 3)},
+                {u"mode"_s, at(b, o + 4)}});
         }
         f[u"alarms"_s] = alarms;
         f[u"mode"_s] = at(b, 157);
@@ -377,10 +368,11 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
         if (b.size() >= 20) {
             QJsonObject f;
             if (timeText(b.mid(6, 13), f) && f[u"clock"_s] == "24h"_L1) {
-                return withLength(b, 19, u"goal-set-board"_s, address, [f](const QByteArray& d, QJsonObject& out) {
-                    out = f;
-                    return goalData(d, out);
-                });
+                return withLength(b, 19, u"goal-set-board"_s, address,
+                                  [f](const QByteArray& d, QJsonObject& out) {
+                                      out = f;
+                                      return goalData(d, out);
+                                  });
             }
         }
         return withLength(b, 6, u"goal-set"_s, address, goalData);
@@ -391,24 +383,20 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
         });
     case 'D': {
         // L counts the configured digits only: the frame ends at the checksum after the digits.
-        if (b.size() < 7)
-            return needMore();
+        if (b.size() < 7) return needMore();
         const int length = at(b, 6);
         qsizetype e = 7;
         while (e < b.size() && isDigit(at(b, e)))
             ++e;
-        if (b.size() < e + 2)
-            return needMore();
-        if (at(b, e + 1) != 0x0D)
-            return invalid(e + 2, u"counter: no 0D at the end"_s);
+        if (b.size() < e + 2) return needMore();
+        if (at(b, e + 1) != 0x0D) return invalid(e + 2, u"counter: no 0D at the end"_s);
         const QByteArray digits = b.mid(7, e - 7);
         QJsonObject f;
         qsizetype counted = -1;
         for (qsizetype withoutTime : {digits.size(), digits.size() - 4})
             if (withoutTime >= 0 && sum8(digits, 0, withoutTime) == at(b, e) && counted < 0)
                 counted = withoutTime;
-        if (counted < 0)
-            return invalid(e + 2, u"counter: checksum"_s);
+        if (counted < 0) return invalid(e + 2, u"counter: checksum"_s);
         const QByteArray value = digits.left(counted);
         if (length == 2 * counterDigits && counted == length) {
             f[u"value"_s] = latin(value.left(counterDigits)).toInt();
@@ -422,12 +410,10 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
         return done(u"counter"_s, address, f, e + 2);
     }
     case 'C': {
-        if (b.size() < 6 + 23 + 2)
-            return needMore();
+        if (b.size() < 6 + 23 + 2) return needMore();
         const bool color = !isDigit(at(b, 16));
         const qsizetype end = 6 + (color ? 23 : 22) + 2;
-        if (b.size() < end)
-            return needMore();
+        if (b.size() < end) return needMore();
         if (at(b, end - 1) != 0x0D || sum8(b, 6, end - 2) != at(b, end - 2))
             return invalid(end, u"crono: checksum or end"_s);
         QJsonObject f;
@@ -435,7 +421,10 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
         f[u"regressive"_s] = b[13] == '1';
         f[u"goesNegative"_s] = b[14] == '1';
         f[u"changesColor"_s] = b[15] == '1';
-        f[u"color"_s] = color ? (b[16] == 'B' ? u"red"_s : b[16] == 'H' ? u"amber"_s : u"green"_s) : u"none"_s;
+        f[u"color"_s] = color ? (b[16] == 'B'   ? u"red"_s
+                                 : b[16] == 'H' ? u"amber"_s
+                                                : u"green"_s)
+                              : u"none"_s;
         const qsizetype t = color ? 17 : 16;
         auto hm = [&](qsizetype o) { return latin(b.mid(o, 2)) + u':' + latin(b.mid(o + 2, 2)); };
         f[u"green"_s] = hm(t);
@@ -444,29 +433,23 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
         return done(u"crono"_s, address, f, end);
     }
     case 'b':
-        if (b.size() < 7)
-            return needMore();
+        if (b.size() < 7) return needMore();
         return done(u"brightness"_s, address, QJsonObject{{u"level"_s, at(b, 6) / 20}}, 7);
     case 'v':
-        if (b.size() < 7)
-            return needMore();
+        if (b.size() < 7) return needMore();
         return done(u"speed"_s, address, QJsonObject{{u"speed"_s, 110 - at(b, 6)}}, 7);
     case 'f': {
-        if (b.size() < 8)
-            return needMore();
+        if (b.size() < 8) return needMore();
         const int size = at(b, 6) + 256 * at(b, 7);
-        if (b.size() < 8 + size)
-            return needMore();
+        if (b.size() < 8 + size) return needMore();
         return done(u"font"_s, address, QJsonObject{{u"bytes"_s, size}}, 8 + size);
     }
     case 't': {
         // [height letter] line1 0D line2 0D, checksum of all but the first byte, 04
         qsizetype first = b.indexOf('\r', 6);
         qsizetype second = first < 0 ? -1 : b.indexOf('\r', first + 1);
-        if (second < 0 || b.size() < second + 3)
-            return needMore();
-        if (at(b, second + 2) != 0x04)
-            return invalid(second + 3, u"led line: no 04 at the end"_s);
+        if (second < 0 || b.size() < second + 3) return needMore();
+        if (at(b, second + 2) != 0x04) return invalid(second + 3, u"led line: no 04 at the end"_s);
         const QByteArray text = b.mid(6, second + 1 - 6);
         if (sum8(text, 1, text.size()) != at(b, second + 1))
             return invalid(second + 3, u"led line: checksum"_s);
@@ -486,8 +469,7 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
     }
     case 'L':
         return withLength(b, 6, u"semaphore"_s, address, [](const QByteArray& d, QJsonObject& f) {
-            if (d.size() != 1 || !isDigit(at(d, 0)))
-                return false;
+            if (d.size() != 1 || !isDigit(at(d, 0))) return false;
             static const char* names[] = {"off", "red", "amber", "green"};
             const int light = at(d, 0) - '0';
             f[u"light"_s] = light <= 3 ? QString::fromLatin1(names[light]) : QString::number(light);
@@ -495,8 +477,7 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
         });
     case 'I':
         return withLength(b, 6, u"digger-request"_s, address, [](const QByteArray& d, QJsonObject& f) {
-            if (d != "P" && d != "E")
-                return false;
+            if (d != "P" && d != "E") return false;
             f[u"request"_s] = d == "P" ? u"data"_s : u"count"_s;
             return true;
         });
@@ -513,9 +494,9 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
 } // namespace
 
 Result Decode(const QByteArray& b, bool final, int counterDigits) {
-    if (b.isEmpty())
-        return needMore();
-    static const QByteArray cmd("\x01\x01\x01\xFF", 4), alt("\x00\x00\x00\xFF", 4), block("\x00\x00\x00\x00\x00", 5);
+    if (b.isEmpty()) return needMore();
+    static const QByteArray cmd("\x01\x01\x01\xFF", 4), alt("\x00\x00\x00\xFF", 4),
+        block("\x00\x00\x00\x00\x00", 5);
     if (b.size() < 5 && (cmd.startsWith(b.left(4)) || alt.startsWith(b.left(4)) || block.startsWith(b)))
         return final ? invalid(b.size(), u"cut frame"_s) : needMore();
     Result r;
@@ -525,12 +506,15 @@ Result Decode(const QByteArray& b, bool final, int counterDigits) {
         r = blockFrame(b);
     else
         return invalid(1, u"no frame start"_s);
-    if (r.status == Status::NeedMore && final)
-        return invalid(b.size(), u"cut frame"_s);
+    if (r.status == Status::NeedMore && final) return invalid(b.size(), u"cut frame"_s);
     return r;
 }
 
-QString TextFromTable1(const QByteArray& bytes) { return untable(bytes, kTable1); }
-QString TextFromTable2(const QByteArray& bytes) { return untable(bytes, kTable2); }
+QString TextFromTable1(const QByteArray& bytes) {
+    return untable(bytes, kTable1);
+}
+QString TextFromTable2(const QByteArray& bytes) {
+    return untable(bytes, kTable2);
+}
 
 } // namespace SimDecoder

@@ -10,10 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 QColor ledColor(const QString& name) {
-    if (name == "green"_L1)
-        return QColor(60, 255, 60);
-    if (name == "orange"_L1 || name == "amber"_L1)
-        return QColor(255, 170, 0);
+    if (name == "green"_L1) return QColor(60, 255, 60);
+    if (name == "orange"_L1 || name == "amber"_L1) return QColor(255, 170, 0);
     return QColor(255, 40, 40);
 }
 
@@ -42,22 +40,22 @@ QList<std::pair<QString, QString>> boardLines(const QJsonObject& st) {
     for (auto it = counters.begin(); it != counters.end(); ++it) {
         const QJsonObject c = it.value().toObject();
         QString text = u"%1 dias"_s.arg(c[u"value"_s].toInteger());
-        if (c.contains(u"record"_s))
-            text += u"  record %1"_s.arg(c[u"record"_s].toInt());
-        if (c.contains(u"time"_s))
-            text += u"  a las %1"_s.arg(c[u"time"_s].toString());
+        if (c.contains(u"record"_s)) text += u"  record %1"_s.arg(c[u"record"_s].toInt());
+        if (c.contains(u"time"_s)) text += u"  a las %1"_s.arg(c[u"time"_s].toString());
         out.append({text, u"green"_s});
     }
     if (st.contains(u"crono"_s)) {
         const QJsonObject c = st[u"crono"_s].toObject();
-        out.append({u"Crono %1 %2"_s.arg(c[u"start"_s].toString(), c[u"regressive"_s].toBool() ? u"regresivo"_s : u"progresivo"_s),
+        out.append({u"Crono %1 %2"_s.arg(c[u"start"_s].toString(),
+                                         c[u"regressive"_s].toBool() ? u"regresivo"_s : u"progresivo"_s),
                     c[u"color"_s].toString()});
     }
     if (st.contains(u"semaphore"_s))
         out.append({u"Semaforo: %1"_s.arg(st[u"semaphore"_s].toString()), st[u"semaphore"_s].toString()});
     const QJsonObject rows = st[u"ledRows"_s].toObject();
     for (auto it = rows.begin(); it != rows.end(); ++it)
-        out.append({u"%1 | %2  (brillo %3)"_s.arg(it.value()[u"line1"_s].toString(), it.value()[u"line2"_s].toString())
+        out.append({u"%1 | %2  (brillo %3)"_s
+                        .arg(it.value()[u"line1"_s].toString(), it.value()[u"line2"_s].toString())
                         .arg(it.value()[u"level"_s].toInt()),
                     u"red"_s});
     for (const QJsonValue& l : st[u"ledBoard"_s][u"lines"_s].toArray())
@@ -78,7 +76,9 @@ LiveView::LiveView(SimHost* host, QWidget* parent) : QWidget(parent), m_host(hos
     tick->start(1000);
 }
 
-QSize LiveView::sizeHint() const { return {760, 160 * ((int(m_host->boards().size()) + 1) / 2)}; }
+QSize LiveView::sizeHint() const {
+    return {760, 160 * ((int(m_host->boards().size()) + 1) / 2)};
+}
 
 void LiveView::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -99,8 +99,7 @@ void LiveView::paintEvent(QPaintEvent*) {
         p.setFont(led);
         int y = r.top() + 26;
         for (const auto& [text, color] : boardLines(b->state())) {
-            if (y > r.bottom() - 16)
-                break;
+            if (y > r.bottom() - 16) break;
             p.setPen(ledColor(color));
             p.drawText(QRect(r.left() + 10, y, r.width() - 20, 18), Qt::AlignLeft | Qt::AlignVCenter, text);
             y += 19;

@@ -21,8 +21,7 @@ void SimJournal::write(const QString& board, const QString& via, const QString& 
                   {u"address"_s, address},
                   {u"fields"_s, fields},
                   {u"hex"_s, QString::fromLatin1(raw.toHex(' ').toUpper())}};
-    if (!error.isEmpty())
-        e[u"error"_s] = error;
+    if (!error.isEmpty()) e[u"error"_s] = error;
     m_entries.append(e);
     if (m_file.isOpen()) {
         m_file.write(QJsonDocument(e).toJson(QJsonDocument::Compact) + '\n');
@@ -31,4 +30,6 @@ void SimJournal::write(const QString& board, const QString& via, const QString& 
     emit written(e);
 }
 
-QList<QJsonObject> SimJournal::entries() const { return m_entries; }
+QList<QJsonObject> SimJournal::entries() const {
+    return m_entries;
+}

@@ -10,8 +10,8 @@ class SimJournal : public QObject {
     Q_OBJECT
 public:
     explicit SimJournal(const QString& path = {}, QObject* parent = nullptr);
-    void write(const QString& board, const QString& via, const QString& kind, int address, const QJsonObject& fields,
-               const QByteArray& raw, const QString& error = {});
+    void write(const QString& board, const QString& via, const QString& kind, int address,
+               const QJsonObject& fields, const QByteArray& raw, const QString& error = {});
     QList<QJsonObject> entries() const;
 
 signals:

@@ -16,7 +16,9 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kQuietMs = 60; // a sender quiet this long has finished its frame
 
-QByteArray req(unsigned char cmd) { return QByteArray("\x00\x00\x00", 3) + static_cast<char>(cmd); }
+QByteArray req(unsigned char cmd) {
+    return QByteArray("\x00\x00\x00", 3) + static_cast<char>(cmd);
+}
 } // namespace
 
 // ---- Spec -----------------------------------------------------------------------------------
@@ -98,14 +100,14 @@ bool VirtualBoard::start(QString* error) {
         m_serialPort = new QSerialPort(m_spec.serial, this);
         m_serialPort->setBaudRate(9600);
         if (!m_serialPort->open(QIODevice::ReadWrite)) {
-            if (error)
-                *error = m_serialPort->errorString();
+            if (error) *error = m_serialPort->errorString();
             return false;
         }
         m_serialQuiet = new QTimer(this);
         m_serialQuiet->setSingleShot(true);
         m_serialQuiet->setInterval(kQuietMs);
-        connect(m_serialQuiet, &QTimer::timeout, this, [this] { decodeBuffer(nullptr, m_serialBuffer, true, u"serial"_s); });
+        connect(m_serialQuiet, &QTimer::timeout, this,
+                [this] { decodeBuffer(nullptr, m_serialBuffer, true, u"serial"_s); });
         connect(m_serialPort, &QSerialPort::readyRead, this, [this] {
             m_serialBuffer += m_serialPort->readAll();
             decodeBuffer(nullptr, m_serialBuffer, false, u"serial"_s);
@@ -117,7 +119,9 @@ bool VirtualBoard::start(QString* error) {
         m_server = new QTcpServer(this);
         if (!m_server->listen(m_spec.address, m_spec.port)) {
             if (error)
-                *error = u"%1:%2: %3"_s.arg(m_spec.address.toString()).arg(m_spec.port).arg(m_server->errorString());
+                *error = u"%1:%2: %3"_s.arg(m_spec.address.toString())
+                             .arg(m_spec.port)
+                             .arg(m_server->errorString());
             return false;
         }
         m_spec.port = m_server->serverPort();
@@ -132,9 +136,12 @@ bool VirtualBoard::bindUdp(QString* error) {
         m_udp->deleteLater();
     }
     m_udp = new QUdpSocket(this);
-    if (!m_udp->bind(m_spec.address, m_spec.udpPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+    if (!m_udp->bind(m_spec.address, m_spec.udpPort,
+                     QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         if (error)
-            *error = u"udp %1:%2: %3"_s.arg(m_spec.address.toString()).arg(m_spec.udpPort).arg(m_udp->errorString());
+            *error = u"udp %1:%2: %3"_s.arg(m_spec.address.toString())
+                         .arg(m_spec.udpPort)
+                         .arg(m_udp->errorString());
         return false;
     }
     connect(m_udp, &QUdpSocket::readyRead, this, &VirtualBoard::onDatagrams);
@@ -160,13 +167,11 @@ void VirtualBoard::onConnection() {
     while (QTcpSocket* s = m_server->nextPendingConnection()) {
         auto* c = new SimConnection(s);
         connect(&c->quiet, &QTimer::timeout, this, [this, c] {
-            if (!c->closed)
-                decodeBuffer(c->socket, c->buffer, true, u"tcp"_s);
+            if (!c->closed) decodeBuffer(c->socket, c->buffer, true, u"tcp"_s);
         });
         connect(s, &QTcpSocket::readyRead, this, [this, c] { onData(c); });
         connect(s, &QTcpSocket::disconnected, this, [this, c] {
-            if (c->closed)
-                return;
+            if (c->closed) return;
             c->closed = true;
             c->quiet.stop();
             c->buffer += c->socket->readAll();
@@ -177,8 +182,7 @@ void VirtualBoard::onConnection() {
 }
 
 void VirtualBoard::onData(SimConnection* c) {
-    if (c->closed)
-        return;
+    if (c->closed) return;
     const QByteArray in = c->socket->readAll();
     c->received += in.size();
     c->buffer += in;
@@ -195,8 +199,7 @@ void VirtualBoard::onData(SimConnection* c) {
 void VirtualBoard::decodeBuffer(QTcpSocket* s, QByteArray& buffer, bool final, const QString& via) {
     while (!buffer.isEmpty()) {
         const SimDecoder::Result r = SimDecoder::Decode(buffer, final, m_spec.counterDigits);
-        if (r.status == SimDecoder::Status::NeedMore)
-            return;
+        if (r.status == SimDecoder::Status::NeedMore) return;
         const QByteArray raw = buffer.left(r.consumed);
         buffer.remove(0, r.consumed);
         if (r.status == SimDecoder::Status::Invalid) {
@@ -209,8 +212,7 @@ void VirtualBoard::decodeBuffer(QTcpSocket* s, QByteArray& buffer, bool final, c
 }
 
 void VirtualBoard::answer(QTcpSocket* s, const QByteArray& bytes) {
-    if (!s || m_spec.silent)
-        return;
+    if (!s || m_spec.silent) return;
     QByteArray out = bytes;
     if (m_spec.answer6)
         out = out.left(6);
@@ -218,8 +220,7 @@ void VirtualBoard::answer(QTcpSocket* s, const QByteArray& bytes) {
         out = out + "XXXX";
     QPointer<QTcpSocket> guard(s);
     auto send = [guard, out] {
-        if (guard && guard->state() == QAbstractSocket::ConnectedState)
-            guard->write(out);
+        if (guard && guard->state() == QAbstractSocket::ConnectedState) guard->write(out);
     };
     if (m_spec.lateMs > 0)
         QTimer::singleShot(m_spec.lateMs, this, send);
@@ -234,7 +235,8 @@ void VirtualBoard::apply(const SimDecoder::Result& r, QTcpSocket* s, const QStri
     if (r.kind == "time"_L1 || r.kind == "zone-time"_L1) {
         QJsonObject clocks = sub(u"clocks"_s);
         QJsonObject c = f;
-        const QDateTime set = QDateTime::fromString(f[u"date"_s].toString() + u'T' + f[u"time"_s].toString(), Qt::ISODate);
+        const QDateTime set =
+            QDateTime::fromString(f[u"date"_s].toString() + u'T' + f[u"time"_s].toString(), Qt::ISODate);
         c[u"setAt"_s] = QDateTime::currentDateTime().toString(Qt::ISODate);
         c[u"offsetMs"_s] = QDateTime::currentDateTime().msecsTo(set);
         clocks[a] = c;
@@ -296,7 +298,7 @@ void VirtualBoard::apply(const SimDecoder::Result& r, QTcpSocket* s, const QStri
         m_state[u"ledBoard"_s] = board;
     } else if (r.kind == "digger-request"_L1) {
         answer(s, f[u"request"_s] == "data"_L1 ? m_spec.diggerData.leftJustified(8, '\0', true)
-                                                : m_spec.diggerCount.leftJustified(8, '\0', true));
+                                               : m_spec.diggerCount.leftJustified(8, '\0', true));
     }
     emit changed();
 }
@@ -307,12 +309,12 @@ QJsonObject VirtualBoard::state() const {
     QJsonObject clocks = st.value(u"clocks"_s).toObject();
     for (auto it = clocks.begin(); it != clocks.end(); ++it) {
         QJsonObject c = it.value().toObject();
-        const QDateTime now = QDateTime::currentDateTime().addMSecs(static_cast<qint64>(c[u"offsetMs"_s].toDouble()));
+        const QDateTime now =
+            QDateTime::currentDateTime().addMSecs(static_cast<qint64>(c[u"offsetMs"_s].toDouble()));
         c[u"now"_s] = now.toString(u"yyyy-MM-dd HH:mm:ss"_s);
         clocks[it.key()] = c;
     }
-    if (!clocks.isEmpty())
-        st[u"clocks"_s] = clocks;
+    if (!clocks.isEmpty()) st[u"clocks"_s] = clocks;
     st[u"network"_s] = m_spec.toJson();
     return st;
 }
@@ -349,14 +351,13 @@ void VirtualBoard::onDatagrams() {
 }
 
 void VirtualBoard::answerBroadcast(const QByteArray& datagram, const QHostAddress& from, quint16 fromPort) {
-    if (datagram == req(0xF6))
-        handleDatagram(datagram, from, fromPort, m_udp);
+    if (datagram == req(0xF6)) handleDatagram(datagram, from, fromPort, m_udp);
 }
 
-void VirtualBoard::handleDatagram(const QByteArray& d, const QHostAddress& from, quint16 fromPort, QUdpSocket* via) {
+void VirtualBoard::handleDatagram(const QByteArray& d, const QHostAddress& from, quint16 fromPort,
+                                  QUdpSocket* via) {
     auto reply = [&](const QByteArray& bytes) {
-        if (!m_spec.silent && via)
-            via->writeDatagram(bytes, from, fromPort); // from this board's own address
+        if (!m_spec.silent && via) via->writeDatagram(bytes, from, fromPort); // from this board's own address
     };
     auto journal = [&](const QString& kind, const QJsonObject& fields = {}) {
         m_journal->write(m_spec.name, u"udp"_s, kind, 0, fields, d);
@@ -378,7 +379,8 @@ void VirtualBoard::handleDatagram(const QByteArray& d, const QHostAddress& from,
         journal(u"key-read"_s);
         reply(wlanRecord());
     } else if (d.size() == 124 && static_cast<unsigned char>(d[3]) == 0xFD) {
-        QHostAddress next(quint32((quint8(d[4]) << 24) | (quint8(d[5]) << 16) | (quint8(d[6]) << 8) | quint8(d[7])));
+        QHostAddress next(
+            quint32((quint8(d[4]) << 24) | (quint8(d[5]) << 16) | (quint8(d[6]) << 8) | quint8(d[7])));
         journal(u"set-ip"_s, {{u"address"_s, next.toString()}});
         // Later exchanges reach the board at its new address (loopback only on this machine). It
         // listens there before it acknowledges, so whoever reads the acknowledgement finds it.
@@ -409,7 +411,8 @@ void VirtualBoard::handleDatagram(const QByteArray& d, const QHostAddress& from,
         m_spec.security = d[6] & 3;
         m_spec.encryption = (static_cast<unsigned char>(d[6]) >> 5) & 7;
         const QByteArray ssid = d.mid(7, 33);
-        m_spec.ssid = QString::fromLatin1(ssid.left(ssid.indexOf('\0') < 0 ? ssid.size() : ssid.indexOf('\0')));
+        m_spec.ssid =
+            QString::fromLatin1(ssid.left(ssid.indexOf('\0') < 0 ? ssid.size() : ssid.indexOf('\0')));
         m_spec.cipher = static_cast<unsigned char>(d[73]);
         journal(u"wlan-write"_s, {{u"ssid"_s, m_spec.ssid},
                                   {u"netType"_s, m_spec.netType},

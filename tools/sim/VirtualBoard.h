@@ -25,8 +25,8 @@ struct SimBoardSpec {
     quint16 port = 10001;
     quint16 udpPort = 30718;
     QString mac = QStringLiteral("00204A000001"); // 12 hexadecimal digits
-    QString serial;                              // a serial device or pty instead of TCP
-    bool answersTime = true;                     // a clock with an alphanumeric part answers the time
+    QString serial;                               // a serial device or pty instead of TCP
+    bool answersTime = true;                      // a clock with an alphanumeric part answers the time
     int counterDigits = 4;
     QByteArray diggerData = "12345678";
     QByteArray diggerCount = "00000042";

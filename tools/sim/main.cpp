@@ -15,22 +15,27 @@ int main(int argc, char* argv[]) {
     // The live view needs a display; --headless does not.
     bool headless = false;
     for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--headless") == 0)
-            headless = true;
-    std::unique_ptr<QCoreApplication> app(headless ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));
+        if (qstrcmp(argv[i], "--headless") == 0) headless = true;
+    std::unique_ptr<QCoreApplication> app(headless ? new QCoreApplication(argc, argv)
+                                                   : new QApplication(argc, argv));
     QCoreApplication::setApplicationName(u"varadex-sim"_s);
 
     QCommandLineParser cli;
-    cli.setApplicationDescription(u"Virtual boards on loopback: TCP frames, UDP discovery, scripted faults."_s);
+    cli.setApplicationDescription(
+        u"Virtual boards on loopback: TCP frames, UDP discovery, scripted faults."_s);
     cli.addHelpOption();
-    const QCommandLineOption config(u"config"_s, u"Boards, their kinds, addresses, MACs and faults (JSON)."_s, u"FILE"_s);
-    const QCommandLineOption demo(u"demo"_s, u"Write sample board files into DIR and run their boards."_s, u"DIR"_s);
+    const QCommandLineOption config(u"config"_s, u"Boards, their kinds, addresses, MACs and faults (JSON)."_s,
+                                    u"FILE"_s);
+    const QCommandLineOption demo(u"demo"_s, u"Write sample board files into DIR and run their boards."_s,
+                                  u"DIR"_s);
     const QCommandLineOption serial(u"serial"_s, u"Run one board on a serial device or pty."_s, u"PATH"_s);
     const QCommandLineOption journal(u"journal"_s, u"Append the journal (JSON lines) to FILE."_s, u"FILE"_s);
-    const QCommandLineOption udpPort(u"udp-port"_s, u"Discovery port (default 30718)."_s, u"PORT"_s, u"30718"_s);
-    const QCommandLineOption headlessOpt(u"headless"_s, u"No window: print the boards as a table when they change."_s);
-    const QCommandLineOption screenshot(u"screenshot"_s, u"Save the live view as a PNG after SECONDS and quit."_s,
-                                        u"FILE,SECONDS"_s);
+    const QCommandLineOption udpPort(u"udp-port"_s, u"Discovery port (default 30718)."_s, u"PORT"_s,
+                                     u"30718"_s);
+    const QCommandLineOption headlessOpt(u"headless"_s,
+                                         u"No window: print the boards as a table when they change."_s);
+    const QCommandLineOption screenshot(
+        u"screenshot"_s, u"Save the live view as a PNG after SECONDS and quit."_s, u"FILE,SECONDS"_s);
     cli.addOptions({config, demo, serial, journal, udpPort, headlessOpt, screenshot});
     cli.process(*app);
 
@@ -43,8 +48,7 @@ int main(int argc, char* argv[]) {
     if (cli.isSet(config)) {
         QFile f(cli.value(config));
         ok = f.open(QIODevice::ReadOnly) && host.addFromConfig(f.readAll(), &error);
-        if (!f.isOpen())
-            error = f.errorString();
+        if (!f.isOpen()) error = f.errorString();
     } else if (cli.isSet(demo)) {
         const QList<SimBoardSpec> specs = SimHost::WriteDemo(cli.value(demo), &error);
         ok = !specs.isEmpty();

@@ -6,37 +6,53 @@ using SendPlans::Kind;
 namespace BoardCommands {
 
 std::optional<Kind> KindFor(Command command, const BoardConfig& b) {
-    if (!Missing(command, b).isEmpty())
-        return std::nullopt;
+    if (!Missing(command, b).isEmpty()) return std::nullopt;
     return KindOf(command, b);
 }
 
 Kind KindOf(Command command, const BoardConfig& b) {
     switch (command) {
-    case Command::Texts: return Kind::Texts;
-    case Command::Numbers: return b.NumLimites <= 0 ? Kind::Numbers : Kind::NumFields;
-    case Command::GoalActual: return Kind::MetActSet; // one set: the clock time, then the set frame
-    case Command::Time: return (b.ElemER & erMulti) ? Kind::TimeMulti : Kind::Time;
-    case Command::Alarms: return Kind::Alarms;
-    case Command::Counters: return Kind::Counters;
-    case Command::Crono: return Kind::Crono;
-    case Command::LedBoard: return Kind::LedBoard;
-    case Command::Semaphore: return Kind::Semaphore;
+    case Command::Texts:
+        return Kind::Texts;
+    case Command::Numbers:
+        return b.NumLimites <= 0 ? Kind::Numbers : Kind::NumFields;
+    case Command::GoalActual:
+        return Kind::MetActSet; // one set: the clock time, then the set frame
+    case Command::Time:
+        return (b.ElemER & erMulti) ? Kind::TimeMulti : Kind::Time;
+    case Command::Alarms:
+        return Kind::Alarms;
+    case Command::Counters:
+        return Kind::Counters;
+    case Command::Crono:
+        return Kind::Crono;
+    case Command::LedBoard:
+        return Kind::LedBoard;
+    case Command::Semaphore:
+        return Kind::Semaphore;
     }
     return Kind::Time;
 }
 
 QString Missing(Command command, const BoardConfig& b) {
     switch (command) {
-    case Command::Texts: return b.has(elAlfa) ? QString() : u"el tablero no tiene textos"_s;
-    case Command::Numbers: return b.has(elNum) ? QString() : u"el tablero no tiene campos numericos"_s;
-    case Command::GoalActual: return b.has(elMetAct) ? QString() : u"el tablero no tiene meta-actual"_s;
+    case Command::Texts:
+        return b.has(elAlfa) ? QString() : u"el tablero no tiene textos"_s;
+    case Command::Numbers:
+        return b.has(elNum) ? QString() : u"el tablero no tiene campos numericos"_s;
+    case Command::GoalActual:
+        return b.has(elMetAct) ? QString() : u"el tablero no tiene meta-actual"_s;
     case Command::Time:
-    case Command::Alarms: return b.has(elReloj) ? QString() : u"el tablero no tiene reloj"_s;
-    case Command::Counters: return b.has(elCont) ? QString() : u"el tablero no tiene contadores"_s;
-    case Command::Crono: return b.has(elCrono) ? QString() : u"el tablero no tiene cronometro"_s;
-    case Command::LedBoard: return (b.ElemEL & elLed) ? QString() : u"el tablero no es un letrero LED"_s;
-    case Command::Semaphore: return (b.ElemES & esSemaf) ? QString() : u"el tablero no tiene semaforo"_s;
+    case Command::Alarms:
+        return b.has(elReloj) ? QString() : u"el tablero no tiene reloj"_s;
+    case Command::Counters:
+        return b.has(elCont) ? QString() : u"el tablero no tiene contadores"_s;
+    case Command::Crono:
+        return b.has(elCrono) ? QString() : u"el tablero no tiene cronometro"_s;
+    case Command::LedBoard:
+        return (b.ElemEL & elLed) ? QString() : u"el tablero no es un letrero LED"_s;
+    case Command::Semaphore:
+        return (b.ElemES & esSemaf) ? QString() : u"el tablero no tiene semaforo"_s;
     }
     return {};
 }
@@ -50,9 +66,9 @@ std::optional<QChar> ControlCharacter(const QString& text) {
 
 QString CheckShownText(const QString& text, const QString& where) {
     const std::optional<QChar> ch = ControlCharacter(text);
-    if (!ch)
-        return {};
-    return u"%1: caracter de control 0x%2"_s.arg(where, QString::number(ch->unicode(), 16).rightJustified(2, u'0').toUpper());
+    if (!ch) return {};
+    return u"%1: caracter de control 0x%2"_s.arg(
+        where, QString::number(ch->unicode(), 16).rightJustified(2, u'0').toUpper());
 }
 
 } // namespace BoardCommands

@@ -1,10 +1,10 @@
 #include "core/board/BoardSession.h"
 
+#include "core/QuorvelError.h"
 #include "core/board/BoardCommands.h"
 #include "core/board/DiggerFile.h"
-#include "core/config/EventLog.h"
-#include "core/QuorvelError.h"
 #include "core/board/ValuesFiles.h"
+#include "core/config/EventLog.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -13,7 +13,9 @@ using namespace Qt::StringLiterals;
 using SendPlans::Kind;
 
 namespace {
-DateTimeValue nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+DateTimeValue nowValue() {
+    return DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+}
 
 QTimer* timer(QObject* parent, const char* name, int interval) {
     auto* t = new QTimer(parent);
@@ -30,7 +32,9 @@ bool beforeStart(DateTimeValue horaIni, DateTimeValue fechaIni, const QDateTime&
     return startMs - nowMs > 1 && DateTimeText::datePart(fechaIni) >= now.date();
 }
 
-int digitsOf(const QString& text) { return text.trimmed().toInt(); }
+int digitsOf(const QString& text) {
+    return text.trimmed().toInt();
+}
 
 struct SkipTick {};
 } // namespace
@@ -49,11 +53,12 @@ BoardSession::BoardSession(QObject* parent) : QObject(parent) {
 BoardSession::~BoardSession() = default;
 
 void BoardSession::showError(const QString& message) {
-    if (ShowError)
-        ShowError(message);
+    if (ShowError) ShowError(message);
 }
 
-QString BoardSession::DataPath(const QString& name) const { return ValuesFiles::DataFilePath(Config.BoardDir, name); }
+QString BoardSession::DataPath(const QString& name) const {
+    return ValuesFiles::DataFilePath(Config.BoardDir, name);
+}
 
 void BoardSession::LogEvent(int code) {
     try {
@@ -74,7 +79,9 @@ SendOps::SendContext BoardSession::OwnSnapshot() const {
     c.currentAltFormat = (Config.ElemEL & elLedAltFormat) != 0;
     c.in.numCells.clear();
     for (int k = 1; k <= qMin(Config.NumCampos, kMaxCampos); ++k)
-        c.in.numCells << (NumValores[k].isEmpty() ? QString() : ValuesFiles::NumCellText(NumValores[k], digitsOf(Config.CDig[k])));
+        c.in.numCells << (NumValores[k].isEmpty()
+                              ? QString()
+                              : ValuesFiles::NumCellText(NumValores[k], digitsOf(Config.CDig[k])));
     c.in.maValues.clear();
     for (int k = 1; k <= qMin(Config.MANumCampos, kMaxCampos); ++k)
         c.in.maValues << ValuesFiles::MACellText(MAValores[k], digitsOf(Config.MADig[k]));
@@ -85,37 +92,35 @@ bool BoardSession::PrepareNumbers(Kind kind) {
     // The data file first, when the board names one: a missing file leaves the values as they
     // are, a file that could not be used sends nothing. Then the view gathers what it shows.
     if (!Config.NumUsrFile.isEmpty() && (kind == Kind::Numbers || Config.NumAutoRead == 1))
-        if (ReadNumFile() == NumRead::Failed)
-            return false;
+        if (ReadNumFile() == NumRead::Failed) return false;
     return !Prepare || Prepare(kind);
 }
 
 bool BoardSession::RunKind(Kind kind, SessionSender::Done done, const SendOps::SendContext* prepared) {
-    if (!Sender || Sender->Busy())
-        return false;
+    if (!Sender || Sender->Busy()) return false;
     if ((kind == Kind::Numbers || kind == Kind::NumFields) && !prepared && !PrepareNumbers(kind))
         return false;
     SendOps::SendContext c = prepared ? *prepared : (Snapshot ? Snapshot() : OwnSnapshot());
     if (Config.MAs == 1 && (kind == Kind::MetActSet || kind == Kind::MetActValues))
         for (int i = 0; i < c.in.maValues.size() && i < kMaxCampos; ++i)
             MAValores[i + 1] = c.in.maValues[i];
-    return Sender->Run(Config, SendPlans::KindName(kind),
-                       [c, kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); }, std::move(done));
+    return Sender->Run(
+        Config, SendPlans::KindName(kind),
+        [c, kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); },
+        std::move(done));
 }
 
 void BoardSession::RequestDigger() {
     RunKind(Kind::DiggerData, Completion(this, [self = this](const QByteArray& reply, bool) {
-        if (reply.isEmpty())
-            return;
-        try {
-            WriteDiggerReply(self->DataPath(self->Config.DiggFile), reply, self->Config.DiggAgrega, self->Config.DiggEstampa,
-                             nowValue());
-        } catch (const QuorvelError& e) {
-            self->showError(e.message());
-        }
-        if (self->DiggerReply)
-            self->DiggerReply(reply);
-    }));
+                if (reply.isEmpty()) return;
+                try {
+                    WriteDiggerReply(self->DataPath(self->Config.DiggFile), reply, self->Config.DiggAgrega,
+                                     self->Config.DiggEstampa, nowValue());
+                } catch (const QuorvelError& e) {
+                    self->showError(e.message());
+                }
+                if (self->DiggerReply) self->DiggerReply(reply);
+            }));
 }
 
 // ---- Values files ---------------------------------------------------------------------------
@@ -146,8 +151,7 @@ BoardSession::NumRead BoardSession::ReadNumFile() {
     // Slots the file does not reach keep their values.
     for (int k = 1; k <= qMin<int>(values->size(), kMaxCampos); ++k)
         NumValores[k] = values->at(k - 1);
-    if (NumValuesRead)
-        NumValuesRead();
+    if (NumValuesRead) NumValuesRead();
     return NumRead::Read;
 }
 
@@ -161,8 +165,7 @@ void BoardSession::ReadMAFile() {
     if (values)
         for (int k = 1; k <= qMin<int>(values->size(), kMaxCampos); ++k)
             MAValores[k] = values->at(k - 1);
-    if (MAValuesRead)
-        MAValuesRead();
+    if (MAValuesRead) MAValuesRead();
 }
 
 // ---- Timers ---------------------------------------------------------------------------------
@@ -208,22 +211,16 @@ void BoardSession::StartDigger() {
 }
 
 void BoardSession::FollowElements() {
-    if (!Config.has(elReloj))
-        tRelojTmrAutoSync->stop();
-    if (!Config.has(elNum) || Config.NumCampos <= 0)
-        tNumTmrAutoRd->stop();
-    if (!Config.has(elMetAct))
-        tMATmrAutoRd->stop();
-    if (Config.DiggFile.isEmpty() || !Config.DiggAuto)
-        tDiggTmrAuto->stop();
+    if (!Config.has(elReloj)) tRelojTmrAutoSync->stop();
+    if (!Config.has(elNum) || Config.NumCampos <= 0) tNumTmrAutoRd->stop();
+    if (!Config.has(elMetAct)) tMATmrAutoRd->stop();
+    if (Config.DiggFile.isEmpty() || !Config.DiggAuto) tDiggTmrAuto->stop();
 }
 
 void BoardSession::StartAll() {
     StartClockSync();
-    if (Config.has(elNum) && Config.NumCampos > 0)
-        StartNumReading();
-    if (Config.has(elMetAct))
-        StartMAReading();
+    if (Config.has(elNum) && Config.NumCampos > 0) StartNumReading();
+    if (Config.has(elMetAct)) StartMAReading();
     StartDigger();
 }
 
@@ -234,15 +231,13 @@ void BoardSession::StopAll() {
 
 void BoardSession::tNumTmrAutoRdTimer() {
     tNumTmrAutoRd->stop();
-    if (Config.NumUsrFile.isEmpty() || Config.NumAutoRead != 1)
-        return;
+    if (Config.NumUsrFile.isEmpty() || Config.NumAutoRead != 1) return;
     if (beforeStart(Config.NumHoraIni, Config.NumFechaIni, Clock())) {
         tNumTmrAutoRd->start(1000);
         return;
     }
     try {
-        if (ReadNumFile() != NumRead::Read)
-            return; // reading ends until the board is opened again
+        if (ReadNumFile() != NumRead::Read) return; // reading ends until the board is opened again
         if (Sender && !Sender->Busy())
             RunKind(*BoardCommands::KindFor(BoardCommands::Command::Numbers, Config));
         if (Config.NumTmrAutoRd > 0) // a period of 0 (a hand-edited file) means stopped
@@ -254,8 +249,7 @@ void BoardSession::tNumTmrAutoRdTimer() {
 
 void BoardSession::tMATmrAutoRdTimer() {
     tMATmrAutoRd->stop();
-    if (MetActTick)
-        MetActTick(true);
+    if (MetActTick) MetActTick(true);
     int interval = tMATmrAutoRd->interval();
     try {
         if (!Config.MAUsrFile.isEmpty() && Config.MAAutoRead == 1) {
@@ -270,14 +264,12 @@ void BoardSession::tMATmrAutoRdTimer() {
                         // Boards 1 to 3, then the numeric fields: one job, so nothing slips between.
                         // The numeric values are gathered as their own command does.
                         const bool numbers = Config.has(elNum);
-                        if (numbers && !PrepareNumbers(Kind::Numbers))
-                            throw SkipTick{};
+                        if (numbers && !PrepareNumbers(Kind::Numbers)) throw SkipTick{};
                         const SendOps::SendContext c = Snapshot ? Snapshot() : OwnSnapshot();
                         Sender->Run(Config, u"metact-boards"_s,
                                     [c, numbers](ILinkOps& l, ISendReport& r) {
                                         SendOps::EnviaMetActTableros(c, 1, l, r);
-                                        if (numbers)
-                                            SendOps::EnviaNumeros(c, l, r);
+                                        if (numbers) SendOps::EnviaNumeros(c, l, r);
                                         return QByteArray();
                                     },
                                     {});
@@ -293,8 +285,7 @@ void BoardSession::tMATmrAutoRdTimer() {
     }
     if (interval > 0) // a period of 0 (a hand-edited file) means stopped
         tMATmrAutoRd->start(interval);
-    if (MetActTick)
-        MetActTick(false);
+    if (MetActTick) MetActTick(false);
 }
 
 void BoardSession::tDiggTmrAutoTimer() {
@@ -303,11 +294,11 @@ void BoardSession::tDiggTmrAutoTimer() {
     if (!Config.DiggFile.isEmpty() && Config.DiggAuto) {
         const QDateTime now = Clock();
         const int startMs = DateTimeText::timePart(Config.DiggHoraIni).msecsSinceStartOfDay();
-        if (now.time().msecsSinceStartOfDay() < startMs - 1 && now.date() <= DateTimeText::datePart(Config.DiggFechaIni)) {
+        if (now.time().msecsSinceStartOfDay() < startMs - 1 &&
+            now.date() <= DateTimeText::datePart(Config.DiggFechaIni)) {
             interval = 1000; // not started yet
         } else {
-            if (Sender && !Sender->Busy())
-                RequestDigger();
+            if (Sender && !Sender->Busy()) RequestDigger();
             interval = Config.DiggTmrAuto;
         }
     }
@@ -320,10 +311,10 @@ void BoardSession::tRelojTmrAutoSyncTimer() {
     const SendOps::AutoSyncPlan d = SendOps::AutoSyncDecision(Config, Clock().date());
     if (d.sync) {
         // A refused send reports "not done": the next tick tries again.
-        if (RunKind(Kind::Time, Completion(this, [this](const QByteArray&, bool) { LogEvent(EventLog::Sincronizados); })))
+        if (RunKind(Kind::Time,
+                    Completion(this, [this](const QByteArray&, bool) { LogEvent(EventLog::Sincronizados); })))
             Config.SyncDone = true; // a board that did not answer still counts as done for the day
     }
-    if (d.clearDone)
-        Config.SyncDone = false;
+    if (d.clearDone) Config.SyncDone = false;
     tRelojTmrAutoSync->start(3600000);
 }

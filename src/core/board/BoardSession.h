@@ -66,7 +66,8 @@ public:
 
     // Runs the operation of kind as the window's command does; false (nothing sent) when the
     // sender refuses or Prepare stops it.
-    bool RunKind(SendPlans::Kind kind, SessionSender::Done done = {}, const SendOps::SendContext* prepared = nullptr);
+    bool RunKind(SendPlans::Kind kind, SessionSender::Done done = {},
+                 const SendOps::SendContext* prepared = nullptr);
     // What a numeric send does before it takes its values, from a command or a timer alike: the
     // data file read first, then the view's Prepare. false when nothing may be sent.
     bool PrepareNumbers(SendPlans::Kind kind);

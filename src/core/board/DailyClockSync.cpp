@@ -20,15 +20,15 @@ void DailyClockSync::Start(int firstCheckMs) {
         m_timer->stop();
 }
 
-void DailyClockSync::Stop() { m_timer->stop(); }
+void DailyClockSync::Stop() {
+    m_timer->stop();
+}
 
 void DailyClockSync::Check() {
     m_timer->stop();
-    if (m_running)
-        return; // the run under way re-arms the check when it ends
+    if (m_running) return; // the run under way re-arms the check when it ends
     const Day day = Settings ? Settings() : Day{};
-    if (!day.enabled)
-        return; // off: nothing until it is turned on again
+    if (!day.enabled) return; // off: nothing until it is turned on again
     if (IsDue(Today(), day.date, day.done))
         RunNow(true);
     else
@@ -36,23 +36,18 @@ void DailyClockSync::Check() {
 }
 
 void DailyClockSync::RunNow(bool recordDay) {
-    if (m_running)
-        return;
+    if (m_running) return;
     m_running = true;
     m_timer->stop();
     QPointer<DailyClockSync> self(this);
     auto sendAll = [self, recordDay] {
-        if (!self)
-            return;
+        if (!self) return;
         auto finish = [self, recordDay] {
-            if (!self)
-                return;
+            if (!self) return;
             self->m_running = false;
             const bool recorded = !recordDay || !self->RecordDay || self->RecordDay();
-            if (recorded)
-                self->rearm();
-            if (self->Ended)
-                self->Ended();
+            if (recorded) self->rearm();
+            if (self->Ended) self->Ended();
         };
         if (self->SendTimes)
             self->SendTimes(finish);
@@ -60,17 +55,14 @@ void DailyClockSync::RunNow(bool recordDay) {
             finish();
     };
     auto afterSearch = [self, sendAll](bool found) {
-        if (!self)
-            return;
+        if (!self) return;
         if (!found) {
             self->m_running = false;
             self->rearm();
-            if (self->Ended)
-                self->Ended();
+            if (self->Ended) self->Ended();
             return;
         }
-        if (self->Searched)
-            self->Searched();
+        if (self->Searched) self->Searched();
         QTimer::singleShot(self->WaitAfterSearchMs, self, sendAll);
     };
     if (Search)

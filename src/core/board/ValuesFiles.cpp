@@ -14,26 +14,24 @@ namespace ValuesFiles {
 
 std::optional<QStringList> ReadTextLines(const QString& path) {
     QFile f(path);
-    if (!f.exists())
-        return std::nullopt;
+    if (!f.exists()) return std::nullopt;
     if (!f.open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
         throw QuorvelError(QStringLiteral("Cannot open file \"%1\". %2")
-                               .arg(QFileInfo(path).absoluteFilePath(),
-                                    QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : f.errorString()));
+                               .arg(QFileInfo(path).absoluteFilePath(), QFileInfo(path).isDir()
+                                                                            ? QStringLiteral("Is a directory")
+                                                                            : f.errorString()));
     // CR LF, LF and a lone CR all end a line.
     QString text = Cp1252::decode(f.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
 
 std::optional<QStringList> ReadValuesFile(const QString& path, int count) {
     auto lines = ReadTextLines(path);
-    if (!lines)
-        return std::nullopt;
+    if (!lines) return std::nullopt;
     QStringList values;
     for (const QString& raw : lines->mid(0, qMax(0, count))) {
         const QString line = raw.trimmed();
@@ -56,11 +54,12 @@ void WriteTextLines(const QString& path, const QStringList& lines) {
         throw QuorvelError(QStringLiteral("Unable to write to %1").arg(path));
 }
 
-void WriteValuesFile(const QString& path, const QStringList& values) { WriteTextLines(path, values); }
+void WriteValuesFile(const QString& path, const QStringList& values) {
+    WriteTextLines(path, values);
+}
 
 QString DataFilePath(const QString& boardDir, const QString& name) {
-    if (name.isEmpty() || QFileInfo(name).isAbsolute() || boardDir.isEmpty())
-        return name;
+    if (name.isEmpty() || QFileInfo(name).isAbsolute() || boardDir.isEmpty()) return name;
     return QDir(boardDir).filePath(name);
 }
 

@@ -89,8 +89,8 @@ struct FieldSet {
 struct Cycle {
     DateTimeValue CicloI = 0; // start time
     DateTimeValue CicloF = 0; // end time; 1.0 is 24:00
-    bool CicloIt = false; // the cycle starts a shift
-    bool CicloFt = false; // the cycle ends a shift
+    bool CicloIt = false;     // the cycle starts a shift
+    bool CicloFt = false;     // the cycle ends a shift
     bool isEmpty() const { return CicloI == 0 && CicloF == 0; }
     bool operator==(const Cycle&) const = default;
 };

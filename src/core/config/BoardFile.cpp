@@ -1,8 +1,8 @@
 #include "core/config/BoardFile.h"
 
+#include "core/QuorvelError.h"
 #include "core/config/Cp1252.h"
 #include "core/config/IniFile.h"
-#include "core/QuorvelError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,8 +13,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString num(int i) { return QString::number(i); }
-int clampCount(int v, int bound) { return v > bound ? bound : v; }
+QString num(int i) {
+    return QString::number(i);
+}
+int clampCount(int v, int bound) {
+    return v > bound ? bound : v;
+}
 
 const QString kDefaultZona = u"(UTC-06:00) Guadalajara, Ciudad de México, Monterrey"_s;
 } // namespace
@@ -27,8 +31,7 @@ QString PlainFileName(const QString& name) {
     n = n.mid(n.lastIndexOf(u'/') + 1);
     n = n.mid(n.lastIndexOf(u':') + 1);
     n = n.trimmed();
-    if (n == "."_L1 || n == ".."_L1)
-        return {};
+    if (n == "."_L1 || n == ".."_L1) return {};
     return n;
 }
 
@@ -46,10 +49,8 @@ int EncodeElemER(uint16_t er) {
         v |= 2 << 4;
     else if (er & erAlfa16x96)
         v |= 3 << 4;
-    if (er & erMulti)
-        v |= 0x40;
-    if (er & erReuniones)
-        v |= 0x80;
+    if (er & erMulti) v |= 0x40;
+    if (er & erReuniones) v |= 0x80;
     return v;
 }
 
@@ -59,45 +60,37 @@ uint16_t DecodeElemER(int stored, bool& rljAlfa) {
     static const uint16_t alfaBits[4] = {0, erAlfa16x32, erAlfa16x64, erAlfa16x96};
     er |= alfaBits[alfa];
     rljAlfa = alfa != 0;
-    if (stored & 0x40)
-        er |= erMulti;
-    if (stored & 0x80)
-        er |= erReuniones;
+    if (stored & 0x40) er |= erMulti;
+    if (stored & 0x80) er |= erReuniones;
     return er;
 }
 
 int EncodeElemEL(uint16_t el) {
     int v = 0;
-    if (el & elLed)
-        v |= 0x80;
+    if (el & elLed) v |= 0x80;
     int rows = 0;
     for (int r = 0; r < 4; ++r)
-        if (el & (elLedRow1 << r))
-            rows = r + 1;
+        if (el & (elLedRow1 << r)) rows = r + 1;
     v |= (rows > 0 ? rows - 1 : 0);
     for (int w = 0; w < 4; ++w)
         if (el & (elLedW40 << w)) {
             v |= w << 2;
             break;
         }
-    if (el & elLedMulti)
-        v |= 0x10;
-    if (el & elLedAltFormat)
-        v |= 0x40;
+    if (el & elLedMulti) v |= 0x10;
+    if (el & elLedAltFormat) v |= 0x40;
     return v;
 }
 
 uint16_t DecodeElemEL(int stored) {
-    if (!(stored & 0x80))
-        return 0;
+    if (!(stored & 0x80)) return 0;
     uint16_t el = elLed;
     const int rows = (stored & 3) + 1;
     for (int r = 0; r < rows; ++r)
         el |= elLedRow1 << r;
     el |= elLedW40 << ((stored >> 2) & 3);
     el |= (stored & 0x10) ? elLedMulti : elLedMono;
-    if (stored & 0x40)
-        el |= elLedAltFormat;
+    if (stored & 0x40) el |= elLedAltFormat;
     return el;
 }
 
@@ -128,8 +121,7 @@ void writeCiclos(IniFile& ini, const QString& prefix, const IdxArray<Cycle, 1, k
             ini.deleteKey(s, QLatin1StringView(k) + prefix + num(j));
     for (int j = 1; j <= kMaxCiclos; ++j) {
         const Cycle& c = ciclos[j];
-        if (c.isEmpty())
-            continue;
+        if (c.isEmpty()) continue;
         ini.writeTime(s, "CicloI"_L1 + prefix + num(j), c.CicloI);
         ini.writeTime(s, "CicloF"_L1 + prefix + num(j), c.CicloF);
         ini.writeBool(s, "CicloIt"_L1 + prefix + num(j), c.CicloIt);
@@ -203,8 +195,7 @@ void ReadBoardIni(BoardConfig& c, const IniFile& ini, const QString& fname, Date
                 c.CNom[i] = ini.readString(cs, "CNom"_L1 + num(i), "Campo "_L1 + num(i));
                 c.CDig[i] = ini.readString(cs, "CDig"_L1 + num(i), u"4"_s);
                 const auto dig = IniFile::parseInteger(c.CDig[i]);
-                if (!dig)
-                    throw QuorvelError(u"'%1' is not a valid integer value"_s.arg(c.CDig[i]));
+                if (!dig) throw QuorvelError(u"'%1' is not a valid integer value"_s.arg(c.CDig[i]));
                 c.MaxVal[i] = *dig > 0 ? std::pow(10.0, *dig) - 1 : 0;
             }
             c.NumTitMaxWidth = ini.readInteger(cs, u"NumTitMaxWidth"_s, 15);
@@ -420,8 +411,7 @@ void ReadBoardIni(BoardConfig& c, const IniFile& ini, const QString& fname, Date
         c.DiggAgrega = ini.readBool(s, u"DiggAgrega"_s, true);
         c.DiggEstampa = ini.readBool(s, u"DiggEstampa"_s, true);
     }
-    if (c.ElemES & esSemaf)
-        c.SemafValor = ini.readInteger(u"SEMAF"_s, u"Valor"_s, 0);
+    if (c.ElemES & esSemaf) c.SemafValor = ini.readInteger(u"SEMAF"_s, u"Valor"_s, 0);
 }
 
 void ReadBoardFile(BoardConfig& cfg, const QString& name, DateTimeValue now) {
@@ -669,8 +659,7 @@ void WriteBoardIni(const BoardConfig& c, IniFile& ini, const QString& fname) {
             ini.writeInteger(as, u"Mode"_s, c.Mode);
             for (int i = 1; i <= kMaxAlarmas; ++i) {
                 const Alarm& a = c.Alarma[i];
-                if (a.isEmpty())
-                    continue;
+                if (a.isEmpty()) continue;
                 ini.writeString(as, "Nom"_L1 + num(i), a.Nom);
                 ini.writeDateTime(as, "Alrm"_L1 + num(i), a.Alrm);
                 ini.writeInteger(as, "Dias"_L1 + num(i), a.Dias);
@@ -683,8 +672,7 @@ void WriteBoardIni(const BoardConfig& c, IniFile& ini, const QString& fname) {
             ini.writeInteger(as, u"Mode"_s, c.Mode);
             for (int i = 1; i <= kMaxAlarmas; ++i) {
                 const Alarm& a = c.Alarma[i];
-                if (a.isEmpty())
-                    continue;
+                if (a.isEmpty()) continue;
                 ini.writeString(as, "Nom"_L1 + num(i), a.Nom);
                 ini.writeDateTime(as, "Alrm"_L1 + num(i), a.Alrm);
                 ini.writeInteger(as, "Dias"_L1 + num(i), a.Dias);
@@ -704,8 +692,7 @@ void WriteBoardIni(const BoardConfig& c, IniFile& ini, const QString& fname) {
         ini.writeBool(s, u"DiggAgrega"_s, c.DiggAgrega);
         ini.writeBool(s, u"DiggEstampa"_s, c.DiggEstampa);
     }
-    if (c.ElemES & esSemaf)
-        ini.writeInteger(u"SEMAF"_s, u"Valor"_s, c.SemafValor);
+    if (c.ElemES & esSemaf) ini.writeInteger(u"SEMAF"_s, u"Valor"_s, c.SemafValor);
 }
 
 void WriteBoardFile(const BoardConfig& cfg, const QString& name) {

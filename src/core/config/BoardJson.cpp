@@ -8,7 +8,9 @@ namespace {
 QJsonValue dateTimeJson(DateTimeValue v) {
     return DateTimeText::toQDateTime(v).toString(u"yyyy-MM-ddTHH:mm:ss"_s);
 }
-QJsonValue timeJson(DateTimeValue v) { return DateTimeText::formatTime(v == 1.0 ? v : DateTimeText::timeFraction(v)); }
+QJsonValue timeJson(DateTimeValue v) {
+    return DateTimeText::formatTime(v == 1.0 ? v : DateTimeText::timeFraction(v));
+}
 
 template <typename A, typename F> QJsonArray arr(const A& a, F f) {
     QJsonArray out;
@@ -21,7 +23,9 @@ template <typename A> QJsonArray arr(const A& a) {
 }
 
 QJsonObject ciclo(const Cycle& c) {
-    return {{u"CicloI"_s, timeJson(c.CicloI)}, {u"CicloF"_s, timeJson(c.CicloF)}, {u"CicloIt"_s, c.CicloIt},
+    return {{u"CicloI"_s, timeJson(c.CicloI)},
+            {u"CicloF"_s, timeJson(c.CicloF)},
+            {u"CicloIt"_s, c.CicloIt},
             {u"CicloFt"_s, c.CicloFt}};
 }
 } // namespace
@@ -110,8 +114,9 @@ QJsonObject BoardConfigToJson(const BoardConfig& c) {
     o[u"Meta"_s] = arr(c.Meta);
     o[u"Ciclo"_s] = arr(c.Ciclo, ciclo);
     o[u"MetaSet"_s] = arr(c.MetaSet, [](const GoalActualSet& m) {
-        return QJsonObject{{u"MetaDinam"_s, m.MetaDinam}, {u"MetaMode"_s, m.MetaMode}, {u"IncAct"_s, m.IncAct},
-                           {u"PorSenal"_s, m.PorSenal},   {u"Ambar"_s, m.Ambar},       {u"Verde"_s, m.Verde},
+        return QJsonObject{{u"MetaDinam"_s, m.MetaDinam}, {u"MetaMode"_s, m.MetaMode},
+                           {u"IncAct"_s, m.IncAct},       {u"PorSenal"_s, m.PorSenal},
+                           {u"Ambar"_s, m.Ambar},         {u"Verde"_s, m.Verde},
                            {u"Meta"_s, arr(m.Meta)},      {u"Ciclo"_s, arr(m.Ciclo, ciclo)}};
     });
     o[u"SincRel"_s] = c.SincRel;
@@ -132,8 +137,9 @@ QJsonObject BoardConfigToJson(const BoardConfig& c) {
     o[u"Cont1Txt"_s] = c.Cont1Txt;
     o[u"Cont2Txt"_s] = c.Cont2Txt;
     o[u"DSA"_s] = arr(c.DSA, [](const DayCounter& d) {
-        return QJsonObject{{u"Valor"_s, d.Valor},         {u"Hasold"_s, d.Hasold},   {u"Old"_s, d.Old},
-                           {u"Hashrsmin"_s, d.Hashrsmin}, {u"Hrsmin"_s, timeJson(d.Hrsmin)}, {u"Txt"_s, d.Txt}};
+        return QJsonObject{
+            {u"Valor"_s, d.Valor},         {u"Hasold"_s, d.Hasold},           {u"Old"_s, d.Old},
+            {u"Hashrsmin"_s, d.Hashrsmin}, {u"Hrsmin"_s, timeJson(d.Hrsmin)}, {u"Txt"_s, d.Txt}};
     });
 
     o[u"ProgreRegre"_s] = c.ProgreRegre;
@@ -161,8 +167,11 @@ QJsonObject BoardConfigToJson(const BoardConfig& c) {
     o[u"Tiempo"_s] = c.Tiempo;
     o[u"Mode"_s] = c.Mode;
     o[u"Alarma"_s] = arr(c.Alarma, [](const Alarm& a) {
-        return QJsonObject{{u"Nom"_s, a.Nom},       {u"Alrm"_s, dateTimeJson(a.Alrm)}, {u"Dias"_s, a.Dias},
-                           {u"Tiempo"_s, a.Tiempo}, {u"Mode"_s, a.Mode}};
+        return QJsonObject{{u"Nom"_s, a.Nom},
+                           {u"Alrm"_s, dateTimeJson(a.Alrm)},
+                           {u"Dias"_s, a.Dias},
+                           {u"Tiempo"_s, a.Tiempo},
+                           {u"Mode"_s, a.Mode}};
     });
     o[u"MultiNumero"_s] = c.MultiNumero;
     o[u"Zona"_s] = arr(c.Zona, [](const ZoneEntry& z) { return QJsonObject{{u"N"_s, z.N}, {u"R"_s, z.R}}; });

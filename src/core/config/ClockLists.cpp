@@ -23,31 +23,27 @@ int offsetMinutes(const QString& name) {
 QString DiasATexto(uint8_t dias) {
     QStringList out;
     for (int i = 0; i < 7; ++i)
-        if (dias & (1u << i))
-            out << QString::fromLatin1(kDias[i]);
+        if (dias & (1u << i)) out << QString::fromLatin1(kDias[i]);
     return out.join(u',');
 }
 
 uint8_t TextoADias(const QString& text) {
     uint8_t dias = 0;
     for (int i = 0; i < 7; ++i)
-        if (text.contains(QLatin1StringView(kDias[i])))
-            dias |= uint8_t(1u << i);
+        if (text.contains(QLatin1StringView(kDias[i]))) dias |= uint8_t(1u << i);
     return dias;
 }
 
 QString AlarmaATexto(const Alarm& a, bool newStyle) {
     QString t = DateTimeText::timePart(a.Alrm).toString(u"HH:mm"_s) + u' ' + DiasATexto(a.Dias);
-    if (newStyle)
-        t += u" D=%1 T=%2"_s.arg(a.Tiempo).arg(a.Mode);
+    if (newStyle) t += u" D=%1 T=%2"_s.arg(a.Tiempo).arg(a.Mode);
     return t;
 }
 
 QStringList OrdenaZonasHorarias(const QStringList& names) {
     QStringList plus, minus;
     for (const QString& n : names) {
-        if (n.size() < 5)
-            continue;
+        if (n.size() < 5) continue;
         if (n[4] == u'+')
             plus << n;
         else if (n[4] == u'-')
@@ -67,18 +63,17 @@ QStringList OrdenaZonasHorarias(const QStringList& names) {
 }
 
 QStringList ListaZonasHorarias(const QDateTime& at) {
-    static const QStringList regions{u"Africa"_s,   u"America"_s,   u"Antarctica"_s, u"Arctic"_s, u"Asia"_s,
-                                     u"Atlantic"_s, u"Australia"_s, u"Europe"_s,     u"Indian"_s, u"Pacific"_s};
+    static const QStringList regions{u"Africa"_s, u"America"_s,  u"Antarctica"_s, u"Arctic"_s,
+                                     u"Asia"_s,   u"Atlantic"_s, u"Australia"_s,  u"Europe"_s,
+                                     u"Indian"_s, u"Pacific"_s};
     QStringList names;
     QSet<QString> seen;
     for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
         const QString sid = QString::fromLatin1(id);
         const int slash = sid.indexOf(u'/');
-        if (slash < 0 || !regions.contains(sid.left(slash)))
-            continue;
+        if (slash < 0 || !regions.contains(sid.left(slash))) continue;
         const QTimeZone zone(id);
-        if (!zone.isValid())
-            continue;
+        if (!zone.isValid()) continue;
         const int secs = zone.standardTimeOffset(at);
         const int mins = qAbs(secs) / 60;
         QString place = sid.mid(sid.lastIndexOf(u'/') + 1);

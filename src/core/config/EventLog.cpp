@@ -1,9 +1,9 @@
 #include "core/config/EventLog.h"
 
+#include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
 #include "core/config/Cp1252.h"
 #include "core/config/DateTimeText.h"
-#include "core/QuorvelError.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,21 +16,27 @@ namespace EventLog {
 
 QString EventText(int code) {
     switch (code) {
-    case ErrorConexion: return u"error de conexion "_s;
-    case PuertoOcupado: return u"error puerto ocupado "_s;
-    case Sincronizados: return u"hora-fecha sincronizados "_s;
-    case NoExiste: return u"el archivo no existe "_s;
-    case DatoIncorrecto: return u"el archivo tiene dato incorrectos "_s;
-    case SinDatos: return u"el archivo no tiene datos "_s;
-    default: return {};
+    case ErrorConexion:
+        return u"error de conexion "_s;
+    case PuertoOcupado:
+        return u"error puerto ocupado "_s;
+    case Sincronizados:
+        return u"hora-fecha sincronizados "_s;
+    case NoExiste:
+        return u"el archivo no existe "_s;
+    case DatoIncorrecto:
+        return u"el archivo tiene dato incorrectos "_s;
+    case SinDatos:
+        return u"el archivo no tiene datos "_s;
+    default:
+        return {};
     }
 }
 
 QString LogFileName(const QString& nombre) {
     QString n = PlainFileName(nombre);
     n.chop(4);
-    if (!n.contains(u'.'))
-        n += ".log"_L1;
+    if (!n.contains(u'.')) n += ".log"_L1;
     return n;
 }
 

@@ -7,7 +7,14 @@
 // ---- Event log ------------------------------------------------------------------------------
 
 namespace EventLog {
-enum Code { ErrorConexion = 0, PuertoOcupado = 1, Sincronizados = 2, NoExiste = 3, DatoIncorrecto = 4, SinDatos = 5 };
+enum Code {
+    ErrorConexion = 0,
+    PuertoOcupado = 1,
+    Sincronizados = 2,
+    NoExiste = 3,
+    DatoIncorrecto = 4,
+    SinDatos = 5
+};
 
 QString EventText(int code);
 // Log file name of a board: its Nombre without the last four characters (".qvb"), with ".log"

@@ -1,8 +1,8 @@
 #include "core/config/GeneralSettings.h"
 
+#include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
 #include "core/config/IniFile.h"
-#include "core/QuorvelError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +11,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString num(int i) { return QString::number(i); }
+QString num(int i) {
+    return QString::number(i);
+}
 } // namespace
 
 // ---- General settings -----------------------------------------------------------------------
@@ -24,8 +26,7 @@ void LoadGeneralSettings(const QString& path, GeneralSettings& gs, BoardConfig& 
     IniFile ini(path);
     gs.AutoAbreLista.clear();
     for (int i = 0; i < kMaxAutoAbre; ++i)
-        if (const auto v = ini.value(u"AUTO"_s, "AA"_L1 + num(i)))
-            gs.AutoAbreLista << *v;
+        if (const auto v = ini.value(u"AUTO"_s, "AA"_L1 + num(i))) gs.AutoAbreLista << *v;
     const QString s = u"RELOJ"_s;
     cfg.ModoReloj = ini.readInteger(s, u"ModoReloj"_s, 1);
     cfg.Tiempohora = ini.readInteger(s, u"Tiempohora"_s, 5);
@@ -87,18 +88,17 @@ void SaveGeneralSettings(const QString& path, const GeneralSettings& gs, const B
     ini.save();
 }
 
-BoardConfig OpenBoardFile(const QString& file, const QString& generalPath, const QDateTime& now, GeneralSettings* gs) {
+BoardConfig OpenBoardFile(const QString& file, const QString& generalPath, const QDateTime& now,
+                          GeneralSettings* gs) {
     const QFileInfo given(file);
     const QFileInfo fi(given.isFile() ? file : given.dir().filePath(CompleteBoardName(given.fileName())));
-    if (!fi.isFile())
-        throw QuorvelError(u"No existe el archivo %1"_s.arg(file));
+    if (!fi.isFile()) throw QuorvelError(u"No existe el archivo %1"_s.arg(file));
     BoardConfig cfg;
     cfg.puerto = 0;
     cfg.bps = 2;
     GeneralSettings settings;
     LoadGeneralSettings(generalPath, settings, cfg, DateTimeText::fromQDateTime(now));
-    if (gs)
-        *gs = settings;
+    if (gs) *gs = settings;
     cfg.BoardDir = fi.absolutePath() + u'/';
     ReadBoardFile(cfg, fi.fileName(), DateTimeText::fromQDateTime(now));
     return cfg;

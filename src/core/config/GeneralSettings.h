@@ -33,7 +33,8 @@ void LoadGeneralSettings(const QString& path, GeneralSettings& gs, BoardConfig& 
 void SaveGeneralSettings(const QString& path, const GeneralSettings& gs, const BoardConfig& cfg);
 
 // Reads a board file as opening it in the program does: the program's own record (serial
-// defaults, the general settings at generalPath, empty for defaults), then the file. A name without an extension is the board file NAME.qvb. The general settings
-// go to *gs when asked for. Throws QuorvelError "No existe el archivo <file>" when it is missing.
+// defaults, the general settings at generalPath, empty for defaults), then the file. A name without an
+// extension is the board file NAME.qvb. The general settings go to *gs when asked for. Throws QuorvelError
+// "No existe el archivo <file>" when it is missing.
 BoardConfig OpenBoardFile(const QString& file, const QString& generalPath, const QDateTime& now,
                           GeneralSettings* gs = nullptr);

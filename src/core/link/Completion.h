@@ -12,12 +12,13 @@ public:
     using Fn = std::function<void(const QByteArray& reply, bool ok)>;
 
     Completion() = default;
-    Completion(const QObject* context, Fn fn) : m_context(context), m_fn(std::move(fn)) { Q_ASSERT(context || !m_fn); }
+    Completion(const QObject* context, Fn fn) : m_context(context), m_fn(std::move(fn)) {
+        Q_ASSERT(context || !m_fn);
+    }
 
     // Runs the continuation when its context is still there; false when it did not run.
     bool operator()(const QByteArray& reply, bool ok) const {
-        if (!m_fn || !m_context)
-            return false;
+        if (!m_fn || !m_context) return false;
         m_fn(reply, ok);
         return true;
     }

@@ -1,8 +1,8 @@
 #include "core/link/DeviceLink.h"
 
+#include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
 #include "core/config/GeneralSettings.h"
-#include "core/QuorvelError.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -24,23 +24,24 @@ DeviceLink::DeviceLink(QObject* parent)
 
 DeviceLink::~DeviceLink() {
     tcpC1->abort();
-    if (spSerPort->isOpen())
-        spSerPort->close();
+    if (spSerPort->isOpen()) spSerPort->close();
 }
 
-QStringList DeviceLink::DefaultSerialDevices() { return ::DefaultSerialDevices(); }
+QStringList DeviceLink::DefaultSerialDevices() {
+    return ::DefaultSerialDevices();
+}
 
 // ---- TCP ------------------------------------------------------------------------------------
 
 void DeviceLink::ConnectTcp(const QString& host, int port) {
     if (tcpC1->state() == QAbstractSocket::ConnectedState) {
-        if (tcpC1->peerName() == host && tcpC1->peerPort() == port)
-            return;
+        if (tcpC1->peerName() == host && tcpC1->peerPort() == port) return;
         tcpC1->abort();
     } else if (tcpC1->state() != QAbstractSocket::UnconnectedState) {
         tcpC1->abort();
     }
-    tcpC1->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    tcpC1->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite,
+                         QAbstractSocket::IPv4Protocol);
     if (!tcpC1->waitForConnected(kConnectTimeoutMs)) {
         const QString message = tcpC1->errorString();
         tcpC1->abort();
@@ -48,19 +49,20 @@ void DeviceLink::ConnectTcp(const QString& host, int port) {
     }
 }
 
-bool DeviceLink::IsTcpConnected() const { return tcpC1->state() == QAbstractSocket::ConnectedState; }
-
-void DeviceLink::WriteTcp(const QByteArray& data) {
-    if (!IsTcpConnected())
-        throw QuorvelError(u"Not connected."_s);
-    if (tcpC1->write(data) != data.size())
-        throw QuorvelError(tcpC1->errorString());
-    while (tcpC1->bytesToWrite() > 0)
-        if (!tcpC1->waitForBytesWritten(kConnectTimeoutMs))
-            throw QuorvelError(tcpC1->errorString());
+bool DeviceLink::IsTcpConnected() const {
+    return tcpC1->state() == QAbstractSocket::ConnectedState;
 }
 
-void DeviceLink::WriteTcpByte(int value) { WriteTcp(QByteArray(1, static_cast<char>(value & 0xFF))); }
+void DeviceLink::WriteTcp(const QByteArray& data) {
+    if (!IsTcpConnected()) throw QuorvelError(u"Not connected."_s);
+    if (tcpC1->write(data) != data.size()) throw QuorvelError(tcpC1->errorString());
+    while (tcpC1->bytesToWrite() > 0)
+        if (!tcpC1->waitForBytesWritten(kConnectTimeoutMs)) throw QuorvelError(tcpC1->errorString());
+}
+
+void DeviceLink::WriteTcpByte(int value) {
+    WriteTcp(QByteArray(1, static_cast<char>(value & 0xFF)));
+}
 
 QByteArray DeviceLink::ReadAck(int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
@@ -68,13 +70,10 @@ QByteArray DeviceLink::ReadAck(int timeoutMs) {
         if (tcpC1->state() != QAbstractSocket::ConnectedState)
             throw QuorvelError(u"Connection Closed Gracefully."_s);
         const qint64 left = deadline.remainingTime();
-        if (left <= 0)
-            return {};
+        if (left <= 0) return {};
         if (!tcpC1->waitForReadyRead(static_cast<int>(left))) {
-            if (tcpC1->error() == QAbstractSocket::SocketTimeoutError)
-                return {};
-            if (tcpC1->bytesAvailable() >= 8)
-                break;
+            if (tcpC1->error() == QAbstractSocket::SocketTimeoutError) return {};
+            if (tcpC1->bytesAvailable() >= 8) break;
             throw QuorvelError(tcpC1->error() == QAbstractSocket::RemoteHostClosedError
                                    ? u"Connection Closed Gracefully."_s
                                    : tcpC1->errorString());
@@ -84,8 +83,7 @@ QByteArray DeviceLink::ReadAck(int timeoutMs) {
 }
 
 void DeviceLink::DisconnectTcp() {
-    if (tcpC1->state() == QAbstractSocket::UnconnectedState)
-        return;
+    if (tcpC1->state() == QAbstractSocket::UnconnectedState) return;
     tcpC1->readAll(); // an answer nobody read is thrown away
     tcpC1->disconnectFromHost();
     if (tcpC1->state() != QAbstractSocket::UnconnectedState && !tcpC1->waitForDisconnected(1000))
@@ -101,26 +99,22 @@ void DeviceLink::SetSerialPort(int n) {
 
 void DeviceLink::SetSerialBaud(int index) {
     static const int speeds[] = {2400, 4800, 9600};
-    if (index < 0 || index > 2)
-        return; // any other index leaves the speed as it was
+    if (index < 0 || index > 2) return; // any other index leaves the speed as it was
     m_baud = speeds[index];
     spSerPort->setBaudRate(m_baud);
 }
 
 bool DeviceLink::OpenSerial() {
-    if (spSerPort->isOpen())
-        return true;
+    if (spSerPort->isOpen()) return true;
     // A mapped device that does not exist fails like a missing port. The port's own name drops
     // "/dev/", so the check goes by the mapped path.
-    if (!QFileInfo::exists(m_devicePath))
-        return false;
+    if (!QFileInfo::exists(m_devicePath)) return false;
     spSerPort->setBaudRate(m_baud);
     spSerPort->setDataBits(QSerialPort::Data8);
     spSerPort->setParity(QSerialPort::NoParity);
     spSerPort->setStopBits(QSerialPort::OneStop);
     spSerPort->setFlowControl(QSerialPort::NoFlowControl);
-    if (!spSerPort->open(QIODevice::ReadWrite))
-        return false;
+    if (!spSerPort->open(QIODevice::ReadWrite)) return false;
     // A pty has no modem lines: failing to set them is harmless.
     spSerPort->setDataTerminalReady(false);
     spSerPort->setRequestToSend(false);
@@ -135,11 +129,9 @@ void DeviceLink::WriteSerial(const QByteArray& data) {
         CloseSerialAtOnce();
         throw QuorvelError(message);
     };
-    if (!spSerPort->isOpen() || spSerPort->write(data) != data.size())
-        fail();
+    if (!spSerPort->isOpen() || spSerPort->write(data) != data.size()) fail();
     while (spSerPort->bytesToWrite() > 0)
-        if (!spSerPort->waitForBytesWritten(kSerialWriteTimeoutMs))
-            fail();
+        if (!spSerPort->waitForBytesWritten(kSerialWriteTimeoutMs)) fail();
 #ifdef Q_OS_UNIX
     // The driver's queue too: closing discards what is pending, so it must be on the line first.
     ::tcdrain(static_cast<int>(spSerPort->handle()));
@@ -147,13 +139,11 @@ void DeviceLink::WriteSerial(const QByteArray& data) {
 }
 
 void DeviceLink::CloseSerialAtOnce() {
-    if (spSerPort->isOpen())
-        spSerPort->close();
+    if (spSerPort->isOpen()) spSerPort->close();
 }
 
 void DeviceLink::CloseSerial() {
-    if (!spSerPort->isOpen())
-        return;
+    if (!spSerPort->isOpen()) return;
     // WriteSerial has already drained the output, so only input is left to discard; flushing the
     // output as well would throw away bytes that a pty has not passed on yet.
     spSerPort->clear(QSerialPort::Input);

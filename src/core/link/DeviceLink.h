@@ -60,7 +60,8 @@ private:
 // (interruptible on the worker, a plain sleep on the command line).
 class DeviceLinkOps : public ILinkOps {
 public:
-    DeviceLinkOps(DeviceLink& comm, std::function<void(int)> pause) : m_comm(comm), m_pause(std::move(pause)) {}
+    DeviceLinkOps(DeviceLink& comm, std::function<void(int)> pause)
+        : m_comm(comm), m_pause(std::move(pause)) {}
     void ConnectTcp(const QString& host, int port) override { m_comm.ConnectTcp(host, port); }
     void WriteTcp(const QByteArray& data) override { m_comm.WriteTcp(data); }
     void WriteTcpByte(int value) override { m_comm.WriteTcpByte(value); }

@@ -25,8 +25,7 @@ public:
             m_comm = new DeviceLink(this);
             m_ops = std::make_unique<DeviceLinkOps>(*m_comm, [this](int ms) { pause(ms); });
         }
-        if (!m_devices.isEmpty())
-            m_comm->SetSerialDevices(m_devices);
+        if (!m_devices.isEmpty()) m_comm->SetSerialDevices(m_devices);
         QByteArray reply;
         QString error;
         try {
@@ -48,8 +47,7 @@ public:
         const QDeadlineTimer deadline(ms);
         while (!m_stopping && !deadline.hasExpired())
             m_wake.wait(&m_mutex, deadline);
-        if (m_stopping)
-            throw SendCancelled{};
+        if (m_stopping) throw SendCancelled{};
     }
 
     // ISendReport: queued to the GUI thread through the signals.
@@ -88,8 +86,7 @@ LinkThread::LinkThread(QObject* parent) : QObject(parent), m_thread(new QThread)
         m_busy = false;
         const Done done = std::exchange(m_done, {});
         emit finished(reply, error);
-        if (done)
-            done(reply, error);
+        if (done) done(reply, error);
         if (!m_busy && !m_queue.isEmpty()) {
             auto [job, next] = m_queue.takeFirst();
             start(std::move(job), std::move(next));
@@ -106,8 +103,7 @@ LinkThread::~LinkThread() {
 }
 
 bool LinkThread::Send(SendJob job) {
-    if (m_busy)
-        return false;
+    if (m_busy) return false;
     start(std::move(job), {});
     return true;
 }
@@ -122,11 +118,13 @@ void LinkThread::Enqueue(SendJob job, Done done) {
 void LinkThread::start(SendJob job, Done done) {
     m_busy = true;
     m_done = std::move(done);
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, job = std::move(job)] { w->run(job); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, job = std::move(job)] { w->run(job); }, Qt::QueuedConnection);
 }
 
 void LinkThread::SetSerialDevices(const QStringList& devices) {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, devices] { w->setDevices(devices); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, devices] { w->setDevices(devices); }, Qt::QueuedConnection);
 }
 
 #include "LinkThread.moc"

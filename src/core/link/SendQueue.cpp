@@ -1,14 +1,16 @@
 #include "core/link/SendQueue.h"
 
-#include "core/config/EventLog.h"
 #include "core/QuorvelError.h"
+#include "core/config/EventLog.h"
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-DateTimeValue nowValue() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+DateTimeValue nowValue() {
+    return DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+}
 
 // Writes the board's event log as a send reports, and keeps the first failure as the result.
 class BoardReport : public ISendReport {
@@ -20,8 +22,7 @@ public:
     void Log(int code) override {
         const QString text = EventLog::EventText(code).trimmed();
         say(code == EventLog::ErrorConexion ? 3 : 6, text);
-        if (code == EventLog::ErrorConexion)
-            fail(text);
+        if (code == EventLog::ErrorConexion) fail(text);
         write([&] { EventLog::LogEvent(m_board, code, nowValue()); });
     }
     void LogText(const QString& text) override {
@@ -38,12 +39,10 @@ public:
 
 private:
     void fail(const QString& text) {
-        if (m_failure->isEmpty())
-            *m_failure = text;
+        if (m_failure->isEmpty()) *m_failure = text;
     }
     void say(int priority, const QString& text) {
-        if (m_log)
-            m_log(priority, text);
+        if (m_log) m_log(priority, text);
     }
     template <typename F> void write(F f) {
         try {
@@ -61,7 +60,8 @@ private:
 // operations (the line is skipped), so it is told here, or the send would read as "ok".
 class WatchedLink : public ILinkOps {
 public:
-    WatchedLink(ILinkOps& inner, std::function<void(const QString&)> failed) : m_inner(inner), m_failed(std::move(failed)) {}
+    WatchedLink(ILinkOps& inner, std::function<void(const QString&)> failed)
+        : m_inner(inner), m_failed(std::move(failed)) {}
     void ConnectTcp(const QString& host, int port) override { m_inner.ConnectTcp(host, port); }
     void WriteTcp(const QByteArray& data) override { m_inner.WriteTcp(data); }
     void WriteTcpByte(int value) override { m_inner.WriteTcpByte(value); }
@@ -75,7 +75,8 @@ public:
     bool OpenSerial() override {
         const bool open = m_inner.OpenSerial();
         if (!open)
-            m_failed(EventLog::EventText(EventLog::PuertoOcupado).trimmed() + u" COM"_s + QString::number(m_port));
+            m_failed(EventLog::EventText(EventLog::PuertoOcupado).trimmed() + u" COM"_s +
+                     QString::number(m_port));
         return open;
     }
     void WriteSerial(const QByteArray& data) override { m_inner.WriteSerial(data); }
@@ -100,8 +101,7 @@ bool SendQueue::Run(const BoardConfig& board, const QString& kind, SendJob job, 
             replaced = true;
             break;
         }
-    if (!replaced)
-        m_waiting.append(std::move(e));
+    if (!replaced) m_waiting.append(std::move(e));
     pump();
     return true;
 }
@@ -111,25 +111,23 @@ void SendQueue::Clear() {
 }
 
 void SendQueue::pump() {
-    if (m_running || m_waiting.isEmpty() || !m_link)
-        return;
+    if (m_running || m_waiting.isEmpty() || !m_link) return;
     Entry e = m_waiting.takeFirst();
     m_running = true;
     // Shared with the job on the worker: what the job found, read back when it has ended.
     auto failure = std::make_shared<QString>();
-    SendJob job = [board = e.board, job = std::move(e.job), log = Log, failure](ILinkOps& link, ISendReport& rep) {
+    SendJob job = [board = e.board, job = std::move(e.job), log = Log, failure](ILinkOps& link,
+                                                                                ISendReport& rep) {
         BoardReport report(board, rep, log, failure);
         WatchedLink watched(link, [&report](const QString& why) { report.ShowError(why); });
         return job(watched, report);
     };
     QPointer<SendQueue> self(this);
-    m_link->Enqueue(std::move(job), [self, kind = e.kind, done = std::move(e.done), failure](const QByteArray& reply,
-                                                                                           const QString& error) {
+    m_link->Enqueue(std::move(job), [self, kind = e.kind, done = std::move(e.done),
+                                     failure](const QByteArray& reply, const QString& error) {
         const QString result = !error.isEmpty() ? error : !failure->isEmpty() ? *failure : u"ok"_s;
-        if (done)
-            done(reply, error.isEmpty());
-        if (!self)
-            return;
+        if (done) done(reply, error.isEmpty());
+        if (!self) return;
         self->m_running = false;
         emit self->ended(kind, reply, result);
         self->pump();

@@ -3,8 +3,8 @@
 // 10.0.0.5:10001", "write 01 01 01 FF ...", "pause 2000", "log 0"). The peer's behaviour can be
 // scripted (refused connections, answers, a connection that drops). The command line's dry run
 // prints it; tests compare it with the expected order of frames, pauses, reads and log lines.
-#include "core/link/LinkOps.h"
 #include "core/QuorvelError.h"
+#include "core/link/LinkOps.h"
 
 #include <QStringList>
 #include <optional>
@@ -28,8 +28,7 @@ public:
 
     void ConnectTcp(const QString& host, int port) override {
         t << QStringLiteral("connect %1:%2").arg(host).arg(port);
-        if (refuse)
-            throw QuorvelError(QStringLiteral("Connection refused"));
+        if (refuse) throw QuorvelError(QStringLiteral("Connection refused"));
         m_connected = true;
     }
     void WriteTcp(const QByteArray& data) override {
@@ -37,8 +36,7 @@ public:
             t << QStringLiteral("write failed");
             throw QuorvelError(QStringLiteral("Connection reset by peer"));
         }
-        if (writesBeforeDrop > 0)
-            --writesBeforeDrop;
+        if (writesBeforeDrop > 0) --writesBeforeDrop;
         t << QStringLiteral("write ") + hex(data);
     }
     void WriteTcpByte(int value) override {
@@ -56,7 +54,9 @@ public:
             throw QuorvelError(QStringLiteral("Connection Closed Gracefully."));
         }
         const QByteArray got = a->size() >= 8 ? a->left(8) : QByteArray();
-        t << QStringLiteral("read %1 -> %2").arg(timeoutMs).arg(got.isEmpty() ? QStringLiteral("none") : QString::fromLatin1(got));
+        t << QStringLiteral("read %1 -> %2")
+                 .arg(timeoutMs)
+                 .arg(got.isEmpty() ? QStringLiteral("none") : QString::fromLatin1(got));
         return got;
     }
     void DisconnectTcp() override {

@@ -1,12 +1,12 @@
 #include "core/mail/Mail.h"
 
-#include "core/config/Cp1252.h"
 #include "core/QuorvelError.h"
+#include "core/config/Cp1252.h"
 
 #include <QLocale>
-#include <cstdio>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <cstdio>
 #include <curl/curl.h>
 
 using namespace Qt::StringLiterals;
@@ -71,11 +71,16 @@ struct Progress {
 int debugTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     auto* p = static_cast<Progress*>(user);
     const QByteArray line(data, static_cast<qsizetype>(size));
-    if (type == CURLINFO_HEADER_OUT && (line.startsWith("MAIL FROM") || line.startsWith("RETR") || line.startsWith("LIST")))
+    if (type == CURLINFO_HEADER_OUT &&
+        (line.startsWith("MAIL FROM") || line.startsWith("RETR") || line.startsWith("LIST")))
         p->sending = true;
     if (p->verbose && (type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN || type == CURLINFO_TEXT))
-        fprintf(stderr, "%c %s", type == CURLINFO_HEADER_OUT ? '>' : type == CURLINFO_HEADER_IN ? '<' : '*',
-                line.startsWith("AUTH") || (type == CURLINFO_HEADER_OUT && !line.contains(' ') && line.size() > 8)
+        fprintf(stderr, "%c %s",
+                type == CURLINFO_HEADER_OUT  ? '>'
+                : type == CURLINFO_HEADER_IN ? '<'
+                                             : '*',
+                line.startsWith("AUTH") ||
+                        (type == CURLINFO_HEADER_OUT && !line.contains(' ') && line.size() > 8)
                     ? "(credentials not shown)\n"
                     : line.constData());
     return 0;
@@ -97,13 +102,11 @@ void trace(CURL* h, Progress* p) {
 }
 } // namespace
 
-void SendMail(const MailServerSettings& s, const QString& password, const QByteArray& body, const QString& sender,
-              const QString& subject) {
-    if (!s.configured())
-        throw QuorvelError(u"No hay servidor de correo configurado"_s);
+void SendMail(const MailServerSettings& s, const QString& password, const QByteArray& body,
+              const QString& sender, const QString& subject) {
+    if (!s.configured()) throw QuorvelError(u"No hay servidor de correo configurado"_s);
     Curl c;
-    if (!c.h)
-        throw QuorvelError(kConnect);
+    if (!c.h) throw QuorvelError(kConnect);
     const QString url = u"smtp://%1:%2"_s.arg(s.smtpServer).arg(s.smtpPort);
     curl_easy_setopt(c.h, CURLOPT_URL, url.toUtf8().constData());
     common(c.h, s.smtpLogin, password);
@@ -125,16 +128,16 @@ void SendMail(const MailServerSettings& s, const QString& password, const QByteA
     Progress p;
     trace(c.h, &p);
     const CURLcode r = curl_easy_perform(c.h);
-    if (r == CURLE_OK)
-        return;
+    if (r == CURLE_OK) return;
     throw QuorvelError(!p.sending || isConnectFailure(r) ? kConnect : kSend);
 }
 
 QByteArray HeaderDate(const QDateTime& when) {
     const int offset = when.offsetFromUtc();
     const int minutes = qAbs(offset) / 60;
-    return QLocale::c().toString(when, u"ddd, dd MMM yyyy HH:mm:ss "_s).toLatin1() + (offset < 0 ? '-' : '+') +
-           QByteArray::number(minutes / 60).rightJustified(2, '0') + QByteArray::number(minutes % 60).rightJustified(2, '0');
+    return QLocale::c().toString(when, u"ddd, dd MMM yyyy HH:mm:ss "_s).toLatin1() +
+           (offset < 0 ? '-' : '+') + QByteArray::number(minutes / 60).rightJustified(2, '0') +
+           QByteArray::number(minutes % 60).rightJustified(2, '0');
 }
 
 QByteArray QuotedDisplayName(const QString& name) {
@@ -156,11 +159,9 @@ MailMessage ParseMessage(const QByteArray& raw) {
             continue;
         }
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
+        if (colon <= 0) continue;
         lastName = QString::fromLatin1(line.left(colon)).trimmed().toLower();
-        if (!h.contains(lastName))
-            h[lastName] = QString::fromUtf8(line.mid(colon + 1).trimmed());
+        if (!h.contains(lastName)) h[lastName] = QString::fromUtf8(line.mid(colon + 1).trimmed());
     }
     m.subject = h.value(u"subject"_s);
     static const QRegularExpression angle(u"<([^>]*)>"_s);
@@ -181,9 +182,11 @@ MailMessage ParseMessage(const QByteArray& raw) {
         if (month > 0) {
             const QString zone = x.captured(7);
             const int offset = zone.isEmpty() ? 0
-                                              : (zone[0] == u'-' ? -1 : 1) * (zone.mid(1, 2).toInt() * 3600 + zone.mid(3, 2).toInt() * 60);
+                                              : (zone[0] == u'-' ? -1 : 1) * (zone.mid(1, 2).toInt() * 3600 +
+                                                                              zone.mid(3, 2).toInt() * 60);
             m.date = QDateTime(QDate(x.captured(3).toInt(), month, x.captured(1).toInt()),
-                               QTime(x.captured(4).toInt(), x.captured(5).toInt(), x.captured(6).toInt()), QTimeZone(offset));
+                               QTime(x.captured(4).toInt(), x.captured(5).toInt(), x.captured(6).toInt()),
+                               QTimeZone(offset));
         }
     }
     if (split >= 0) {
@@ -208,13 +211,11 @@ QList<MailMessage> ReadMailbox(const MailServerSettings& s, const QString& passw
         curl_easy_setopt(c.h, CURLOPT_WRITEDATA, &list);
         Progress p;
         trace(c.h, &p);
-        if (curl_easy_perform(c.h) != CURLE_OK)
-            throw QuorvelError(kConnect);
+        if (curl_easy_perform(c.h) != CURLE_OK) throw QuorvelError(kConnect);
     }
     int count = 0;
     for (const QByteArray& line : list.split('\n'))
-        if (!line.trimmed().isEmpty())
-            ++count;
+        if (!line.trimmed().isEmpty()) ++count;
     QList<MailMessage> out;
     for (int n = 1; n <= count; ++n) {
         Curl c;
@@ -227,8 +228,7 @@ QList<MailMessage> ReadMailbox(const MailServerSettings& s, const QString& passw
         Progress p;
         trace(c.h, &p);
         const CURLcode r = curl_easy_perform(c.h);
-        if (r != CURLE_OK)
-            throw QuorvelError(p.sending ? kRead : kConnect);
+        if (r != CURLE_OK) throw QuorvelError(p.sending ? kRead : kConnect);
         out << ParseMessage(raw);
     }
     return out;
@@ -236,8 +236,7 @@ QList<MailMessage> ReadMailbox(const MailServerSettings& s, const QString& passw
 
 const MailMessage* LastFromMailbox(const QList<MailMessage>& messages, const MailServerSettings& s) {
     for (qsizetype i = messages.size() - 1; i >= 0; --i)
-        if (messages[i].from.compare(s.mailbox, Qt::CaseInsensitive) == 0)
-            return &messages[i];
+        if (messages[i].from.compare(s.mailbox, Qt::CaseInsensitive) == 0) return &messages[i];
     return nullptr;
 }
 

@@ -10,8 +10,8 @@
 struct MailServerSettings {
     QString smtpServer;
     int smtpPort = 35;
-    QString smtpLogin;  // the SMTP login account
-    QString mailbox;    // the mailbox account: sender and recipient of the mails, POP3 login
+    QString smtpLogin; // the SMTP login account
+    QString mailbox;   // the mailbox account: sender and recipient of the mails, POP3 login
     QString pop3Server;
     int pop3Port = 110;
     bool configured() const { return !smtpServer.isEmpty() && !smtpLogin.isEmpty() && !mailbox.isEmpty(); }
@@ -22,12 +22,12 @@ namespace Mail {
 // Sends one mail: From = To = sender. Throws QuorvelError with "Error al conectar con el
 // servidor.", "Error al enviar el mensaje." or "Error al desconectar del servidor.". A server that
 // offers STARTTLS is used with it.
-void SendMail(const MailServerSettings& s, const QString& password, const QByteArray& body, const QString& sender,
-              const QString& subject);
+void SendMail(const MailServerSettings& s, const QString& password, const QByteArray& body,
+              const QString& sender, const QString& subject);
 
 // A message read from the mailbox.
 struct MailMessage {
-    QString from;      // the sender's address
+    QString from; // the sender's address
     QString subject;
     QDateTime date;
     QString firstLine; // first line of the body, Windows-1252: Cp1252::encode gives its bytes back

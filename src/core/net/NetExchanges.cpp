@@ -22,65 +22,73 @@ UdpPort::UdpPort() : d(new Impl) {
     d->bound = d->socket.bind(QHostAddress::AnyIPv4, 0);
 }
 
-UdpPort::~UdpPort() { delete d; }
+UdpPort::~UdpPort() {
+    delete d;
+}
 
 void UdpPort::Send(const QByteArray& data, const QHostAddress& to, quint16 port) {
     if (!d->bound && !(d->bound = d->socket.bind(QHostAddress::AnyIPv4, 0)))
         throw QuorvelError(d->socket.errorString());
-    if (d->socket.writeDatagram(data, to, port) != data.size())
-        throw QuorvelError(d->socket.errorString());
+    if (d->socket.writeDatagram(data, to, port) != data.size()) throw QuorvelError(d->socket.errorString());
 }
 
 std::optional<Datagram> UdpPort::Receive(int timeoutMs) {
-    if (!d->socket.hasPendingDatagrams() && !d->socket.waitForReadyRead(timeoutMs))
-        return std::nullopt;
+    if (!d->socket.hasPendingDatagrams() && !d->socket.waitForReadyRead(timeoutMs)) return std::nullopt;
     const QNetworkDatagram g = d->socket.receiveDatagram();
     return Datagram{g.data(), g.senderAddress()};
 }
 
-void UdpPort::Sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+void UdpPort::Sleep(int ms) {
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
 
-QString UdpPort::errorString() const { return d->socket.errorString(); }
+QString UdpPort::errorString() const {
+    return d->socket.errorString();
+}
 
 // ---- Exchanges ------------------------------------------------------------------------------
 
 namespace NetExchanges {
 
 namespace {
-QByteArray req(unsigned char cmd) { return QByteArray("\x00\x00\x00", 3) + static_cast<char>(cmd); }
+QByteArray req(unsigned char cmd) {
+    return QByteArray("\x00\x00\x00", 3) + static_cast<char>(cmd);
+}
 
-bool sameHost(const QHostAddress& a, const QHostAddress& b) { return a.toIPv4Address() == b.toIPv4Address(); }
+bool sameHost(const QHostAddress& a, const QHostAddress& b) {
+    return a.toIPv4Address() == b.toIPv4Address();
+}
 
-QString ipText(const QHostAddress& a) { return QHostAddress(a.toIPv4Address()).toString(); }
+QString ipText(const QHostAddress& a) {
+    return QHostAddress(a.toIPv4Address()).toString();
+}
 
 // The next datagram from device within timeoutMs; datagrams from anyone else are dropped.
 std::optional<QByteArray> receiveFrom(IUdpPort& udp, const QHostAddress& device, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         const auto g = udp.Receive(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
-        if (!g)
-            return std::nullopt;
-        if (sameHost(g->from, device))
-            return g->data;
+        if (!g) return std::nullopt;
+        if (sameHost(g->from, device)) return g->data;
     }
     return std::nullopt;
 }
 } // namespace
 
-QString MacText(const QByteArray& six) { return QString::fromLatin1(six.toHex().toUpper()); }
+QString MacText(const QByteArray& six) {
+    return QString::fromLatin1(six.toHex().toUpper());
+}
 
 QString DeviceName(const QByteArray& record) {
     QString name;
     for (char c : record.mid(116, 8))
-        if (c != '\0')
-            name += QChar(char16_t(static_cast<unsigned char>(c)));
+        if (c != '\0') name += QChar(char16_t(static_cast<unsigned char>(c)));
     return name;
 }
 
 QList<QHostAddress> SearchTargets(const NetworkSettings& s) {
     QList<QHostAddress> targets{s.broadcast};
-    if (s.broadcast != QHostAddress(QHostAddress::Broadcast))
-        return targets;
+    if (s.broadcast != QHostAddress(QHostAddress::Broadcast)) return targets;
     for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
         if (!(i.flags() & QNetworkInterface::IsUp) || !(i.flags() & QNetworkInterface::CanBroadcast))
             continue;
@@ -92,7 +100,8 @@ QList<QHostAddress> SearchTargets(const NetworkSettings& s) {
     return targets;
 }
 
-void FindLeds(IUdpPort& udp, DeviceRegistry& equipos, const NetworkSettings& s, const QList<QHostAddress>& targets) {
+void FindLeds(IUdpPort& udp, DeviceRegistry& equipos, const NetworkSettings& s,
+              const QList<QHostAddress>& targets) {
     for (const QHostAddress& t : targets)
         udp.Send(req(0xF6), t, s.port);
     for (NetworkDevice& e : equipos)
@@ -100,8 +109,7 @@ void FindLeds(IUdpPort& udp, DeviceRegistry& equipos, const NetworkSettings& s, 
 
     DeviceRegistry candidatos;
     while (const auto g = udp.Receive(kListenMs)) {
-        if (g->data.size() < 30)
-            continue;
+        if (g->data.size() < 30) continue;
         const QString mac = MacText(g->data.mid(24, 6));
         if (equipos.contains(mac)) {
             equipos[mac].Ip = ipText(g->from); // a known device moves to its latest address
@@ -126,19 +134,15 @@ void FindLeds(IUdpPort& udp, DeviceRegistry& equipos, const NetworkSettings& s, 
     const QDeadlineTimer window(kAnswerMs);
     while (answers.size() < asked.size() && !window.hasExpired()) {
         const auto g = udp.Receive(static_cast<int>(qMax<qint64>(1, window.remainingTime())));
-        if (!g)
-            break;
+        if (!g) break;
         const QString from = ipText(g->from);
-        if (asked.contains(from) && !answers.contains(from))
-            answers.insert(from, g->data);
+        if (asked.contains(from) && !answers.contains(from)) answers.insert(from, g->data);
     }
     for (const NetworkDevice& c : candidatos) {
         const QByteArray a = answers.value(c.Ip);
-        if (a.size() < kSetupRecord)
-            continue;
+        if (a.size() < kSetupRecord) continue;
         const QString name = DeviceName(a);
-        if (!name.startsWith("VX"_L1))
-            continue;
+        if (!name.startsWith("VX"_L1)) continue;
         NetworkDevice e = c;
         e.Tipo = name.mid(2, 6);
         equipos.insert(c.Mac, e);
@@ -154,8 +158,7 @@ QByteArray SetIpMessage(QByteArray record, const QByteArray& address4) {
 bool SetDeviceIp(IUdpPort& udp, const QHostAddress& device, quint16 port, const QByteArray& address4) {
     udp.Send(req(0xF8), device, port);
     const auto record = receiveFrom(udp, device, kAnswerMs);
-    if (!record || record->size() != kSetupRecord)
-        return false;
+    if (!record || record->size() != kSetupRecord) return false;
     udp.Send(SetIpMessage(*record, address4), device, port);
     const auto ack = receiveFrom(udp, device, kAnswerMs);
     return ack && *ack == req(0xFB);
@@ -188,11 +191,9 @@ bool ReadWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, WlanField
 
 namespace {
 bool isWepKey(const QString& key) {
-    if (key.size() % 2)
-        return false;
+    if (key.size() % 2) return false;
     for (QChar c : key)
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
-            return false;
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
     return true;
 }
 } // namespace
@@ -201,8 +202,7 @@ QString CheckWlanValues(const WlanFields& f) {
     if (f.WlanSsid.toLatin1().size() > kMaxSsid)
         return u"El SSID no puede tener mas de %1 caracteres"_s.arg(kMaxSsid);
     if (f.WlanSeguridad == 1) {
-        if (!isWepKey(f.WlanKey))
-            return u"Campo Key no valido"_s;
+        if (!isWepKey(f.WlanKey)) return u"Campo Key no valido"_s;
         if (f.WlanKey.size() / 2 > kWlanRecord - 11)
             return u"La clave no puede tener mas de %1 digitos"_s.arg(2 * (kWlanRecord - 11));
     } else if (f.WlanKey.toLatin1().size() > kWlanRecord - 12) {
@@ -233,10 +233,17 @@ QByteArray WlanMessage(QByteArray m, const WlanFields& f) {
     m[5] = static_cast<char>(0xB0 | f.WlanTipoRed);
     int flags = 0x04;
     switch (f.WlanSeguridad) {
-    case 1: flags = (f.WlanAutenticacion != 0 ? 0x04 : 0x00) | ((f.WlanEncripcion + 1) * 32); break;
-    case 2: flags = 0x64; break;
-    case 3: flags = 0x84; break;
-    default: break;
+    case 1:
+        flags = (f.WlanAutenticacion != 0 ? 0x04 : 0x00) | ((f.WlanEncripcion + 1) * 32);
+        break;
+    case 2:
+        flags = 0x64;
+        break;
+    case 3:
+        flags = 0x84;
+        break;
+    default:
+        break;
     }
     m[6] = static_cast<char>((f.WlanSeguridad | flags) & 0xFF);
     const QByteArray ssid = f.WlanSsid.toLatin1().left(kMaxSsid) + '\0';
@@ -257,8 +264,7 @@ QByteArray WlanMessage(QByteArray m, const WlanFields& f) {
 }
 
 QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const WlanFields& f) {
-    if (const QString bad = CheckWlanValues(f); !bad.isEmpty())
-        return bad;
+    if (const QString bad = CheckWlanValues(f); !bad.isEmpty()) return bad;
     const QString failed = u"Error en la reconfiguracion"_s;
     QByteArray wepBuffer(kWlanRecord, '\0');
     bool keyDone = false;
@@ -268,8 +274,7 @@ QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const
         const auto record = receiveFrom(udp, device, kAnswerMs);
         if (const auto second = receiveFrom(udp, device, kAnswerMs))
             wepBuffer.replace(0, qMin<qsizetype>(second->size(), kWlanRecord), second->left(kWlanRecord));
-        if (!record || record->size() != kWlanRecord)
-            continue;
+        if (!record || record->size() != kWlanRecord) continue;
         if (f.WlanKey.isEmpty()) {
             keyDone = true;
             break;
@@ -279,41 +284,33 @@ QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const
         const auto ack = receiveFrom(udp, device, kAnswerMs);
         keyDone = ack && *ack == req(0xB9);
     }
-    if (!keyDone)
-        return failed;
+    if (!keyDone) return failed;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         udp.Sleep(kAttemptPauseMs);
         udp.Send(req(0xE8), device, port);
         const auto record = receiveFrom(udp, device, kAnswerMs);
-        if (!record || record->size() != kWlanRecord)
-            continue;
+        if (!record || record->size() != kWlanRecord) continue;
         udp.Send(WlanMessage(*record, f), device, port);
         udp.Sleep(kAckPauseMs);
         const auto ack = receiveFrom(udp, device, kAnswerMs);
-        if (ack && *ack == req(0xB8))
-            return {};
+        if (ack && *ack == req(0xB8)) return {};
     }
     return failed;
 }
 
 std::optional<QByteArray> ParseNewAddress(const QString& text) {
     const QStringList parts = text.trimmed().split(u'.');
-    if (parts.size() != 4)
-        return std::nullopt;
+    if (parts.size() != 4) return std::nullopt;
     QByteArray four;
     for (const QString& p : parts) {
-        if (p.isEmpty() || p.size() > 3 || (p.size() > 1 && p.startsWith(u'0')))
-            return std::nullopt;
+        if (p.isEmpty() || p.size() > 3 || (p.size() > 1 && p.startsWith(u'0'))) return std::nullopt;
         for (QChar c : p)
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
+            if (c < u'0' || c > u'9') return std::nullopt;
         const int v = p.toInt();
-        if (v > 255)
-            return std::nullopt;
+        if (v > 255) return std::nullopt;
         four += static_cast<char>(v);
     }
-    if (four == QByteArray(4, '\0') || four == QByteArray(4, '\xFF'))
-        return std::nullopt;
+    if (four == QByteArray(4, '\0') || four == QByteArray(4, '\xFF')) return std::nullopt;
     return four;
 }
 

@@ -69,11 +69,11 @@ private:
 struct WlanFields {
     QString WlanSsid;
     QString WlanKey;
-    int WlanTipoRed = 0;      // 0 infrastructure, 1 ad hoc
-    int WlanSeguridad = 0;    // 0 none, 1 WEP, 2 WPA, 3 WPA2
-    int WlanEncripcion = 0;   // read: bits 5-7 of byte 6; from the dialog: the encryption item
+    int WlanTipoRed = 0;    // 0 infrastructure, 1 ad hoc
+    int WlanSeguridad = 0;  // 0 none, 1 WEP, 2 WPA, 3 WPA2
+    int WlanEncripcion = 0; // read: bits 5-7 of byte 6; from the dialog: the encryption item
     int WlanAutenticacion = 0;
-    int WlanCifrado = 0;      // byte 73 as read
+    int WlanCifrado = 0; // byte 73 as read
 };
 
 namespace NetExchanges {
@@ -95,7 +95,8 @@ QString DeviceName(const QByteArray& setupRecord);
 QList<QHostAddress> SearchTargets(const NetworkSettings& s);
 
 // One search: updates equipos as the discovery of the boards does.
-void FindLeds(IUdpPort& udp, DeviceRegistry& equipos, const NetworkSettings& s, const QList<QHostAddress>& targets);
+void FindLeds(IUdpPort& udp, DeviceRegistry& equipos, const NetworkSettings& s,
+              const QList<QHostAddress>& targets);
 
 // The set-IP message from a setup record: byte 3 FD, bytes 4..7 the new address.
 QByteArray SetIpMessage(QByteArray record, const QByteArray& address4);

@@ -33,14 +33,13 @@ public:
         const QDeadlineTimer deadline(ms);
         while (!m_stopping && !deadline.hasExpired())
             m_wake.wait(&m_mutex, deadline);
-        if (m_stopping)
-            throw Cancelled{};
+        if (m_stopping) throw Cancelled{};
     }
-    void run(const std::function<void(IUdpPort&)>& job, QObject* back, const std::function<void(const QString&)>& done) {
+    void run(const std::function<void(IUdpPort&)>& job, QObject* back,
+             const std::function<void(const QString&)>& done) {
         QString error;
         try {
-            if (!m_port)
-                m_port = std::make_unique<Port>(*this);
+            if (!m_port) m_port = std::make_unique<Port>(*this);
             job(*m_port);
         } catch (const Cancelled&) {
             return;
@@ -48,7 +47,8 @@ public:
             error = e.message();
             m_port.reset(); // a fresh socket for the next exchange
         }
-        QMetaObject::invokeMethod(back, [done, error] { done(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            back, [done, error] { done(error); }, Qt::QueuedConnection);
     }
 
 private:
@@ -58,7 +58,8 @@ private:
     bool m_stopping = false;
 };
 
-NetworkModule::NetworkModule(QObject* parent) : QObject(parent), m_thread(new QThread), m_worker(new NetWorker) {
+NetworkModule::NetworkModule(QObject* parent)
+    : QObject(parent), m_thread(new QThread), m_worker(new NetWorker) {
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start();
@@ -72,8 +73,7 @@ NetworkModule::~NetworkModule() {
 }
 
 bool NetworkModule::run(Job job, Done done) {
-    if (m_busy)
-        return false;
+    if (m_busy) return false;
     m_busy = true;
     auto finish = [this, done = std::move(done)](const QString& error) {
         m_busy = false;
@@ -84,7 +84,8 @@ bool NetworkModule::run(Job job, Done done) {
         }
     };
     QMetaObject::invokeMethod(
-        m_worker, [w = m_worker, job = std::move(job), this, finish] { w->run(job, this, finish); }, Qt::QueuedConnection);
+        m_worker, [w = m_worker, job = std::move(job), this, finish] { w->run(job, this, finish); },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -102,8 +103,7 @@ void NetworkModule::enqueue(std::function<Request()> make) {
 void NetworkModule::adoptSearch(DeviceRegistry& result, const QString& error) {
     if (error.isEmpty()) {
         for (auto it = result.begin(); it != result.end(); ++it)
-            if (Equipos.contains(it.key()))
-                it->Alias = Equipos[it.key()].Alias;
+            if (Equipos.contains(it.key())) it->Alias = Equipos[it.key()].Alias;
         Equipos = result;
     }
     Candidatos.clear();
@@ -111,29 +111,25 @@ void NetworkModule::adoptSearch(DeviceRegistry& result, const QString& error) {
 
 // The plain calls are the queued requests with nothing to wait for: refused while one runs.
 bool NetworkModule::FindLeds() {
-    if (m_busy)
-        return false;
+    if (m_busy) return false;
     QueueSearch({});
     return true;
 }
 
 bool NetworkModule::SetDeviceIp(const QString& ip, const QByteArray& address4) {
-    if (m_busy)
-        return false;
+    if (m_busy) return false;
     QueueSetDeviceIp(ip, address4, {});
     return true;
 }
 
 bool NetworkModule::ReadWlan(const QString& ip) {
-    if (m_busy)
-        return false;
+    if (m_busy) return false;
     QueueReadWlan(ip, [this](bool, const WlanFields& read, const QString&) { Wlan = read; });
     return true;
 }
 
 bool NetworkModule::WriteWlan(const QString& ip, const QString& ssid, const QString& key) {
-    if (m_busy)
-        return false;
+    if (m_busy) return false;
     WlanFields f = Wlan;
     f.WlanSsid = ssid;
     f.WlanKey = key;
@@ -147,53 +143,54 @@ void NetworkModule::QueueSearch(std::function<void(const QString&)> done) {
     enqueue([this, done]() -> Request {
         auto result = std::make_shared<DeviceRegistry>(Equipos);
         const NetworkSettings s = Settings;
-        return {[result, s](IUdpPort& udp) { NetExchanges::FindLeds(udp, *result, s, NetExchanges::SearchTargets(s)); },
+        return {[result, s](IUdpPort& udp) {
+                    NetExchanges::FindLeds(udp, *result, s, NetExchanges::SearchTargets(s));
+                },
                 [this, result, done](const QString& error) {
                     adoptSearch(*result, error);
-                    if (done)
-                        done(error);
+                    if (done) done(error);
                     emit searchFinished();
                 }};
     });
 }
 
 void NetworkModule::QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
-                                    std::function<void(bool, const QString&)> done) {
+                                     std::function<void(bool, const QString&)> done) {
     enqueue([this, ip, address4, done]() -> Request {
         auto acked = std::make_shared<bool>(false);
         const quint16 port = Settings.port;
-        return {[=](IUdpPort& udp) { *acked = NetExchanges::SetDeviceIp(udp, QHostAddress(ip), port, address4); },
-                [this, acked, done](const QString& error) {
-                    if (done)
-                        done(*acked, error);
-                    emit setIpFinished(*acked);
-                }};
+        return {
+            [=](IUdpPort& udp) { *acked = NetExchanges::SetDeviceIp(udp, QHostAddress(ip), port, address4); },
+            [this, acked, done](const QString& error) {
+                if (done) done(*acked, error);
+                emit setIpFinished(*acked);
+            }};
     });
 }
 
-void NetworkModule::QueueReadWlan(const QString& ip, std::function<void(bool, const WlanFields&, const QString&)> done) {
+void NetworkModule::QueueReadWlan(const QString& ip,
+                                  std::function<void(bool, const WlanFields&, const QString&)> done) {
     enqueue([this, ip, done]() -> Request {
         auto fields = std::make_shared<WlanFields>(Wlan);
         auto ok = std::make_shared<bool>(false);
         const quint16 port = Settings.port;
         return {[=](IUdpPort& udp) { *ok = NetExchanges::ReadWlan(udp, QHostAddress(ip), port, *fields); },
                 [this, fields, ok, done](const QString& error) {
-                    if (done)
-                        done(*ok, *fields, error);
+                    if (done) done(*ok, *fields, error);
                     emit wlanReadFinished(*ok);
                 }};
     });
 }
 
-void NetworkModule::QueueWriteWlan(const QString& ip, const WlanFields& fields, std::function<void(const QString&)> done) {
+void NetworkModule::QueueWriteWlan(const QString& ip, const WlanFields& fields,
+                                   std::function<void(const QString&)> done) {
     enqueue([this, ip, fields, done]() -> Request {
         auto error = std::make_shared<QString>();
         const quint16 port = Settings.port;
         return {[=](IUdpPort& udp) { *error = NetExchanges::WriteWlan(udp, QHostAddress(ip), port, fields); },
                 [this, error, done](const QString& failure) {
                     const QString e = failure.isEmpty() ? *error : failure;
-                    if (done)
-                        done(e);
+                    if (done) done(e);
                     emit wlanWriteFinished(e);
                 }};
     });

@@ -20,8 +20,9 @@ public:
     explicit NetworkModule(QObject* parent = nullptr);
     ~NetworkModule() override;
 
-    DeviceRegistry Equipos;    // every device ever registered, sorted by MAC
-    DeviceRegistry Candidatos; // devices heard in the running search and not yet registered; empty between searches
+    DeviceRegistry Equipos; // every device ever registered, sorted by MAC
+    DeviceRegistry
+        Candidatos;      // devices heard in the running search and not yet registered; empty between searches
     QByteArray IpEquipo; // the selected device's address (text), or the new address (4 bytes)
     WlanFields Wlan;
     NetworkSettings Settings;
@@ -37,8 +38,10 @@ public:
     void QueueSearch(std::function<void(const QString& error)> done);
     void QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
                           std::function<void(bool acknowledged, const QString& error)> done);
-    void QueueReadWlan(const QString& ip, std::function<void(bool ok, const WlanFields& read, const QString& error)> done);
-    void QueueWriteWlan(const QString& ip, const WlanFields& fields, std::function<void(const QString& error)> done);
+    void QueueReadWlan(const QString& ip,
+                       std::function<void(bool ok, const WlanFields& read, const QString& error)> done);
+    void QueueWriteWlan(const QString& ip, const WlanFields& fields,
+                        std::function<void(const QString& error)> done);
     int Queued() const { return static_cast<int>(m_queue.size()); }
 
 signals:

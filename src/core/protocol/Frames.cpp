@@ -1,8 +1,8 @@
 #include "core/protocol/Frames.h"
 
+#include "core/QuorvelError.h"
 #include "core/config/Cp1252.h"
 #include "core/config/IniFile.h"
-#include "core/QuorvelError.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -15,9 +15,15 @@ namespace Frames {
 namespace {
 const QByteArray kHead("\x01\x01\x01\xFF", 4);
 
-char byteOf(int v) { return static_cast<char>(v & 0xFF); }
-QByteArray dec(int v) { return QByteArray::number(v); }
-QByteArray two(int v) { return QByteArray::number(v).rightJustified(2, '0'); }
+char byteOf(int v) {
+    return static_cast<char>(v & 0xFF);
+}
+QByteArray dec(int v) {
+    return QByteArray::number(v);
+}
+QByteArray two(int v) {
+    return QByteArray::number(v).rightJustified(2, '0');
+}
 QByteArray hhnn(DateTimeValue v) {
     const QTime t = DateTimeText::timePart(v);
     return two(t.hour()) + two(t.minute());
@@ -66,26 +72,48 @@ QByteArray GetDisplayAddress(int n, int grupo) {
 
 QByteArray FontCode(int height) {
     switch (height) {
-    case 5: return "\xFE" "A";
-    case 7: return "\xFE" "E";
-    case 10: return "\xFE" "O";
-    case 15: return "\xFE" "S";
-    case 24: return "\xFE" "W";
-    default: return {};
+    case 5:
+        return "\xFE"
+               "A";
+    case 7:
+        return "\xFE"
+               "E";
+    case 10:
+        return "\xFE"
+               "O";
+    case 15:
+        return "\xFE"
+               "S";
+    case 24:
+        return "\xFE"
+               "W";
+    default:
+        return {};
     }
 }
 
 QByteArray ColorCode(int index) {
     switch (index) {
-    case 0: return "\xFD" "B";
-    case 1: return "\xFD" "F";
-    case 2: return "\xFD" "C";
-    default: return "\xFD";
+    case 0:
+        return "\xFD"
+               "B";
+    case 1:
+        return "\xFD"
+               "F";
+    case 2:
+        return "\xFD"
+               "C";
+    default:
+        return "\xFD";
     }
 }
 
-QByteArray MapCharsText(const QByteArray& text) { return mapChars(text, kTable1, std::size(kTable1)); }
-QByteArray MapCharsLine(const QByteArray& text) { return mapChars(text, kTable2, std::size(kTable2)); }
+QByteArray MapCharsText(const QByteArray& text) {
+    return mapChars(text, kTable1, std::size(kTable1));
+}
+QByteArray MapCharsLine(const QByteArray& text) {
+    return mapChars(text, kTable2, std::size(kTable2));
+}
 
 QByteArray DigitCells(const QByteArray& s, int n) {
     QByteArray out;
@@ -93,12 +121,10 @@ QByteArray DigitCells(const QByteArray& s, int n) {
         for (qsizetype i = 0; i < s.size(); ++i) {
             const char ch = s[i];
             if (ch == '.') {
-                if (i == 0)
-                    out += '0';
+                if (i == 0) out += '0';
                 out += '\x01';
             } else {
-                if (i > 0 && s[i - 1] != '.')
-                    out += '\x80';
+                if (i > 0 && s[i - 1] != '.') out += '\x80';
                 out += ch;
             }
         }
@@ -120,7 +146,9 @@ QByteArray TimeDateText(const QDateTime& t, int modoReloj) {
     return two(tm.hour()) + two(tm.minute()) + two(tm.second()) + 'M' + date;
 }
 
-uint8_t WeekdayByte(const QDate& d) { return static_cast<uint8_t>(d.dayOfWeek()); }
+uint8_t WeekdayByte(const QDate& d) {
+    return static_cast<uint8_t>(d.dayOfWeek());
+}
 
 QByteArray CommandFrame(int address, char command, const QByteArray& data) {
     return kHead + byteOf(address) + command + byteOf(static_cast<int>(data.size())) + data +
@@ -134,15 +162,13 @@ QByteArray BlockFrame(const QByteArray& address, const QByteArray& body) {
 
 int ToInt(const QString& text) {
     const auto v = IniFile::parseInteger(text);
-    if (!v)
-        throw QuorvelError(u"'%1' is not a valid integer value"_s.arg(text));
+    if (!v) throw QuorvelError(u"'%1' is not a valid integer value"_s.arg(text));
     return *v;
 }
 
 double ToFloat(const QString& text) {
     const auto v = DateTimeText::parseFloat(text);
-    if (!v)
-        throw QuorvelError(u"'%1' is not a valid floating point value"_s.arg(text));
+    if (!v) throw QuorvelError(u"'%1' is not a valid floating point value"_s.arg(text));
     return *v;
 }
 
@@ -156,10 +182,8 @@ QByteArray TimeFrame(int address, int modoReloj, const ClockTimes& t, const QDat
 int ZoneOffsetSeconds(const QString& zoneText) {
     static const QRegularExpression re(u"^\\((?:UTC|GMT)(?:([+-])(\\d{1,2}):(\\d{2}))?\\)"_s);
     const auto m = re.match(zoneText);
-    if (!m.hasMatch())
-        throw QuorvelError(u"'%1' is not a valid integer value"_s.arg(zoneText.mid(4, 3)));
-    if (m.captured(1).isEmpty())
-        return 0;
+    if (!m.hasMatch()) throw QuorvelError(u"'%1' is not a valid integer value"_s.arg(zoneText.mid(4, 3)));
+    if (m.captured(1).isEmpty()) return 0;
     const int secs = m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60;
     return m.captured(1) == "-"_L1 ? -secs : secs;
 }
@@ -169,7 +193,8 @@ QByteArray ZoneTimeFrame(int address, int modoReloj, const ClockTimes& t, const 
     const QDateTime utc = now.toUTC().addSecs(ZoneOffsetSeconds(zoneText));
     const QDateTime z(utc.date(), utc.time()); // the zone's wall clock
     const QByteArray checked = TimeDateText(z, modoReloj) + dec(t.Tiempohora) + dec(t.Tiempofecha);
-    return kHead + byteOf(address) + 'T' + char(WeekdayByte(z.date())) + checked + byteOf(SumBytes(checked)) + '\r';
+    return kHead + byteOf(address) + 'T' + char(WeekdayByte(z.date())) + checked + byteOf(SumBytes(checked)) +
+           '\r';
 }
 
 QByteArray AlarmFrame(const BoardConfig& c) {
@@ -215,8 +240,7 @@ QString CollectNumValue(QString& cell) {
 
 QByteArray ValueDigits(const BoardConfig& c, int i, const QString& value) {
     QString v = value.trimmed();
-    if (v.contains(u'-'))
-        v.remove(0, 1);
+    if (v.contains(u'-')) v.remove(0, 1);
     return DigitCells(Cp1252::encode(v), ToInt(c.CDig[i]));
 }
 
@@ -256,23 +280,24 @@ QByteArray AllFieldsFrame(const BoardConfig& c, const QStringList& values) {
 uint8_t FieldColorCode(const BoardConfig& c, int i, const QString& value) {
     enum : uint8_t { Rojo = 0x00, Verde = 0x01, Ambar = 0x03 };
     const int tipo = c.LimTipo[i];
-    if (tipo < 1 || tipo > 6)
-        return Rojo;
+    if (tipo < 1 || tipo > 6) return Rojo;
     const double x = ToFloat(value);
     const double sr = c.LimSR[i], sa = c.LimSA[i], ia = c.LimIA[i], ir = c.LimIR[i];
     switch (tipo) {
-    case 1: return x >= sr ? Rojo : Verde;
-    case 2: return x > ir ? Verde : Rojo;
-    case 3: return x < sa ? Verde : (x >= sr ? Rojo : Ambar);
-    case 4: return x > ia ? Verde : (x > ir ? Ambar : Rojo);
-    case 5: return (x < sr && x > ir) ? Verde : Rojo;
+    case 1:
+        return x >= sr ? Rojo : Verde;
+    case 2:
+        return x > ir ? Verde : Rojo;
+    case 3:
+        return x < sa ? Verde : (x >= sr ? Rojo : Ambar);
+    case 4:
+        return x > ia ? Verde : (x > ir ? Ambar : Rojo);
+    case 5:
+        return (x < sr && x > ir) ? Verde : Rojo;
     default:
-        if (x >= sr)
-            return Rojo;
-        if (x >= sa)
-            return Ambar;
-        if (x <= ir)
-            return Rojo;
+        if (x >= sr) return Rojo;
+        if (x >= sa) return Ambar;
+        if (x <= ir) return Rojo;
         return x > ia ? Verde : Ambar;
     }
 }
@@ -323,16 +348,17 @@ QByteArray boardDigits(const BoardConfig& c, int k, const QStringList& values) {
     return maDigits(c, 2 * k - 1, values) + maDigits(c, 2 * k, values);
 }
 
-QByteArray goalHeader(const QByteArray& d, int incMet, int incAct, int ambar, int verde, int metaDinam, int metaMode) {
+QByteArray goalHeader(const QByteArray& d, int incMet, int incAct, int ambar, int verde, int metaDinam,
+                      int metaMode) {
     return d + byteOf(static_cast<int>(d.size())) + byteOf(incMet) + byteOf(incAct) + byteOf(ambar) +
            byteOf(verde) + byteOf((2 * metaDinam) | metaMode);
 }
 } // namespace
 
 QByteArray MetActSetFrame(const BoardConfig& c, const QStringList& values) {
-    const QByteArray data = goalHeader(allMaDigits(c, values), c.IncMet, c.IncAct, c.Ambar, c.Verde, c.MetaDinam,
-                                       c.MetaMode) +
-                            GoalBlock(c.Meta, c.Ciclo);
+    const QByteArray data =
+        goalHeader(allMaDigits(c, values), c.IncMet, c.IncAct, c.Ambar, c.Verde, c.MetaDinam, c.MetaMode) +
+        GoalBlock(c.Meta, c.Ciclo);
     return CommandFrame(1, '1', data);
 }
 
@@ -358,8 +384,7 @@ QByteArray MetActBoardValuesFrame(const BoardConfig& c, int k, const QStringList
 QByteArray CounterFrame(int address, int dig, int value, int previous, bool hasPrevious, bool hasTime,
                         DateTimeValue time) {
     QByteArray digits = QByteArray::number(value).rightJustified(dig, '0');
-    if (hasPrevious)
-        digits += QByteArray::number(previous).rightJustified(dig, '0');
+    if (hasPrevious) digits += QByteArray::number(previous).rightJustified(dig, '0');
     const int length = hasPrevious ? 2 * dig : dig;
     const QByteArray hm = hasTime ? hhnn(time) : QByteArray();
     return kHead + byteOf(address) + 'D' + byteOf(length) + digits + hm + byteOf(SumBytes(digits)) + '\r';
@@ -379,8 +404,7 @@ QByteArray CronoFrame(const BoardConfig& c) {
     checked += c.GoNeg ? '1' : '0';
     checked += c.Colores ? '1' : '0';
     static const char colors[] = {'B', 'H', 'C'};
-    if (c.CroColor >= 0 && c.CroColor <= 2)
-        checked += colors[c.CroColor];
+    if (c.CroColor >= 0 && c.CroColor <= 2) checked += colors[c.CroColor];
     checked += hhnn(c.TimeVde) + hhnn(c.TimeAma) + hhnn(c.TimeRjo);
     return kHead + '\x01' + 'C' + checked + byteOf(SumBytes(checked)) + '\r';
 }
@@ -399,23 +423,30 @@ QByteArray LedRowText(int pointSize, const QString& line1, const QString& line2)
     return MapCharsLine(text);
 }
 
-QByteArray LedLineFrame(int address, bool alternate, int pointSize, const QString& line1, const QString& line2) {
+QByteArray LedLineFrame(int address, bool alternate, int pointSize, const QString& line1,
+                        const QString& line2) {
     const QByteArray text = LedRowText(pointSize, line1, line2);
-    const QByteArray head = alternate ? QByteArray("\x00\x00\x00\xFF", 4) + byteOf(address + 0x30)
-                                      : kHead + byteOf(address);
+    const QByteArray head =
+        alternate ? QByteArray("\x00\x00\x00\xFF", 4) + byteOf(address + 0x30) : kHead + byteOf(address);
     return head + 't' + text + char(LineChecksum(text)) + '\x04';
 }
 
-QByteArray BrightnessFrame(int address, int level) { return kHead + byteOf(address) + 'b' + byteOf(level * 20); }
+QByteArray BrightnessFrame(int address, int level) {
+    return kHead + byteOf(address) + 'b' + byteOf(level * 20);
+}
 
-QByteArray SpeedFrame(int speed) { return kHead + '\x01' + 'v' + byteOf(std::abs(100 - speed) + 10); }
+QByteArray SpeedFrame(int speed) {
+    return kHead + '\x01' + 'v' + byteOf(std::abs(100 - speed) + 10);
+}
 
 QByteArray FontStream(const QByteArray& fontFile) {
     const auto size = static_cast<int>(fontFile.size());
     return kHead + '\x01' + 'f' + byteOf(size % 256) + byteOf((size / 256) % 256) + fontFile;
 }
 
-QByteArray LedWLFrame() { return BlockFrame("01", "WL"); }
+QByteArray LedWLFrame() {
+    return BlockFrame("01", "WL");
+}
 
 QByteArray LedWAFrame(const QDateTime& now) {
     const QDate d = now.date();
@@ -424,13 +455,16 @@ QByteArray LedWAFrame(const QDateTime& now) {
                                 two(d.day()) + two(t.hour()) + two(t.minute()) + two(t.second()) + '1');
 }
 
-QByteArray LedClockFrame() { return BlockFrame("01", kPrefixA0 + FontCode(15) + ColorCode(0) + "\xFA" "C"); }
+QByteArray LedClockFrame() {
+    return BlockFrame("01", kPrefixA0 + FontCode(15) + ColorCode(0) +
+                                "\xFA"
+                                "C");
+}
 
 QByteArray LedBoardText(const QList<LedText>& lines) {
     QByteArray text;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += '\x7F';
+        if (i > 0) text += '\x7F';
         text += FontCode(lines[i].pointSize == 8 ? 7 : 15) + Cp1252::encode(lines[i].text);
     }
     return MapCharsText(text);
@@ -446,6 +480,8 @@ QByteArray SemaphoreFrame(const BoardConfig& c, int light) {
     return CommandFrame(c.Semaf ? c.ContAddr : 1, 'L', QByteArray::number(light));
 }
 
-QByteArray DiggerRequest(char letter) { return CommandFrame(1, 'I', QByteArray(1, letter)); }
+QByteArray DiggerRequest(char letter) {
+    return CommandFrame(1, 'I', QByteArray(1, letter));
+}
 
 } // namespace Frames

@@ -41,7 +41,9 @@ double ToFloat(const QString& text);
 // ---- Clock ----------------------------------------------------------------------------------
 struct ClockTimes {
     int Tiempohora = 0, Tiempofecha = 0, Tiempotemp = 0, Ajsttemp = 0;
-    static ClockTimes of(const BoardConfig& c) { return {c.Tiempohora, c.Tiempofecha, c.Tiempotemp, c.Ajsttemp}; }
+    static ClockTimes of(const BoardConfig& c) {
+        return {c.Tiempohora, c.Tiempofecha, c.Tiempotemp, c.Ajsttemp};
+    }
 };
 QByteArray TimeFrame(int address, int modoReloj, const ClockTimes& times, const QDateTime& now);
 // Offset in seconds of a zone text "(UTC+hh:mm) ..." or "(UTC) ..."; throws for anything else.
@@ -86,7 +88,8 @@ struct LedText {
     int pointSize = 8;
 };
 QByteArray LedRowText(int pointSize, const QString& line1, const QString& line2);
-QByteArray LedLineFrame(int address, bool alternate, int pointSize, const QString& line1, const QString& line2);
+QByteArray LedLineFrame(int address, bool alternate, int pointSize, const QString& line1,
+                        const QString& line2);
 QByteArray BrightnessFrame(int address, int level);
 QByteArray SpeedFrame(int speed);
 QByteArray FontStream(const QByteArray& fontFile);

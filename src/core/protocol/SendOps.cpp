@@ -1,8 +1,8 @@
 #include "core/protocol/SendOps.h"
 
+#include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
 #include "core/config/EventLog.h"
-#include "core/QuorvelError.h"
 
 using namespace Qt::StringLiterals;
 using namespace Frames;
@@ -11,8 +11,12 @@ namespace SendOps {
 
 namespace {
 
-bool isSerial(const SendContext& c) { return c.board.Interfase == 0; }
-bool isTcp(const SendContext& c) { return c.board.Interfase == 1; }
+bool isSerial(const SendContext& c) {
+    return c.board.Interfase == 0;
+}
+bool isTcp(const SendContext& c) {
+    return c.board.Interfase == 1;
+}
 
 void setSerial(const SendContext& c, ILinkOps& link) {
     link.SetSerialPort(c.board.puerto + 1);
@@ -23,7 +27,8 @@ enum class OnError { LogCode, LogText };
 
 // The guarded TCP block: connect, the work, disconnect. A link failure skips the rest of the
 // block and is logged; failures of any other kind are not the link's and go on up.
-template <typename Work> void tcpBlock(const SendContext& c, ILinkOps& link, ISendReport& rep, OnError how, Work work) {
+template <typename Work>
+void tcpBlock(const SendContext& c, ILinkOps& link, ISendReport& rep, OnError how, Work work) {
     try {
         link.ConnectTcp(c.board.ipa, c.board.ippuerto);
         work();
@@ -37,8 +42,7 @@ template <typename Work> void tcpBlock(const SendContext& c, ILinkOps& link, ISe
 }
 
 void writeTcp(ILinkOps& link, const QByteArray& frame) {
-    if (!frame.isEmpty())
-        link.WriteTcp(frame);
+    if (!frame.isEmpty()) link.WriteTcp(frame);
 }
 
 // One group of frames by the board's interface, no pauses, no answer.
@@ -77,13 +81,11 @@ QByteArray timeFrameAt(const SendContext& c, int address) {
 void EnviaHora(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     if (isSerial(c)) {
         setSerial(c, link);
-        if (link.OpenSerial())
-            link.WriteSerial(timeFrameAt(c, c.board.RljAddr));
+        if (link.OpenSerial()) link.WriteSerial(timeFrameAt(c, c.board.RljAddr));
         link.CloseSerial();
         return;
     }
-    if (!isTcp(c))
-        return;
+    if (!isTcp(c)) return;
     tcpBlock(c, link, rep, OnError::LogCode, [&] {
         const QByteArray frame = timeFrameAt(c, c.board.RljAddr);
         link.WriteTcp(frame);
@@ -99,22 +101,19 @@ void EnviaHora(const SendContext& c, ILinkOps& link, ISendReport& rep) {
                         rep.ShowError(u"No se recibio respuesta"_s);
                         reply.clear();
                     }
-                    if (reply == "OKOKOKOK")
-                        break;
+                    if (reply == "OKOKOKOK") break;
                 }
-                if (reply != "OKOKOKOK")
-                    rep.ShowError(u"No pudo programar la hora, intenta de nuevo"_s);
+                if (reply != "OKOKOKOK") rep.ShowError(u"No pudo programar la hora, intenta de nuevo"_s);
             }
         }
     });
 }
 
 void EnviaHoraMulti(const SendContext& c, ILinkOps& link, ISendReport& rep) {
-    if (!isSerial(c) && !isTcp(c))
-        return;
+    if (!isSerial(c) && !isTcp(c)) return;
     for (int i = 1; i <= qMin(c.board.MultiNumero, kMaxZonas); ++i) {
-        const QByteArray frame =
-            ZoneTimeFrame(c.board.RljAddr + i - 1, c.board.ModoReloj, c.in.clock, c.board.Zona[i].R, c.clock());
+        const QByteArray frame = ZoneTimeFrame(c.board.RljAddr + i - 1, c.board.ModoReloj, c.in.clock,
+                                               c.board.Zona[i].R, c.clock());
         carry(c, {frame}, link, rep);
     }
 }
@@ -129,8 +128,7 @@ void EnviaTextos(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     if (isSerial(c)) {
         setSerial(c, link);
         for (int k = 1; k <= lines; ++k) {
-            if (!link.OpenSerial())
-                continue; // a line whose port did not open is skipped without a pause
+            if (!link.OpenSerial()) continue; // a line whose port did not open is skipped without a pause
             link.WriteSerial(frame(k));
             link.CloseSerial();
             link.Pause(kTextPauseMs);
@@ -147,14 +145,12 @@ void EnviaTextos(const SendContext& c, ILinkOps& link, ISendReport& rep) {
 }
 
 void EnviaNumeros(const SendContext& c, ILinkOps& link, ISendReport& rep) {
-    if (!isSerial(c) && !isTcp(c))
-        return;
+    if (!isSerial(c) && !isTcp(c)) return;
     carry(c, {AllFieldsFrame(c.board, numValues(c))}, link, rep);
 }
 
 void EnviaNumCampos(const SendContext& c, ILinkOps& link, ISendReport& rep) {
-    if (!isSerial(c) && !isTcp(c))
-        return;
+    if (!isSerial(c) && !isTcp(c)) return;
     const QStringList values = numValues(c);
     const int campos = qMin(c.board.NumCampos, kMaxCampos);
     rep.ProgressMax(campos);
@@ -165,36 +161,31 @@ void EnviaNumCampos(const SendContext& c, ILinkOps& link, ISendReport& rep) {
 }
 
 void EnviaMetAct(const SendContext& c, int mode, ILinkOps& link, ISendReport& rep) {
-    if (!isSerial(c) && !isTcp(c))
-        return;
+    if (!isSerial(c) && !isTcp(c)) return;
     QByteArray frame;
     if (mode == 0)
         frame = MetActSetFrame(c.board, c.in.maValues);
     else if (!c.currentActPorSenal)
         frame = MetActValuesFrame(c.board, c.in.maValues);
-    if (!frame.isEmpty())
-        carry(c, {frame}, link, rep, OnError::LogText);
+    if (!frame.isEmpty()) carry(c, {frame}, link, rep, OnError::LogText);
 }
 
 void EnviaMetActTableros(const SendContext& c, int mode, ILinkOps& link, ISendReport& rep) {
-    if (!isSerial(c) && !isTcp(c))
-        return;
+    if (!isSerial(c) && !isTcp(c)) return;
     for (int k = 1; k <= 3; ++k) {
         QByteArray frame;
         if (mode == 0)
             frame = MetActBoardSetFrame(c.board, k, c.in.maValues, c.clock());
         else if (!c.board.MetaSet[k].PorSenal)
             frame = MetActBoardValuesFrame(c.board, k, c.in.maValues);
-        if (!frame.isEmpty())
-            carry(c, {frame}, link, rep, OnError::LogText);
+        if (!frame.isEmpty()) carry(c, {frame}, link, rep, OnError::LogText);
     }
 }
 
 void EnviaContadores(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     const BoardConfig& b = c.board;
     for (int i = 1; i <= qMin(b.MultiDSA, kMaxDSA); ++i) {
-        if (b.MultiDSA > 1 && !c.in.allCounters && !c.in.counters.contains(i))
-            continue;
+        if (b.MultiDSA > 1 && !c.in.allCounters && !c.in.counters.contains(i)) continue;
         const int addr = b.MultiDSA > 1 ? b.ContAddr + i - 1 : b.ContAddr;
         const QByteArray counter = CounterFrameOf(b, i);
         if (isSerial(c)) {
@@ -216,8 +207,7 @@ void EnviaContadores(const SendContext& c, ILinkOps& link, ISendReport& rep) {
                 link.WriteTcp(counter);
             });
         } else if (b.Interfase == 2) {
-            if (!c.mail)
-                throw QuorvelError(u"No hay servidor de correo configurado"_s);
+            if (!c.mail) throw QuorvelError(u"No hay servidor de correo configurado"_s);
             c.mail(b.Nombre, counter); // a mail error ends the operation
         }
     }
@@ -230,8 +220,8 @@ void EnviaCronoTimer(const SendContext& c, ILinkOps& link, ISendReport& rep) {
 void EnviaLedDsply(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     const QDateTime now = c.clock();
     const QByteArray wl = LedWLFrame(), wa = LedWAFrame(now), clock = LedClockFrame();
-    const bool hasText = !c.in.ledLines.isEmpty() &&
-                         !(c.in.ledLines.size() == 1 && c.in.ledLines.first().text.isEmpty());
+    const bool hasText =
+        !c.in.ledLines.isEmpty() && !(c.in.ledLines.size() == 1 && c.in.ledLines.first().text.isEmpty());
     const QByteArray text = hasText ? LedTextFrame(c.in.ledLines) : QByteArray();
     if (isSerial(c)) {
         setSerial(c, link);
@@ -244,8 +234,7 @@ void EnviaLedDsply(const SendContext& c, ILinkOps& link, ISendReport& rep) {
                 link.WriteSerial(clock);
                 link.Pause(kLedClockPauseMs);
             }
-            if (hasText)
-                link.WriteSerial(text);
+            if (hasText) link.WriteSerial(text);
         }
         link.CloseSerial();
     } else if (isTcp(c)) {
@@ -264,10 +253,8 @@ void EnviaLedDsply(const SendContext& c, ILinkOps& link, ISendReport& rep) {
 }
 
 void EnviaLedFont(const SendContext& c, ILinkOps& link, ISendReport& rep) {
-    if (c.in.fontFile.isNull())
-        throw QuorvelError(u"No existe el archivo F16.fnt"_s);
-    if (!isTcp(c))
-        return;
+    if (c.in.fontFile.isNull()) throw QuorvelError(u"No existe el archivo F16.fnt"_s);
+    if (!isTcp(c)) return;
     const QByteArray stream = FontStream(c.in.fontFile);
     tcpBlock(c, link, rep, OnError::LogCode, [&] {
         link.WriteTcp(stream.left(8));
@@ -279,23 +266,22 @@ void EnviaLedFont(const SendContext& c, ILinkOps& link, ISendReport& rep) {
 }
 
 void EnviaLedLinea(const SendContext& c, int address, ILinkOps& link, ISendReport& rep) {
-    if (!isTcp(c))
-        return;
+    if (!isTcp(c)) return;
     const int size = c.in.ledLines.isEmpty() ? 0 : c.in.ledLines.first().pointSize;
-    carry(c, {LedLineFrame(address, c.currentAltFormat, size, c.in.ledLines.value(0).text, c.in.ledLines.value(1).text)},
+    carry(c,
+          {LedLineFrame(address, c.currentAltFormat, size, c.in.ledLines.value(0).text,
+                        c.in.ledLines.value(1).text)},
           link, rep);
 }
 
 void EnviaLedBrillo(const SendContext& c, int address, int level, ILinkOps& link, ISendReport& rep) {
-    if (!isTcp(c))
-        return;
+    if (!isTcp(c)) return;
     carry(c, {BrightnessFrame(address, level)}, link, rep);
     link.Pause(kBrightnessEndPauseMs);
 }
 
 void EnviaLedVelocidad(const SendContext& c, int speed, ILinkOps& link, ISendReport& rep) {
-    if (!isTcp(c))
-        return;
+    if (!isTcp(c)) return;
     carry(c, {SpeedFrame(speed)}, link, rep);
 }
 
@@ -319,8 +305,12 @@ QByteArray digger(const SendContext& c, char letter, ILinkOps& link, ISendReport
 }
 } // namespace
 
-QByteArray SolicitaDatos(const SendContext& c, ILinkOps& link, ISendReport& rep) { return digger(c, 'P', link, rep); }
-QByteArray SolicitaCuenta(const SendContext& c, ILinkOps& link, ISendReport& rep) { return digger(c, 'E', link, rep); }
+QByteArray SolicitaDatos(const SendContext& c, ILinkOps& link, ISendReport& rep) {
+    return digger(c, 'P', link, rep);
+}
+QByteArray SolicitaCuenta(const SendContext& c, ILinkOps& link, ISendReport& rep) {
+    return digger(c, 'E', link, rep);
+}
 
 QStringList SincronizaEquipos(const QStringList& ips, const QString& logDir, int contAddr, int modoReloj,
                               const ClockTimes& clock, ILinkOps& link,
@@ -330,8 +320,7 @@ QStringList SincronizaEquipos(const QStringList& ips, const QString& logDir, int
         QStringList errors;
         const std::function<void(const QString&, int)>* logged = nullptr;
         void Log(int code) override {
-            if (*logged)
-                (*logged)(ip, code);
+            if (*logged) (*logged)(ip, code);
             try {
                 EventLog::LogEvent(dir, ip, code, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
             } catch (const QuorvelError& e) {
@@ -347,7 +336,8 @@ QStringList SincronizaEquipos(const QStringList& ips, const QString& logDir, int
     rep.logged = &logged;
     for (const QString& ip : ips) {
         rep.ip = ip;
-        SincronizaEquipo(ip, contAddr, modoReloj, clock, [] { return QDateTime::currentDateTime(); }, link, rep);
+        SincronizaEquipo(
+            ip, contAddr, modoReloj, clock, [] { return QDateTime::currentDateTime(); }, link, rep);
     }
     return rep.errors;
 }
@@ -367,12 +357,24 @@ void SincronizaEquipo(const QString& ip, int contAddr, int modoReloj, const Cloc
 QByteArray RunCommand(SendPlans::Kind kind, const SendContext& c, ILinkOps& link, ISendReport& rep) {
     using K = SendPlans::Kind;
     switch (kind) {
-    case K::Time: EnviaHora(c, link, rep); break;
-    case K::TimeMulti: EnviaHoraMulti(c, link, rep); break;
-    case K::Alarms: EnviaAlarmas(c, link, rep); break;
-    case K::Texts: EnviaTextos(c, link, rep); break;
-    case K::Numbers: EnviaNumeros(c, link, rep); break;
-    case K::NumFields: EnviaNumCampos(c, link, rep); break;
+    case K::Time:
+        EnviaHora(c, link, rep);
+        break;
+    case K::TimeMulti:
+        EnviaHoraMulti(c, link, rep);
+        break;
+    case K::Alarms:
+        EnviaAlarmas(c, link, rep);
+        break;
+    case K::Texts:
+        EnviaTextos(c, link, rep);
+        break;
+    case K::Numbers:
+        EnviaNumeros(c, link, rep);
+        break;
+    case K::NumFields:
+        EnviaNumCampos(c, link, rep);
+        break;
     case K::MetActSet:
         if (c.board.MAs == 1) {
             EnviaHora(c, link, rep);
@@ -388,16 +390,34 @@ QByteArray RunCommand(SendPlans::Kind kind, const SendContext& c, ILinkOps& link
         else
             EnviaMetActTableros(c, 1, link, rep);
         break;
-    case K::Counters: EnviaContadores(c, link, rep); break;
-    case K::Crono: EnviaCronoTimer(c, link, rep); break;
-    case K::LedBoard: EnviaLedDsply(c, link, rep); break;
-    case K::LedLine: EnviaLedLinea(c, c.board.LedAddr + c.in.row, link, rep); break;
-    case K::Brightness: EnviaLedBrillo(c, c.board.LedAddr + c.in.row, c.in.level, link, rep); break;
-    case K::Speed: EnviaLedVelocidad(c, c.in.speed, link, rep); break;
-    case K::Font: EnviaLedFont(c, link, rep); break;
-    case K::Semaphore: EnviaSemaforo(c, c.in.light, link, rep); break;
-    case K::DiggerData: return SolicitaDatos(c, link, rep);
-    case K::DiggerCount: return SolicitaCuenta(c, link, rep);
+    case K::Counters:
+        EnviaContadores(c, link, rep);
+        break;
+    case K::Crono:
+        EnviaCronoTimer(c, link, rep);
+        break;
+    case K::LedBoard:
+        EnviaLedDsply(c, link, rep);
+        break;
+    case K::LedLine:
+        EnviaLedLinea(c, c.board.LedAddr + c.in.row, link, rep);
+        break;
+    case K::Brightness:
+        EnviaLedBrillo(c, c.board.LedAddr + c.in.row, c.in.level, link, rep);
+        break;
+    case K::Speed:
+        EnviaLedVelocidad(c, c.in.speed, link, rep);
+        break;
+    case K::Font:
+        EnviaLedFont(c, link, rep);
+        break;
+    case K::Semaphore:
+        EnviaSemaforo(c, c.in.light, link, rep);
+        break;
+    case K::DiggerData:
+        return SolicitaDatos(c, link, rep);
+    case K::DiggerCount:
+        return SolicitaCuenta(c, link, rep);
     }
     return {};
 }

@@ -12,8 +12,8 @@
 namespace SendOps {
 
 struct SendContext {
-    BoardConfig board;            // the board window's copy
-    SendPlans::SendInputs in;         // values shown in the window; in.clock from the program-wide record
+    BoardConfig board;               // the board window's copy
+    SendPlans::SendInputs in;        // values shown in the window; in.clock from the program-wide record
     bool currentActPorSenal = false; // ActPorSenal of the program-wide record
     bool currentAltFormat = false;   // the LED alternate-format flag of the program-wide record
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };

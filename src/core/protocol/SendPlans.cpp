@@ -7,16 +7,24 @@ namespace SendPlans {
 
 namespace {
 const QList<std::pair<QString, Kind>>& kinds() {
-    static const QList<std::pair<QString, Kind>> k = {
-        {u"time"_s, Kind::Time},           {u"time-multi"_s, Kind::TimeMulti},
-        {u"alarms"_s, Kind::Alarms},       {u"texts"_s, Kind::Texts},
-        {u"numbers"_s, Kind::Numbers},     {u"numfields"_s, Kind::NumFields},
-        {u"metact-set"_s, Kind::MetActSet}, {u"metact-values"_s, Kind::MetActValues},
-        {u"counters"_s, Kind::Counters},   {u"crono"_s, Kind::Crono},
-        {u"led-board"_s, Kind::LedBoard},  {u"led-line"_s, Kind::LedLine},
-        {u"brightness"_s, Kind::Brightness}, {u"speed"_s, Kind::Speed},
-        {u"font"_s, Kind::Font},           {u"semaphore"_s, Kind::Semaphore},
-        {u"digger-data"_s, Kind::DiggerData}, {u"digger-count"_s, Kind::DiggerCount}};
+    static const QList<std::pair<QString, Kind>> k = {{u"time"_s, Kind::Time},
+                                                      {u"time-multi"_s, Kind::TimeMulti},
+                                                      {u"alarms"_s, Kind::Alarms},
+                                                      {u"texts"_s, Kind::Texts},
+                                                      {u"numbers"_s, Kind::Numbers},
+                                                      {u"numfields"_s, Kind::NumFields},
+                                                      {u"metact-set"_s, Kind::MetActSet},
+                                                      {u"metact-values"_s, Kind::MetActValues},
+                                                      {u"counters"_s, Kind::Counters},
+                                                      {u"crono"_s, Kind::Crono},
+                                                      {u"led-board"_s, Kind::LedBoard},
+                                                      {u"led-line"_s, Kind::LedLine},
+                                                      {u"brightness"_s, Kind::Brightness},
+                                                      {u"speed"_s, Kind::Speed},
+                                                      {u"font"_s, Kind::Font},
+                                                      {u"semaphore"_s, Kind::Semaphore},
+                                                      {u"digger-data"_s, Kind::DiggerData},
+                                                      {u"digger-count"_s, Kind::DiggerCount}};
     return k;
 }
 
@@ -34,8 +42,7 @@ QStringList numValues(const BoardConfig& c, SendInputs& in) {
 
 std::optional<Kind> KindFromName(const QString& name) {
     for (const auto& [n, k] : kinds())
-        if (n == name)
-            return k;
+        if (n == name) return k;
     return std::nullopt;
 }
 
@@ -48,8 +55,7 @@ QStringList KindNames() {
 
 QString KindName(Kind kind) {
     for (const auto& [n, k] : kinds())
-        if (k == kind)
-            return n;
+        if (k == kind) return n;
     return {};
 }
 
@@ -58,8 +64,7 @@ void Plan(Kind kind, const BoardConfig& c, SendInputs& in, QList<QByteArray>& ou
     const bool tcp = c.Interfase == 1;
     if (kind == Kind::Font && in.fontFile.isNull())
         return; // the caller reports the missing file before anything is sent
-    if (!wired && !(kind == Kind::Counters && c.Interfase == 2))
-        return;
+    if (!wired && !(kind == Kind::Counters && c.Interfase == 2)) return;
     switch (kind) {
     case Kind::Time:
         out << TimeFrame(c.RljAddr, c.ModoReloj, in.clock, in.now);
@@ -93,21 +98,17 @@ void Plan(Kind kind, const BoardConfig& c, SendInputs& in, QList<QByteArray>& ou
         break;
     case Kind::MetActValues:
         if (c.MAs == 1) {
-            if (!c.ActPorSenal)
-                out << MetActValuesFrame(c, in.maValues);
+            if (!c.ActPorSenal) out << MetActValuesFrame(c, in.maValues);
         } else {
             for (int k = 1; k <= 3; ++k)
-                if (!c.MetaSet[k].PorSenal)
-                    out << MetActBoardValuesFrame(c, k, in.maValues);
+                if (!c.MetaSet[k].PorSenal) out << MetActBoardValuesFrame(c, k, in.maValues);
         }
         break;
     case Kind::Counters:
         for (int i = 1; i <= qMin(c.MultiDSA, kMaxDSA); ++i) {
-            if (c.MultiDSA > 1 && !in.allCounters && !in.counters.contains(i))
-                continue;
+            if (c.MultiDSA > 1 && !in.allCounters && !in.counters.contains(i)) continue;
             const int addr = c.MultiDSA > 1 ? c.ContAddr + i - 1 : c.ContAddr;
-            if (wired && c.ProgHr)
-                out << TimeFrame(addr, c.ModoReloj, in.clock, in.now);
+            if (wired && c.ProgHr) out << TimeFrame(addr, c.ModoReloj, in.clock, in.now);
             out << CounterFrameOf(c, i);
         }
         break;
@@ -115,13 +116,11 @@ void Plan(Kind kind, const BoardConfig& c, SendInputs& in, QList<QByteArray>& ou
         out << CronoFrame(c);
         break;
     case Kind::LedBoard: {
-        const bool hasText = !in.ledLines.isEmpty() &&
-                             !(in.ledLines.size() == 1 && in.ledLines.first().text.isEmpty());
+        const bool hasText =
+            !in.ledLines.isEmpty() && !(in.ledLines.size() == 1 && in.ledLines.first().text.isEmpty());
         out << LedWLFrame();
-        if (in.withClock || (tcp && !hasText))
-            out << LedWAFrame(in.now) << LedClockFrame();
-        if (hasText)
-            out << LedTextFrame(in.ledLines);
+        if (in.withClock || (tcp && !hasText)) out << LedWAFrame(in.now) << LedClockFrame();
+        if (hasText) out << LedTextFrame(in.ledLines);
         break;
     }
     case Kind::LedLine:
@@ -132,16 +131,13 @@ void Plan(Kind kind, const BoardConfig& c, SendInputs& in, QList<QByteArray>& ou
         }
         break;
     case Kind::Brightness:
-        if (tcp)
-            out << BrightnessFrame(c.LedAddr + in.row, in.level);
+        if (tcp) out << BrightnessFrame(c.LedAddr + in.row, in.level);
         break;
     case Kind::Speed:
-        if (tcp)
-            out << SpeedFrame(in.speed);
+        if (tcp) out << SpeedFrame(in.speed);
         break;
     case Kind::Font:
-        if (tcp)
-            out << FontStream(in.fontFile);
+        if (tcp) out << FontStream(in.fontFile);
         break;
     case Kind::Semaphore:
         out << SemaphoreFrame(c, in.light);

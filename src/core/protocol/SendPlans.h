@@ -9,24 +9,40 @@ namespace SendPlans {
 
 struct SendInputs {
     QDateTime now;
-    Frames::ClockTimes clock;        // the clock display values of the program-wide record
-    QList<QStringList> texts;          // alphanumeric grid rows, columns from 1
-    QStringList numCells;              // numeric value cells, row by row
-    QStringList maValues;              // MAValores in order
-    QList<int> counters;               // ticked "Programar" rows, used unless allCounters
+    Frames::ClockTimes clock; // the clock display values of the program-wide record
+    QList<QStringList> texts; // alphanumeric grid rows, columns from 1
+    QStringList numCells;     // numeric value cells, row by row
+    QStringList maValues;     // MAValores in order
+    QList<int> counters;      // ticked "Programar" rows, used unless allCounters
     bool allCounters = true;
     int light = 0;
     int row = 0;
     int level = 0;
     int speed = 100;
-    QList<Frames::LedText> ledLines;  // the row's editor lines
+    QList<Frames::LedText> ledLines; // the row's editor lines
     QByteArray fontFile;
-    bool withClock = false;            // tbHora held down
+    bool withClock = false; // tbHora held down
 };
 
 enum class Kind {
-    Time, TimeMulti, Alarms, Texts, Numbers, NumFields, MetActSet, MetActValues, Counters, Crono,
-    LedBoard, LedLine, Brightness, Speed, Font, Semaphore, DiggerData, DiggerCount
+    Time,
+    TimeMulti,
+    Alarms,
+    Texts,
+    Numbers,
+    NumFields,
+    MetActSet,
+    MetActValues,
+    Counters,
+    Crono,
+    LedBoard,
+    LedLine,
+    Brightness,
+    Speed,
+    Font,
+    Semaphore,
+    DiggerData,
+    DiggerCount
 };
 
 // "time", "time-multi", ... ; nullopt for an unknown name.

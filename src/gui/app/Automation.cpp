@@ -1,12 +1,12 @@
 #include "gui/app/Automation.h"
 
-#include "gui/board/BoardWindow.h"
-#include "gui/net/DeviceLists.h"
-#include "gui/app/ErrorDisplay.h"
-#include "gui/app/BoardHost.h"
-#include "gui/app/SendRunner.h"
-#include "gui/board/TimedMessage.h"
 #include "core/net/NetworkModule.h"
+#include "gui/app/BoardHost.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/SendRunner.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/board/TimedMessage.h"
+#include "gui/net/DeviceLists.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,13 +14,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTimer>
 #include <cstdio>
 
@@ -45,7 +45,8 @@ bool setValue(QWidget* w, const QString& value) {
 }
 } // namespace
 
-Automation::Automation(BoardHost& main, const QStringList& steps) : QObject(main.HostWindow()), m_main(main), m_steps(steps) {
+Automation::Automation(BoardHost& main, const QStringList& steps)
+    : QObject(main.HostWindow()), m_main(main), m_steps(steps) {
     // A step that never ends (a send or search that never reports back) stops the run.
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
@@ -185,8 +186,7 @@ void Automation::next() {
         action->trigger();
     else
         button->click();
-    if (name == "actFindLeds"_L1 || assignment)
-        return;
+    if (name == "actFindLeds"_L1 || assignment) return;
     waitForSend();
 }
 
@@ -195,8 +195,7 @@ bool Automation::selectDevice(const QString& mac) {
     for (int p = 0; p < 4; ++p) {
         DeviceList* list = panel->lists[p];
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            if (list->macOf(list->topLevelItem(i)) != mac)
-                continue;
+            if (list->macOf(list->topLevelItem(i)) != mac) continue;
             panel->SetActivePage(p);
             list->setCurrentItem(list->topLevelItem(i));
             return true;
@@ -214,15 +213,13 @@ void Automation::fillDialog() {
         }
     }
     m_fields.clear();
-    if (auto* ok = dialog->findChild<QAbstractButton*>(u"bAceptar"_s))
-        ok->click();
+    if (auto* ok = dialog->findChild<QAbstractButton*>(u"bAceptar"_s)) ok->click();
     // A dialog that refuses its fields stays open: it is closed, and the step reports it.
     QTimer::singleShot(200, this, [this, dialog = QPointer<QWidget>(dialog)] {
         if (dialog && dialog->isVisible()) {
             ++m_errors;
             report(u"error: the dialog did not accept its fields"_s);
-            if (auto* d = qobject_cast<QDialog*>(dialog.data()))
-                d->reject();
+            if (auto* d = qobject_cast<QDialog*>(dialog.data())) d->reject();
         }
     });
 }

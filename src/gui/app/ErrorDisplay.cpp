@@ -17,11 +17,14 @@ void Show(QWidget* parent, const QString& message) {
         return;
     }
     // Not exec(): the box must not stop the timers and the link reports behind it.
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Quorvel-Pro"), message, QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Quorvel-Pro"), message,
+                                QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
-void SetHandlerForTests(std::function<void(const QString&)> h) { handler() = std::move(h); }
+void SetHandlerForTests(std::function<void(const QString&)> h) {
+    handler() = std::move(h);
+}
 
 } // namespace ErrorDisplay

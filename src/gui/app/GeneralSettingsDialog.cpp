@@ -1,24 +1,24 @@
 #include "gui/app/GeneralSettingsDialog.h"
 
-#include "gui/mail/CredentialStore.h"
 #include "core/config/GeneralSettings.h"
+#include "gui/mail/CredentialStore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
-#include <QComboBox>
-#include <QHeaderView>
-#include <QLabel>
 #include <QSerialPortInfo>
-#include <QTableWidget>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -97,8 +97,7 @@ GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, BoardConf
     auto edit = [](const char* name, bool secret = false) {
         auto* e = new QLineEdit;
         e->setObjectName(QString::fromLatin1(name));
-        if (secret)
-            e->setEchoMode(QLineEdit::Password);
+        if (secret) e->setEchoMode(QLineEdit::Password);
         return e;
     };
     edSmtp = edit("edSmtp");
@@ -164,8 +163,7 @@ void GeneralSettingsDialog::FormShow() {
     if (!m_shownBefore)
         pages->setCurrentWidget(tsAuto); // the first time on "Auto"; later on the page last shown
     m_shownBefore = true;
-    if (QAbstractButton* b = rgModoReloj->button(m_clocks.ModoReloj))
-        b->setChecked(true);
+    if (QAbstractButton* b = rgModoReloj->button(m_clocks.ModoReloj)) b->setChecked(true);
     seHora->setValue(m_clocks.Tiempohora);
     seFecha->setValue(m_clocks.Tiempofecha);
     cbRelojesAutoSync->setChecked(m_general.AutoSync);
@@ -190,7 +188,8 @@ void GeneralSettingsDialog::FormShow() {
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     QStringList found;
     for (const QSerialPortInfo& p : ports)
-        found << (p.description().isEmpty() ? p.systemLocation() : u"%1 (%2)"_s.arg(p.systemLocation(), p.description()));
+        found << (p.description().isEmpty() ? p.systemLocation()
+                                            : u"%1 (%2)"_s.arg(p.systemLocation(), p.description()));
     lPuertosEquipo->setText(found.isEmpty() ? u"Este equipo no tiene puertos serie."_s
                                             : u"Puertos serie de este equipo: "_s + found.join(u", "_s));
     const QStringList defaults = DefaultSerialDevices();

@@ -1,22 +1,22 @@
 #include "gui/app/MainWindow.h"
 
-#include "gui/board/BoardWindow.h"
-#include "core/config/EventLog.h"
-#include "gui/app/ErrorDisplay.h"
-#include "core/link/LinkThread.h"
 #include "core/QuorvelError.h"
-#include "gui/app/SendRunner.h"
-#include "gui/app/GeneralSettingsDialog.h"
 #include "core/board/BoardCommands.h"
-#include "gui/dialogs/BoardConfigDialog.h"
 #include "core/board/DailyClockSync.h"
-#include "gui/app/NewBoardDialog.h"
-#include "core/protocol/SendOps.h"
-#include "gui/net/DeviceLists.h"
 #include "core/config/Cp1252.h"
+#include "core/config/EventLog.h"
+#include "core/link/LinkThread.h"
 #include "core/mail/Mail.h"
-#include "gui/mail/CredentialStore.h"
 #include "core/net/NetworkModule.h"
+#include "core/protocol/SendOps.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/app/GeneralSettingsDialog.h"
+#include "gui/app/NewBoardDialog.h"
+#include "gui/app/SendRunner.h"
+#include "gui/board/BoardWindow.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/mail/CredentialStore.h"
+#include "gui/net/DeviceLists.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,10 +30,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
-#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -71,20 +71,22 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     auto* ok = new QPushButton(u"Ok"_s, this);
     ok->setObjectName(u"OKButton"_s);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    for (QWidget* w : {static_cast<QWidget*>(product), static_cast<QWidget*>(version), static_cast<QWidget*>(code),
-                       static_cast<QWidget*>(ok)})
+    for (QWidget* w : {static_cast<QWidget*>(product), static_cast<QWidget*>(version),
+                       static_cast<QWidget*>(code), static_cast<QWidget*>(ok)})
         l->addWidget(w, 0, Qt::AlignHCenter);
 }
 
 // ---- Main window ----------------------------------------------------------------------------
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QMainWindow(parent,
+                  Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       TrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_mainLink(nullptr) {
     setObjectName(u"MainForm"_s);
     setWindowTitle(u"Quorvel-Pro"_s);
     Confirm = [this](const QString& text) {
-        return QMessageBox::question(this, u"Quorvel-Pro"_s, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(this, u"Quorvel-Pro"_s, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     };
 
     m_mdi = new QMdiArea(this);
@@ -170,9 +172,14 @@ MainWindow::MainWindow(QWidget* parent)
     tAutoAbre->start();
     m_dailySync = new DailyClockSync(this);
     tRelojesAutoSync = m_dailySync->Timer();
-    m_dailySync->Settings = [this] { return DailyClockSync::Day{General.AutoSync, DateTimeText::datePart(General.SyncDate), General.SyncDone}; };
+    m_dailySync->Settings = [this] {
+        return DailyClockSync::Day{General.AutoSync, DateTimeText::datePart(General.SyncDate),
+                                   General.SyncDone};
+    };
     m_dailySync->Today = [this] { return Clock().date(); };
-    m_dailySync->Search = [this](std::function<void(bool)> next) { m_devices->actFindLeds([next] { next(true); }); };
+    m_dailySync->Search = [this](std::function<void(bool)> next) {
+        m_devices->actFindLeds([next] { next(true); });
+    };
     m_dailySync->Searched = [this] { // the bar to its end while the devices settle
         pbEnviaTextos->setRange(0, 100);
         pbEnviaTextos->setValue(pbEnviaTextos->maximum());
@@ -197,7 +204,8 @@ MainWindow::MainWindow(QWidget* parent)
         m_configuracion->SerialDevices = General.SerialDevices;
         m_net->Settings.broadcast = QHostAddress(General.BroadcastAddress);
         m_net->Settings.port = static_cast<quint16>(General.BroadcastPort);
-        if (General.AutoSync && DateTimeText::datePart(now) > DateTimeText::datePart(General.SyncDate) && General.SyncDone)
+        if (General.AutoSync && DateTimeText::datePart(now) > DateTimeText::datePart(General.SyncDate) &&
+            General.SyncDone)
             General.SyncDone = false;
         m_dailySync->Start(30000);
     } catch (const QuorvelError& e) {
@@ -215,8 +223,7 @@ MainWindow::~MainWindow() {
     disconnect(m_mdi, nullptr, this, nullptr);
     for (QMdiSubWindow* s : m_mdi->subWindowList())
         disconnect(s, nullptr, this, nullptr);
-    if (m_tray)
-        m_tray->hide();
+    if (m_tray) m_tray->hide();
 }
 
 LinkThread& MainWindow::BoardLink() {
@@ -228,41 +235,34 @@ LinkThread& MainWindow::BoardLink() {
 }
 
 SendRunner* MainWindow::Runner() {
-    if (!m_runner)
-        m_runner = new SendRunner(BoardLink(), pbEnviaTextos, this);
+    if (!m_runner) m_runner = new SendRunner(BoardLink(), pbEnviaTextos, this);
     return m_runner;
 }
 
 void MainWindow::SendCommand(QAction* action) {
     BoardWindow* w = ActiveBoard();
-    if (!w)
-        return;
+    if (!w) return;
     const BoardConfig& b = w->Config;
     using C = BoardCommands::Command;
     const QList<std::pair<QAction*, C>> commands = {
-        {actEnviaTextos, C::Texts},   {actEnviaNum, C::Numbers},      {actEnviaMetAct, C::GoalActual},
-        {actEnviaHora, C::Time},      {actEnviaAlarmas, C::Alarms},   {actEnviaCntdr, C::Counters},
+        {actEnviaTextos, C::Texts},     {actEnviaNum, C::Numbers},      {actEnviaMetAct, C::GoalActual},
+        {actEnviaHora, C::Time},        {actEnviaAlarmas, C::Alarms},   {actEnviaCntdr, C::Counters},
         {actEnviaCronoTimer, C::Crono}, {actEnviaLedDsply, C::LedBoard}};
     std::optional<SendPlans::Kind> kind;
     for (const auto& [a, command] : commands)
-        if (a == action)
-            kind = BoardCommands::KindFor(command, b);
-    if (!kind)
-        return;
+        if (a == action) kind = BoardCommands::KindFor(command, b);
+    if (!kind) return;
     // The goal/actual reading timer rests while its own command sends.
     const bool pauseMA = action == actEnviaMetAct && b.MAAutoRead == 1 && w->tMATmrAutoRd->isActive();
-    if (pauseMA)
-        w->tMATmrAutoRd->stop();
+    if (pauseMA) w->tMATmrAutoRd->stop();
     QPointer<BoardWindow> guard(w);
     action->setEnabled(false);
     auto finish = [this, action, guard, pauseMA](const QByteArray&, bool) {
         action->setEnabled(true);
         pbEnviaTextos->setValue(0);
-        if (pauseMA && guard)
-            guard->tMATmrAutoRd->start();
+        if (pauseMA && guard) guard->tMATmrAutoRd->start();
     };
-    if (!w->RunKind(*kind, Completion(this, finish)))
-        finish({}, false); // busy: nothing was sent
+    if (!w->RunKind(*kind, Completion(this, finish))) finish({}, false); // busy: nothing was sent
 }
 
 void MainWindow::actConfiguraVaradexExecute() {
@@ -292,26 +292,21 @@ void MainWindow::actConfiguraVaradexExecute() {
         ErrorDisplay::Show(this, e.message());
         return;
     }
-    if (!board)
-        return; // closed meanwhile: its file has what was accepted
+    if (!board) return; // closed meanwhile: its file has what was accepted
     board->Config = record;
     board->BuildView();
 }
 
 void MainWindow::NumLeeDatosCommand() {
-    if (BoardWindow* w = ActiveBoard(); w && !w->Config.NumUsrFile.isEmpty())
-        w->NumLeeDatos();
+    if (BoardWindow* w = ActiveBoard(); w && !w->Config.NumUsrFile.isEmpty()) w->NumLeeDatos();
 }
 
 void MainWindow::NumSalvaDatosCommand(bool reset) {
     BoardWindow* w = ActiveBoard();
-    if (!w)
-        return;
+    if (!w) return;
     QString name = w->Config.NumUsrFile;
-    if (name.isEmpty())
-        name = ChooseTextsFile(true);
-    if (name.isEmpty())
-        return; // a cancelled dialog writes nothing
+    if (name.isEmpty()) name = ChooseTextsFile(true);
+    if (name.isEmpty()) return; // a cancelled dialog writes nothing
     try {
         reset ? w->NumReset(name) : w->NumSalvaDatos(name);
     } catch (const QuorvelError& e) {
@@ -321,11 +316,9 @@ void MainWindow::NumSalvaDatosCommand(bool reset) {
 
 void MainWindow::TextosCommand(bool save) {
     BoardWindow* w = ActiveBoard();
-    if (!w)
-        return;
+    if (!w) return;
     const QString name = ChooseTextsFile(save);
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     try {
         save ? w->TextosGuarda(name) : w->TextosAbre(name);
     } catch (const QuorvelError& e) {
@@ -391,24 +384,40 @@ void MainWindow::buildToolBar() {
     // Every command has its icon, built into the program (src/gui/icons), so the look does not
     // depend on the desktop's theme; the tool bar shows the icons, the hints are tooltips and
     // status-bar texts.
-    const std::pair<QAction*, const char*> icons[] = {
-        {actFindLeds, "search"},          {actArchivoNuevo, "board-new"},       {actArchivoAbrirVaradex, "board-open"},
-        {actConfigura, "board-configure"}, {actArchivoAbrirTextos, "texts-open"}, {actFileSaveTextos, "texts-save"},
-        {actNumLeeDatos, "values-read"},  {actNumSalvaDatos, "values-save"},   {actNumReset, "values-reset"},
-        {actCorta, "cut"},                {actCopia, "copy"},                  {actPega, "paste"},
-        {actCascada, "windows-cascade"},  {actHorizontal, "windows-horizontal"}, {actVertical, "windows-vertical"},
-        {actEnviaLedDsply, "send-led"},   {actEnviaCronoTimer, "send-crono"},  {actEnviaHora, "send-time"},
-        {actEnviaAlarmas, "send-alarms"}, {actEnviaNum, "send-numbers"},       {actEnviaMetAct, "send-goals"},
-        {actEnviaTextos, "send-texts"},   {actEnviaCntdr, "send-counters"},    {actMostrar, "show"},
-        {actOcultar, "size-down"},             {actSalir, "quit"},                  {actAcercaDe, "about"},
-        {actConfiguracionGeneral, "settings"}};
+    const std::pair<QAction*, const char*> icons[] = {{actFindLeds, "search"},
+                                                      {actArchivoNuevo, "board-new"},
+                                                      {actArchivoAbrirVaradex, "board-open"},
+                                                      {actConfigura, "board-configure"},
+                                                      {actArchivoAbrirTextos, "texts-open"},
+                                                      {actFileSaveTextos, "texts-save"},
+                                                      {actNumLeeDatos, "values-read"},
+                                                      {actNumSalvaDatos, "values-save"},
+                                                      {actNumReset, "values-reset"},
+                                                      {actCorta, "cut"},
+                                                      {actCopia, "copy"},
+                                                      {actPega, "paste"},
+                                                      {actCascada, "windows-cascade"},
+                                                      {actHorizontal, "windows-horizontal"},
+                                                      {actVertical, "windows-vertical"},
+                                                      {actEnviaLedDsply, "send-led"},
+                                                      {actEnviaCronoTimer, "send-crono"},
+                                                      {actEnviaHora, "send-time"},
+                                                      {actEnviaAlarmas, "send-alarms"},
+                                                      {actEnviaNum, "send-numbers"},
+                                                      {actEnviaMetAct, "send-goals"},
+                                                      {actEnviaTextos, "send-texts"},
+                                                      {actEnviaCntdr, "send-counters"},
+                                                      {actMostrar, "show"},
+                                                      {actOcultar, "size-down"},
+                                                      {actSalir, "quit"},
+                                                      {actAcercaDe, "about"},
+                                                      {actConfiguracionGeneral, "settings"}};
     for (const auto& [a, name] : icons)
         a->setIcon(QIcon(u":/icons/%1.svg"_s.arg(QLatin1StringView(name))));
 
     auto add = [this](QAction* a, const char* tb) {
         m_toolBar->addAction(a);
-        if (QWidget* w = m_toolBar->widgetForAction(a))
-            w->setObjectName(QString::fromLatin1(tb));
+        if (QWidget* w = m_toolBar->widgetForAction(a)) w->setObjectName(QString::fromLatin1(tb));
     };
     add(actFindLeds, "tbFindLeds");
     m_toolBar->addSeparator();
@@ -455,14 +464,15 @@ void MainWindow::buildToolBar() {
             [this] { m_clock->setText(QDateTime::currentDateTime().toString(u" dd/MM/yyyy HH:mm:ss "_s)); });
     tick->start(1000);
 
-    m_boardCommands = {actArchivoAbrirTextos, actFileSaveTextos, actNumLeeDatos,   actNumSalvaDatos, actNumReset,
-                       actEnviaCronoTimer,    actEnviaHora,      actEnviaAlarmas,  actEnviaMetAct,   actEnviaCntdr,
-                       actEnviaNum,           actEnviaLedDsply,  actEnviaTextos};
+    m_boardCommands = {actArchivoAbrirTextos, actFileSaveTextos,  actNumLeeDatos, actNumSalvaDatos,
+                       actNumReset,           actEnviaCronoTimer, actEnviaHora,   actEnviaAlarmas,
+                       actEnviaMetAct,        actEnviaCntdr,      actEnviaNum,    actEnviaLedDsply,
+                       actEnviaTextos};
 
     connect(actArchivoAbrirVaradex, &QAction::triggered, this, &MainWindow::actArchivoAbrirVaradexExecute);
     connect(actFindLeds, &QAction::triggered, this, [this] { m_devices->actFindLeds(); });
-    for (QAction* a : {actEnviaTextos, actEnviaNum, actEnviaMetAct, actEnviaHora, actEnviaAlarmas, actEnviaCntdr,
-                       actEnviaCronoTimer, actEnviaLedDsply})
+    for (QAction* a : {actEnviaTextos, actEnviaNum, actEnviaMetAct, actEnviaHora, actEnviaAlarmas,
+                       actEnviaCntdr, actEnviaCronoTimer, actEnviaLedDsply})
         connect(a, &QAction::triggered, this, [this, a] { SendCommand(a); });
     connect(actNumLeeDatos, &QAction::triggered, this, &MainWindow::NumLeeDatosCommand);
     connect(actConfigura, &QAction::triggered, this, &MainWindow::actConfiguraVaradexExecute);
@@ -477,9 +487,9 @@ void MainWindow::buildToolBar() {
         d.setObjectName(save ? u"SaveDialogTextos"_s : u"OpenDialogTextos"_s);
         d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         d.setDefaultSuffix(u"txt"_s);
-        if (!save)
-            d.setFileMode(QFileDialog::ExistingFile);
-        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+        if (!save) d.setFileMode(QFileDialog::ExistingFile);
+        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
+                                                                             : QString();
     };
     connect(actCascada, &QAction::triggered, this, &MainWindow::Cascada);
     connect(actHorizontal, &QAction::triggered, this, &MainWindow::Horizontal);
@@ -542,8 +552,7 @@ QAction* MainWindow::menuEntry(QAction* command) {
     command->setShortcut({});
     entry->setEnabled(command->isEnabled());
     connect(entry, &QAction::triggered, command, [command] { emit command->triggered(); });
-    if (m_boardCommands.contains(command))
-        m_boardCommands << entry;
+    if (m_boardCommands.contains(command)) m_boardCommands << entry;
     return entry;
 }
 
@@ -553,8 +562,7 @@ void MainWindow::fillWindowMenu() {
     m_ventana->addAction(actHorizontal);
     m_ventana->addAction(actVertical);
     const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
-    if (!subs.isEmpty())
-        m_ventana->addSeparator();
+    if (!subs.isEmpty()) m_ventana->addSeparator();
     for (QMdiSubWindow* s : subs) {
         QAction* a = m_ventana->addAction(s->windowTitle());
         a->setCheckable(true);
@@ -582,17 +590,16 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 void MainWindow::TrayActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor) {
-    if (reason != QSystemTrayIcon::Context)
-        return; // only a right click does something
+    if (reason != QSystemTrayIcon::Context) return; // only a right click does something
     activateWindow();
     puMenu->popup(TrayMenuPos(cursor));
 }
 
 bool MainWindow::event(QEvent* e) {
     // The board commands turn off once no board window is left, at the next repaint.
-    if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest || e->type() == QEvent::LayoutRequest)
-        if (m_mdi && m_mdi->subWindowList().isEmpty())
-            EnableBoardCommands(false);
+    if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest ||
+        e->type() == QEvent::LayoutRequest)
+        if (m_mdi && m_mdi->subWindowList().isEmpty()) EnableBoardCommands(false);
     return QMainWindow::event(e);
 }
 
@@ -604,14 +611,19 @@ void MainWindow::EnableBoardCommands(bool on) {
     pbEnviaTextos->setEnabled(on);
 }
 
-void MainWindow::Cascada() { m_mdi->cascadeSubWindows(); }
-void MainWindow::Horizontal() { tile(Qt::Vertical); }  // one above the other
-void MainWindow::Vertical() { tile(Qt::Horizontal); } // side by side
+void MainWindow::Cascada() {
+    m_mdi->cascadeSubWindows();
+}
+void MainWindow::Horizontal() {
+    tile(Qt::Vertical);
+} // one above the other
+void MainWindow::Vertical() {
+    tile(Qt::Horizontal);
+} // side by side
 
 void MainWindow::tile(Qt::Orientation o) {
     const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
-    if (subs.isEmpty())
-        return;
+    if (subs.isEmpty()) return;
     const QRect area = m_mdi->viewport()->rect();
     const int n = static_cast<int>(subs.size());
     for (int i = 0; i < n; ++i) {
@@ -666,8 +678,7 @@ QString MainWindow::WindowTitle(const QString& name) {
 QList<BoardWindow*> MainWindow::BoardWindows() const {
     QList<BoardWindow*> out;
     for (QMdiSubWindow* s : m_mdi->subWindowList())
-        if (auto* c = qobject_cast<BoardWindow*>(s->widget()))
-            out << c;
+        if (auto* c = qobject_cast<BoardWindow*>(s->widget())) out << c;
     return out;
 }
 
@@ -683,7 +694,9 @@ BoardWindow* MainWindow::CreateBoardWindow(const BoardConfig& record, const QStr
     // are when the send starts (the window asks on the GUI thread; the mail goes on the worker).
     child->MailerFactory = [this]() -> BoardWindow::MailFn {
         return [s = MailSettings(), pw = m_secrets->Get(QString::fromLatin1(CredentialStore::kSmtp))](
-                   const QString& subject, const QByteArray& frame) { Mail::SendMail(s, pw, frame, s.mailbox, subject); };
+                   const QString& subject, const QByteArray& frame) {
+            Mail::SendMail(s, pw, frame, s.mailbox, subject);
+        };
     };
     child->MetActAction = actEnviaMetAct;
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
@@ -699,10 +712,10 @@ void MainWindow::TieToDevice(BoardWindow* window, TieRule rule) {
     for (int i = 0; i < lvEquipos->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = lvEquipos->topLevelItem(i);
         const QString mac = item->data(0, Qt::UserRole).toString();
-        if (!m_net->Equipos.contains(mac))
-            continue;
+        if (!m_net->Equipos.contains(mac)) continue;
         NetworkDevice& d = m_net->Equipos[mac];
-        const bool match = rule == TieRule::ByAddress ? d.Ip == window->Config.ipa : d.Mac == window->Config.MacAddr;
+        const bool match =
+            rule == TieRule::ByAddress ? d.Ip == window->Config.ipa : d.Mac == window->Config.MacAddr;
         if (match) {
             item->setText(0, window->Config.DisplNombre);
             d.Alias = window->Config.DisplNombre;
@@ -716,8 +729,7 @@ void MainWindow::actArchivoAbrirVaradexExecute() {
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() != QDialog::Accepted) return;
     OpenBoards(dialog.selectedFiles());
 }
 
@@ -731,8 +743,7 @@ BoardConfig MainWindow::ReadBoardRecord(const QString& path) const {
 }
 
 void MainWindow::OpenBoards(const QStringList& files) {
-    if (files.isEmpty())
-        return;
+    if (files.isEmpty()) return;
     for (const QString& file : files) {
         try {
             const BoardConfig record = ReadBoardRecord(file);
@@ -747,8 +758,7 @@ void MainWindow::OpenBoards(const QStringList& files) {
             return;
         }
     }
-    if (files.size() > 1)
-        ArrangeAtOwnSize();
+    if (files.size() > 1) ArrangeAtOwnSize();
 }
 
 // Every board window at its own size, in rows from the top left; a row that is full starts the
@@ -778,10 +788,8 @@ void MainWindow::ArrangeAtOwnSize() {
 
 void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
     auto* child = sub ? qobject_cast<BoardWindow*>(sub->widget()) : nullptr;
-    if (!child)
-        return;
-    if (ApplicationTitle() != "Quorvelclock"_L1)
-        AdaptToolBar(child->Config);
+    if (!child) return;
+    if (ApplicationTitle() != "Quorvelclock"_L1) AdaptToolBar(child->Config);
 }
 
 // ---- New boards -----------------------------------------------------------------------------
@@ -800,8 +808,7 @@ void MainWindow::actFileNewVaradex1Execute() {
     BoardWindow* active = ActiveBoard();
     m_nuevo->Record = active ? active->Config : ProgramRecord;
     m_nuevo->Record.Nombre = u"Varadex %1"_s.arg(BoardWindows().size() + 1);
-    if (!ShowNuevo(*m_nuevo))
-        return;
+    if (!ShowNuevo(*m_nuevo)) return;
     BoardConfig c = m_nuevo->Record;
     if (c.has(elAlfa)) {
         c.AnchoLinea = 40, c.NumLineas = 8, c.NumColumnas = 3;
@@ -834,8 +841,7 @@ void MainWindow::actFileNewVaradex1Execute() {
         return; // no window for a board that could not be written
     }
     CreateBoardWindow(c, CompleteBoardName(c.Nombre));
-    if (!BoardWindows().isEmpty())
-        EnableBoardCommands(true);
+    if (!BoardWindows().isEmpty()) EnableBoardCommands(true);
     actConfiguraVaradexExecute();
 }
 
@@ -858,8 +864,7 @@ void MainWindow::tAutoAbreTimer() {
             statusBar()->clearMessage();
             for (BoardWindow* w : BoardWindows())
                 for (NetworkDevice& d : m_net->Equipos)
-                    if (d.Presente && d.Ip == w->Config.ipa)
-                        d.Alias = w->Config.DisplNombre;
+                    if (d.Presente && d.Ip == w->Config.ipa) d.Alias = w->Config.DisplNombre;
             openStep();
         });
         return;
@@ -875,8 +880,7 @@ void MainWindow::AutoAbre() {
             bool open = false;
             for (QMdiSubWindow* s : m_mdi->subWindowList())
                 open = open || s->windowTitle() == WindowTitle(name);
-            if (open)
-                continue;
+            if (open) continue;
             const BoardConfig record = ReadBoardRecord(m_programDir + name);
             BoardWindow* w = CreateBoardWindow(record, record.Nombre);
             if (!BoardWindows().isEmpty()) {
@@ -897,8 +901,7 @@ void MainWindow::SincronizaRelojes(std::function<void()> done) {
     QStringList ips;
     for (int i = 0; i < lvEquipos->topLevelItemCount(); ++i) {
         const QString mac = lvEquipos->topLevelItem(i)->data(0, Qt::UserRole).toString();
-        if (m_net->Equipos.contains(mac))
-            ips << m_net->Equipos[mac].Ip;
+        if (m_net->Equipos.contains(mac)) ips << m_net->Equipos[mac].Ip;
     }
     // The program's values, not whichever board was last looked at: the run is everybody's.
     const int contAddr = ProgramRecord.ContAddr, modo = ProgramRecord.ModoReloj;
@@ -913,22 +916,22 @@ void MainWindow::SincronizaRelojes(std::function<void()> done) {
     };
     QPointer<MainWindow> self(this);
     m_mainLink->Enqueue(job, [self, done](const QByteArray& errors, const QString& error) {
-        if (!self)
-            return;
+        if (!self) return;
         for (const QString& e : QString::fromUtf8(errors).split(u'\n', Qt::SkipEmptyParts))
             ErrorDisplay::Show(self, e);
-        if (!error.isEmpty())
-            ErrorDisplay::Show(self, error);
-        if (done)
-            done();
+        if (!error.isEmpty()) ErrorDisplay::Show(self, error);
+        if (done) done();
     });
 }
 
-void MainWindow::tRelojesAutoSyncTimer() { m_dailySync->Check(); }
+void MainWindow::tRelojesAutoSyncTimer() {
+    m_dailySync->Check();
+}
 
 void MainWindow::ConfiguracionGeneral1Click() {
     try {
-        LoadGeneralSettings(GeneralSettingsPath(), General, ProgramRecord, DateTimeText::fromQDateTime(Clock()));
+        LoadGeneralSettings(GeneralSettingsPath(), General, ProgramRecord,
+                            DateTimeText::fromQDateTime(Clock()));
         m_configGeneral->ProgramDir = m_programDir;
         const BoardWindow* active = ActiveBoard();
         m_configGeneral->GoalBoardActive = active && active->Config.has(elMetAct);
@@ -975,45 +978,46 @@ void MainWindow::btnLeeMensajesClick() {
     // The mailbox is read off the GUI thread, on the main link's worker, after whatever the
     // link is doing.
     QPointer<MainWindow> self(this);
-    m_mainLink->Enqueue([s, pw](ILinkOps&, ISendReport&) -> QByteArray {
-        const QList<Mail::MailMessage> all = Mail::ReadMailbox(s, pw);
-        const Mail::MailMessage* m = Mail::LastFromMailbox(all, s); // only the mailbox's own messages
-        if (!m)
-            return {};
-        return QJsonDocument(QJsonObject{{u"subject"_s, m->subject},
-                                         {u"date"_s, m->date.toString(Qt::ISODate)},
-                                         {u"body"_s, m->firstLine}})
-            .toJson(QJsonDocument::Compact);
-    }, [self](const QByteArray& reply, const QString& error) {
-        if (!self)
-            return;
-        if (!error.isEmpty()) {
-            ErrorDisplay::Show(self, error);
-        } else if (!reply.isEmpty()) {
-            const QJsonObject m = QJsonDocument::fromJson(reply).object();
-            self->edtAsunto->setText(m[u"subject"_s].toString());
-            self->edtHrFe->setText(QLocale().toString(
-                QDateTime::fromString(m[u"date"_s].toString(), Qt::ISODate).toLocalTime(), QLocale::ShortFormat));
-            self->edtBody->setText(m[u"body"_s].toString());
-        }
-        emit self->mailboxDone();
-    });
+    m_mainLink->Enqueue(
+        [s, pw](ILinkOps&, ISendReport&) -> QByteArray {
+            const QList<Mail::MailMessage> all = Mail::ReadMailbox(s, pw);
+            const Mail::MailMessage* m = Mail::LastFromMailbox(all, s); // only the mailbox's own messages
+            if (!m) return {};
+            return QJsonDocument(QJsonObject{{u"subject"_s, m->subject},
+                                             {u"date"_s, m->date.toString(Qt::ISODate)},
+                                             {u"body"_s, m->firstLine}})
+                .toJson(QJsonDocument::Compact);
+        },
+        [self](const QByteArray& reply, const QString& error) {
+            if (!self) return;
+            if (!error.isEmpty()) {
+                ErrorDisplay::Show(self, error);
+            } else if (!reply.isEmpty()) {
+                const QJsonObject m = QJsonDocument::fromJson(reply).object();
+                self->edtAsunto->setText(m[u"subject"_s].toString());
+                self->edtHrFe->setText(QLocale().toString(
+                    QDateTime::fromString(m[u"date"_s].toString(), Qt::ISODate).toLocalTime(),
+                    QLocale::ShortFormat));
+                self->edtBody->setText(m[u"body"_s].toString());
+            }
+            emit self->mailboxDone();
+        });
 }
 
 void MainWindow::btnEnviaComandoClick() {
     const QString host = edtAsunto->text();
     const QByteArray command = Cp1252::encode(edtBody->text()) + '\r';
     QPointer<MainWindow> self(this);
-    m_mainLink->Enqueue([host, command](ILinkOps& link, ISendReport&) {
-        link.ConnectTcp(host, 10001);
-        link.WriteTcp(command);
-        link.DisconnectTcp();
-        return QByteArray();
-    }, [self](const QByteArray&, const QString& error) {
-        if (!self)
-            return;
-        if (!error.isEmpty())
-            ErrorDisplay::Show(self, error); // shown, not logged
-        emit self->mailboxDone();
-    });
+    m_mainLink->Enqueue(
+        [host, command](ILinkOps& link, ISendReport&) {
+            link.ConnectTcp(host, 10001);
+            link.WriteTcp(command);
+            link.DisconnectTcp();
+            return QByteArray();
+        },
+        [self](const QByteArray&, const QString& error) {
+            if (!self) return;
+            if (!error.isEmpty()) ErrorDisplay::Show(self, error); // shown, not logged
+            emit self->mailboxDone();
+        });
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/config/BoardFile.h"
-#include "gui/app/BoardHost.h"
 #include "core/config/GeneralSettings.h"
+#include "gui/app/BoardHost.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -154,8 +154,8 @@ public:
     QAction *actFindLeds, *actArchivoNuevo, *actArchivoAbrirVaradex, *actConfigura, *actArchivoAbrirTextos,
         *actFileSaveTextos, *actNumLeeDatos, *actNumSalvaDatos, *actNumReset, *actCorta, *actCopia, *actPega,
         *actCascada, *actHorizontal, *actVertical, *actEnviaLedDsply, *actEnviaCronoTimer, *actEnviaHora,
-        *actEnviaAlarmas, *actEnviaNum, *actEnviaMetAct, *actEnviaTextos, *actEnviaCntdr, *actMostrar, *actOcultar,
-        *actSalir, *actAcercaDe, *actConfiguracionGeneral;
+        *actEnviaAlarmas, *actEnviaNum, *actEnviaMetAct, *actEnviaTextos, *actEnviaCntdr, *actMostrar,
+        *actOcultar, *actSalir, *actAcercaDe, *actConfiguracionGeneral;
     QAction *tbEditSeparador, *tbAlfaSeparador, *tbNumSeparador;
 
 protected:

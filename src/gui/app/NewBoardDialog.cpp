@@ -18,8 +18,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QButtonGroup* radios(QWidget* parent, QLayout* into, const char* name, const QString& title, const QStringList& items,
-                     int checked, int columns = 1) {
+QButtonGroup* radios(QWidget* parent, QLayout* into, const char* name, const QString& title,
+                     const QStringList& items, int checked, int columns = 1) {
     auto* g = new QGroupBox(title, parent);
     g->setObjectName(QString::fromLatin1(name));
     auto* l = new QGridLayout(g);
@@ -67,8 +67,9 @@ NewBoardDialog::NewBoardDialog(QWidget* parent) : QDialog(parent, Qt::Tool) {
     ancho->addRow(u"Ancho del renglon"_s, seAlfaAncho);
     e->addLayout(ancho);
     chbNum = check("chbNum", u"Campos Numericos"_s, false);
-    rgLimitesNum = radios(gEl, e, "rgLimitesNum", u"Limites"_s,
-                          {u"Ninguno"_s, u"Limite Bajo"_s, u"Limite Alto"_s, u"Rango (Lim. Alto y Lim. Bajo)"_s}, 0);
+    rgLimitesNum =
+        radios(gEl, e, "rgLimitesNum", u"Limites"_s,
+               {u"Ninguno"_s, u"Limite Bajo"_s, u"Limite Alto"_s, u"Rango (Lim. Alto y Lim. Bajo)"_s}, 0);
     chbCont = check("chbCont", u"Contador de Dias"_s, false);
     chbReloj = check("chbReloj", u"Reloj / Fechador"_s, false);
     rbRelojAlarmas = named(new QRadioButton(u"Con Alarmas"_s, gEl), "rbRelojAlarmas");
@@ -81,8 +82,8 @@ NewBoardDialog::NewBoardDialog(QWidget* parent) : QDialog(parent, Qt::Tool) {
     e->addWidget(rbRelojAlarmas);
     e->addWidget(rbRelojMultiReg);
     e->addWidget(seRelojMultiCant);
-    rbgAlfanumerico = radios(gEl, e, "rbgAlfanumerico", u"Alfanumerico "_s, {u"Ninguno"_s, u"16x32"_s, u"16x64"_s, u"16x96"_s},
-                             0, 2);
+    rbgAlfanumerico = radios(gEl, e, "rbgAlfanumerico", u"Alfanumerico "_s,
+                             {u"Ninguno"_s, u"16x32"_s, u"16x64"_s, u"16x96"_s}, 0, 2);
     chbCro = check("chbCro", u"Cronometro Progresivo / Regresivo"_s, false);
     chbTMetAct = check("chbTMetAct", u"Meta-Actual"_s, false);
     chbTDigger = check("chbTDigger", u"Digger, el tablero envia datos"_s, false);
@@ -133,17 +134,13 @@ void NewBoardDialog::EnablingRules() {
 void NewBoardDialog::bAceptarNvoClick() {
     BoardConfig& c = Record;
     c.Elem = 0, c.ElemES = 0, c.ElemER = 0, c.ElemEL = 0;
-    if (chbAlfa->isChecked())
-        c.Elem |= elAlfa;
-    if (chbNum->isChecked())
-        c.Elem |= elNum;
+    if (chbAlfa->isChecked()) c.Elem |= elAlfa;
+    if (chbNum->isChecked()) c.Elem |= elNum;
     c.NumLimites = rgLimitesNum->checkedId();
-    if (chbCont->isChecked())
-        c.Elem |= elCont;
+    if (chbCont->isChecked()) c.Elem |= elCont;
     if (chbReloj->isChecked()) {
         c.Elem |= elReloj;
-        if (rbRelojAlarmas->isChecked())
-            c.ElemER |= erAlarmas;
+        if (rbRelojAlarmas->isChecked()) c.ElemER |= erAlarmas;
         if (rbRelojMultiReg->isChecked()) {
             c.ElemER |= erMulti;
             c.MultiNumero = seRelojMultiCant->value();
@@ -151,16 +148,11 @@ void NewBoardDialog::bAceptarNvoClick() {
         static const uint16_t alfa[] = {0, erAlfa16x32, erAlfa16x64, erAlfa16x96};
         c.ElemER |= alfa[qBound(0, rbgAlfanumerico->checkedId(), 3)];
     }
-    if (chbCro->isChecked())
-        c.Elem |= elCrono;
-    if (chbTCen->isChecked())
-        c.Elem |= elCentral;
-    if (chbTMetAct->isChecked())
-        c.Elem |= elMetAct;
-    if (chbTDigger->isChecked())
-        c.Elem |= elDigger;
-    if (chbSemaforo->isChecked())
-        c.ElemES |= esSemaf;
+    if (chbCro->isChecked()) c.Elem |= elCrono;
+    if (chbTCen->isChecked()) c.Elem |= elCentral;
+    if (chbTMetAct->isChecked()) c.Elem |= elMetAct;
+    if (chbTDigger->isChecked()) c.Elem |= elDigger;
+    if (chbSemaforo->isChecked()) c.ElemES |= esSemaf;
     if (chbLedDisplay->isChecked()) {
         c.ElemEL |= elLed;
         for (int r = 0; r <= rgRows->checkedId(); ++r)
@@ -170,15 +162,13 @@ void NewBoardDialog::bAceptarNvoClick() {
     }
     c.RljAlfa = (c.ElemER & erAlfaMask) != 0;
     m_accepting = true;
-    if (FormClose())
-        done(QDialog::Accepted);
+    if (FormClose()) done(QDialog::Accepted);
     m_accepting = false;
 }
 
 void NewBoardDialog::bCancelarNvoClick() {
     eNombre->setText(Record.Nombre);
-    if (FormClose())
-        done(QDialog::Rejected);
+    if (FormClose()) done(QDialog::Rejected);
 }
 
 bool NewBoardDialog::FormClose() {

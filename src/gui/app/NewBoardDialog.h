@@ -27,8 +27,8 @@ public:
     bool FormClose(); // false: the dialog stays open
 
     QLineEdit* eNombre;
-    QCheckBox *chbAlfa, *chbNum, *chbCont, *chbReloj, *chbCro, *chbTMetAct, *chbTDigger, *chbTCen, *chbSemaforo,
-        *chbLedDisplay;
+    QCheckBox *chbAlfa, *chbNum, *chbCont, *chbReloj, *chbCro, *chbTMetAct, *chbTDigger, *chbTCen,
+        *chbSemaforo, *chbLedDisplay;
     QSpinBox *seAlfaAncho, *seRelojMultiCant;
     QButtonGroup *rgLimitesNum, *rbgAlfanumerico, *rgRows, *rgCols, *rgColor;
     QRadioButton *rbRelojAlarmas, *rbRelojMultiReg;

@@ -1,15 +1,17 @@
 #include "gui/app/SendRunner.h"
 
-#include "gui/app/ErrorDisplay.h"
+#include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
 #include "core/config/EventLog.h"
-#include "core/QuorvelError.h"
+#include "gui/app/ErrorDisplay.h"
 
 #include <QProgressBar>
 #include <QWidget>
 
 namespace {
-DateTimeValue now() { return DateTimeText::fromQDateTime(QDateTime::currentDateTime()); }
+DateTimeValue now() {
+    return DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+}
 } // namespace
 
 SendRunner::SendRunner(LinkThread& link, QProgressBar* progress, QObject* parent)
@@ -35,32 +37,26 @@ SendRunner::SendRunner(LinkThread& link, QProgressBar* progress, QObject* parent
         }
     });
     connect(&m_link, &LinkThread::progressStep, this, [this] {
-        if (m_progress)
-            m_progress->setValue(m_progress->value() + 1);
+        if (m_progress) m_progress->setValue(m_progress->value() + 1);
     });
-    connect(&m_link, &LinkThread::showError, this, [this](const QString& message) { ErrorDisplay::Show(m_window, message); });
+    connect(&m_link, &LinkThread::showError, this,
+            [this](const QString& message) { ErrorDisplay::Show(m_window, message); });
     connect(&m_link, &LinkThread::finished, this, [this](const QByteArray& reply, const QString& error) {
-        if (m_window)
-            m_window->unsetCursor();
-        if (m_progress)
-            m_progress->setValue(0);
+        if (m_window) m_window->unsetCursor();
+        if (m_progress) m_progress->setValue(0);
         auto done = std::move(m_done);
         m_done = {};
-        if (!error.isEmpty())
-            ErrorDisplay::Show(m_window, error);
-        if (done)
-            done(reply, error.isEmpty());
+        if (!error.isEmpty()) ErrorDisplay::Show(m_window, error);
+        if (done) done(reply, error.isEmpty());
         emit finished();
     });
 }
 
 bool SendRunner::Run(QWidget* window, const BoardConfig& board, SendJob job, Done done) {
-    if (m_link.Busy())
-        return false;
+    if (m_link.Busy()) return false;
     m_window = window;
     m_board = board;
     m_done = std::move(done);
-    if (window)
-        window->setCursor(Qt::WaitCursor);
+    if (window) window->setCursor(Qt::WaitCursor);
     return m_link.Send(std::move(job));
 }

@@ -4,7 +4,9 @@
 
 namespace SingleInstance {
 
-QString LockPath() { return QDir::temp().filePath(QStringLiteral("VADUZERIDO.lock")); }
+QString LockPath() {
+    return QDir::temp().filePath(QStringLiteral("VADUZERIDO.lock"));
+}
 
 std::unique_ptr<QLockFile> Acquire(const QString& path) {
     auto lock = std::make_unique<QLockFile>(path);

@@ -2,13 +2,13 @@
 #include "gui/board/BoardWindow.h"
 #include "gui/dialogs/CounterDialog.h"
 
+#include "core/QuorvelError.h"
 #include "core/board/DiggerFile.h"
-#include "gui/app/ErrorDisplay.h"
+#include "core/board/ValuesFiles.h"
 #include "core/config/BoardFile.h"
 #include "core/config/EventLog.h"
-#include "core/QuorvelError.h"
+#include "gui/app/ErrorDisplay.h"
 #include "gui/board/TimedMessage.h"
-#include "core/board/ValuesFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,8 +40,7 @@ QList<std::pair<int, int>> BoardWindow::NumValueCells() const {
     QList<std::pair<int, int>> cells;
     for (int r = 1; r <= qMin(Config.NumRen, sgN->rowCount() - 1); ++r)
         for (int j = 1; j <= Config.NumCol && 2 * j < sgN->columnCount(); ++j)
-            if (cells.size() < kMaxCampos)
-                cells.append({r, 2 * j});
+            if (cells.size() < kMaxCampos) cells.append({r, 2 * j});
     return cells;
 }
 
@@ -49,8 +48,7 @@ QList<std::pair<int, int>> BoardWindow::MAValueCells() const {
     QList<std::pair<int, int>> cells;
     for (int p = 1; 2 * p < sgMA->columnCount(); ++p)
         for (int r = 1; r <= 2; ++r)
-            if (cells.size() < kMaxCampos)
-                cells.append({r, 2 * p});
+            if (cells.size() < kMaxCampos) cells.append({r, 2 * p});
     return cells;
 }
 
@@ -80,8 +78,7 @@ SendOps::SendContext BoardWindow::Snapshot() const {
     if (Config.MultiDSA > 1) {
         c.in.allCounters = false;
         for (int i = 0; i < m_programar.size(); ++i)
-            if (m_programar[i]->isChecked())
-                c.in.counters << i + 1;
+            if (m_programar[i]->isChecked()) c.in.counters << i + 1;
     }
     // The text board takes the first editor, each line with the size at its start.
     for (QTextBlock b = reLedDsply[0]->document()->begin(); b.isValid(); b = b.next()) {
@@ -90,13 +87,11 @@ SendOps::SendContext BoardWindow::Snapshot() const {
         c.in.ledLines << Frames::LedText{b.text(), pt > 0 ? qRound(pt) : 8};
     }
     c.in.withClock = tbHora->isChecked();
-    if (MailerFactory)
-        c.mail = MailerFactory();
+    if (MailerFactory) c.mail = MailerFactory();
     QFile font(u"F16.fnt"_s);
     if (font.open(QIODevice::ReadOnly)) {
         c.in.fontFile = font.readAll();
-        if (c.in.fontFile.isNull())
-            c.in.fontFile = QByteArray("");
+        if (c.in.fontFile.isNull()) c.in.fontFile = QByteArray("");
     }
     return c;
 }
@@ -107,8 +102,7 @@ bool BoardWindow::collectNumValues(Kind) {
         QString cell = sgN->cellText(r, col);
         const QString before = cell;
         Frames::CollectNumValue(cell);
-        if (cell != before)
-            sgN->setCellText(r, col, cell);
+        if (cell != before) sgN->setCellText(r, col, cell);
     }
     return true;
 }
@@ -120,16 +114,16 @@ bool BoardWindow::RunKind(Kind kind, Completion done, const SendOps::SendContext
 void BoardWindow::EnviaSemaforo(int light) {
     SendOps::SendContext c = Snapshot();
     c.in.light = light;
-    if (RunKind(Kind::Semaphore, {}, &c))
-        Config.SemafValor = light;
+    if (RunKind(Kind::Semaphore, {}, &c)) Config.SemafValor = light;
 }
 
-void BoardWindow::SolicitaDatosClick() { Session->RequestDigger(); }
+void BoardWindow::SolicitaDatosClick() {
+    Session->RequestDigger();
+}
 
 void BoardWindow::SolicitaCuentaClick() {
     RunKind(Kind::DiggerCount, Completion(pnlContCaption, [this](const QByteArray& reply, bool) {
-                if (!reply.isEmpty())
-                    pnlContCaption->setText(QString::fromLatin1(reply));
+                if (!reply.isEmpty()) pnlContCaption->setText(QString::fromLatin1(reply));
             }));
 }
 
@@ -157,19 +151,25 @@ void BoardWindow::EnviaLedBrilloClick(int row) {
     c.in.row = row;
     c.in.level = level;
     QSpinBox* control = updwnBright[row];
-    if (RunKind(Kind::Brightness, Completion(control, [control](const QByteArray&, bool) { control->setEnabled(true); }), &c))
+    if (RunKind(Kind::Brightness,
+                Completion(control, [control](const QByteArray&, bool) { control->setEnabled(true); }), &c))
         control->setEnabled(false);
 }
 
 // ---- User data files ------------------------------------------------------------------------
 
-bool BoardWindow::NumLeeDatos() { return Session->ReadNumFile() == BoardSession::NumRead::Read; }
+bool BoardWindow::NumLeeDatos() {
+    return Session->ReadNumFile() == BoardSession::NumRead::Read;
+}
 
-void BoardWindow::MALeeDatos() { Session->ReadMAFile(); }
+void BoardWindow::MALeeDatos() {
+    Session->ReadMAFile();
+}
 
 // After the session has read a values file: the status line, and the value cells from the slots.
 // A numeric slot the file left empty keeps its cell; a goal/actual cell always shows its slot.
-void BoardWindow::showValuesRead(const QString& file, BoardGrid* grid, const QList<std::pair<int, int>>& cells,
+void BoardWindow::showValuesRead(const QString& file, BoardGrid* grid,
+                                 const QList<std::pair<int, int>>& cells,
                                  const IdxArray<QString, 1, kMaxCampos>& values, bool numeric) {
     sbPanel1->setText(QFileInfo(file).fileName() + u" leido a las "_s +
                       QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
@@ -177,7 +177,8 @@ void BoardWindow::showValuesRead(const QString& file, BoardGrid* grid, const QLi
     for (const auto& [r, col] : cells) {
         if (numeric) {
             if (!values[k].isEmpty())
-                grid->setCellText(r, col, ValuesFiles::NumCellText(values[k], Config.CDig[k].trimmed().toInt()));
+                grid->setCellText(r, col,
+                                  ValuesFiles::NumCellText(values[k], Config.CDig[k].trimmed().toInt()));
         } else {
             bool ok = false;
             const int digits = Config.MADig[k].trimmed().toInt(&ok);
@@ -213,8 +214,7 @@ void BoardWindow::NumReset(const QString& name) {
 
 void BoardWindow::TextosAbre(const QString& name) {
     const auto lines = ValuesFiles::ReadTextLines(name);
-    if (!lines)
-        throw QuorvelError(u"Cannot open file \"%1\"."_s.arg(name));
+    if (!lines) throw QuorvelError(u"Cannot open file \"%1\"."_s.arg(name));
     int n = 0;
     for (int r = 1; r <= qMin(Config.NumLineas, sgP->rowCount() - 1); ++r)
         for (int k = 1; k <= Config.NumColumnas && k < sgP->columnCount(); ++k)
@@ -231,10 +231,18 @@ void BoardWindow::TextosGuarda(const QString& name) {
 
 // ---- Timers: the session's ---------------------------------------------------------------
 
-void BoardWindow::tNumTmrAutoRdTimer() { Session->tNumTmrAutoRdTimer(); }
-void BoardWindow::tMATmrAutoRdTimer() { Session->tMATmrAutoRdTimer(); }
-void BoardWindow::tDiggTmrAutoTimer() { Session->tDiggTmrAutoTimer(); }
-void BoardWindow::tRelojTmrAutoSyncTimer() { Session->tRelojTmrAutoSyncTimer(); }
+void BoardWindow::tNumTmrAutoRdTimer() {
+    Session->tNumTmrAutoRdTimer();
+}
+void BoardWindow::tMATmrAutoRdTimer() {
+    Session->tMATmrAutoRdTimer();
+}
+void BoardWindow::tDiggTmrAutoTimer() {
+    Session->tDiggTmrAutoTimer();
+}
+void BoardWindow::tRelojTmrAutoSyncTimer() {
+    Session->tRelojTmrAutoSyncTimer();
+}
 
 // ---- LED display editor ---------------------------------------------------------------------
 
@@ -244,8 +252,7 @@ int BoardWindow::LedSize(QTextEdit* e) {
 }
 
 void BoardWindow::BorraTexto() {
-    if (m_ledRow < 0 || !reLedDsply[m_ledRow]->hasFocus())
-        return;
+    if (m_ledRow < 0 || !reLedDsply[m_ledRow]->hasFocus()) return;
     QTextEdit* e = reLedDsply[m_ledRow];
     e->clear(); // drops the paragraph format with the text: the row stays centred
     e->setAlignment(Qt::AlignCenter);
@@ -256,8 +263,7 @@ void BoardWindow::LedFontStep(bool up) {
         return; // as "Borra texto": only the editor that has the focus
     QTextEdit* e = reLedDsply[m_ledRow];
     QTextCursor cur = e->textCursor();
-    if (cur.blockNumber() != 0)
-        return; // only with the caret on the first line
+    if (cur.blockNumber() != 0) return; // only with the caret on the first line
     const int size = LedSize(e);
     const int next = up ? (size == 8 ? 14 : 20) : (size == 20 ? 14 : 8);
     const QString text = e->document()->firstBlock().text();
@@ -282,8 +288,7 @@ void BoardWindow::ConfigContadorCycle() {
         ShowConfigContador(*d);
     else
         d->exec();
-    if (!d)
-        return; // the window went while the dialog was open, and took the dialog with it
+    if (!d) return; // the window went while the dialog was open, and took the dialog with it
     const BoardConfig edited = d->Record;
     delete d;
     try {
@@ -292,8 +297,7 @@ void BoardWindow::ConfigContadorCycle() {
         ErrorDisplay::Show(self, e.message());
         return; // the window keeps the record its file still has
     }
-    if (!self)
-        return;
+    if (!self) return;
     Config = edited;
     BuildView();
 }
@@ -304,14 +308,14 @@ bool BoardWindow::eventFilter(QObject* o, QEvent* ev) {
         return true;
     }
     for (int k = 0; k < 4; ++k) {
-        if (o != reLedDsply[k])
-            continue;
+        if (o != reLedDsply[k]) continue;
         QTextEdit* e = reLedDsply[k];
         if (ev->type() == QEvent::FocusIn) {
             m_ledRow = k;
             for (int j = 0; j < 4; ++j) {
                 QPalette p = reLedDsply[j]->palette();
-                p.setColor(QPalette::Base, j == k ? QApplication::palette().color(QPalette::Base) : QColor(212, 208, 200));
+                p.setColor(QPalette::Base,
+                           j == k ? QApplication::palette().color(QPalette::Base) : QColor(212, 208, 200));
                 reLedDsply[j]->setPalette(p);
             }
         } else if (ev->type() == QEvent::FocusOut) {
@@ -321,22 +325,20 @@ bool BoardWindow::eventFilter(QObject* o, QEvent* ev) {
         } else if (ev->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(ev);
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            const bool typed = enter || key->key() == Qt::Key_Backspace || (!key->text().isEmpty() && key->text()[0].isPrint());
-            if (!typed)
-                return false; // Delete, arrows and the like are not characters
+            const bool typed = enter || key->key() == Qt::Key_Backspace ||
+                               (!key->text().isEmpty() && key->text()[0].isPrint());
+            if (!typed) return false; // Delete, arrows and the like are not characters
             const QTextDocument* d = e->document();
             int length = 0;
             if (!d->isEmpty()) {
                 length = static_cast<int>(d->firstBlock().text().size());
-                if (d->blockCount() > 1)
-                    length += static_cast<int>(d->firstBlock().next().text().size());
+                if (d->blockCount() > 1) length += static_cast<int>(d->firstBlock().next().text().size());
             }
             if (length >= kLedMaxChars) {
                 QApplication::beep();
                 return true;
             }
-            if (enter && d->blockCount() >= 2)
-                return true;
+            if (enter && d->blockCount() >= 2) return true;
             if (enter && (key->modifiers() & Qt::ShiftModifier)) {
                 // Shift+Enter would break the line inside the first row's paragraph, out of
                 // reach of the two-line limit: every line break starts a new line.

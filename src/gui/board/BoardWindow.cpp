@@ -1,9 +1,9 @@
 #include "gui/board/BoardWindow.h"
 
-#include "gui/app/ErrorDisplay.h"
-#include "gui/board/TimedMessage.h"
 #include "core/protocol/Frames.h"
+#include "gui/app/ErrorDisplay.h"
 #include "gui/board/GridRules.h"
+#include "gui/board/TimedMessage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,12 +12,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QIcon>
-#include <QPixmap>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -70,11 +70,15 @@ QFont dotFont(const QString& family, int pointSize) {
 QFont LineFont(int code, const QFont& gridFont) {
     switch (code) {
     case 5:
-    case 7: return dotFont(u"DOTS 7"_s, 14);
+    case 7:
+        return dotFont(u"DOTS 7"_s, 14);
     case 10:
-    case 15: return dotFont(u"DOTS 16"_s, 24);
-    case 24: return dotFont(u"DOTS 24"_s, 32);
-    default: return gridFont;
+    case 15:
+        return dotFont(u"DOTS 16"_s, 24);
+    case 24:
+        return dotFont(u"DOTS 24"_s, 32);
+    default:
+        return gridFont;
     }
 }
 
@@ -86,9 +90,12 @@ QFont SevenSegment(int pointSize) {
 
 QColor LineColor(int code) {
     switch (code) {
-    case 1: return QColor(0xFF, 0x80, 0x00);
-    case 2: return QColor(0x00, 0xFF, 0x00);
-    default: return QColor(0xFF, 0x00, 0x00); // red, also for codes outside the table
+    case 1:
+        return QColor(0xFF, 0x80, 0x00);
+    case 2:
+        return QColor(0x00, 0xFF, 0x00);
+    default:
+        return QColor(0xFF, 0x00, 0x00); // red, also for codes outside the table
     }
 }
 
@@ -102,7 +109,8 @@ BoardGrid::BoardGrid(QWidget* parent) : QTableWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::EditKeyPressed);
     horizontalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setMinimumSectionSize(0);
     QPalette p = palette(); // the board look: whatever no cell covers is black too
@@ -122,8 +130,7 @@ void BoardGrid::setCellText(int row, int col, const QString& text) {
         setItem(row, col, i);
     }
     i->setText(text);
-    if (row == 0 || col == 0)
-        i->setFlags(Qt::ItemIsEnabled); // the fixed cells
+    if (row == 0 || col == 0) i->setFlags(Qt::ItemIsEnabled); // the fixed cells
 }
 
 QString BoardGrid::editorText() const {
@@ -132,18 +139,15 @@ QString BoardGrid::editorText() const {
 }
 
 bool BoardGrid::trySelect(int row, int col) {
-    if (beforeSelect)
-        beforeSelect();
-    if (row < 1 || col < 1 || (canSelect && !canSelect(row, col)))
-        return false;
+    if (beforeSelect) beforeSelect();
+    if (row < 1 || col < 1 || (canSelect && !canSelect(row, col))) return false;
     setCurrentCell(row, col);
     return true;
 }
 
 void BoardGrid::mousePressEvent(QMouseEvent* e) {
     const QModelIndex idx = indexAt(e->position().toPoint());
-    if (idx.isValid() && !trySelect(idx.row(), idx.column()))
-        return; // the selection stays where it was
+    if (idx.isValid() && !trySelect(idx.row(), idx.column())) return; // the selection stays where it was
     QTableWidget::mousePressEvent(e);
 }
 
@@ -152,8 +156,7 @@ QModelIndex BoardGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     QModelIndex to = QTableWidget::moveCursor(action, modifiers);
     // Step over cells that cannot take the selection (names, fixed cells).
     for (int guard = 0; to.isValid() && guard < columnCount() * rowCount(); ++guard) {
-        if (to.row() >= 1 && to.column() >= 1 && (!canSelect || canSelect(to.row(), to.column())))
-            break;
+        if (to.row() >= 1 && to.column() >= 1 && (!canSelect || canSelect(to.row(), to.column()))) break;
         setCurrentIndex(to);
         const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
         if (next == to) {
@@ -162,8 +165,7 @@ QModelIndex BoardGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
         }
         to = next;
     }
-    if (beforeSelect && to != from)
-        beforeSelect();
+    if (beforeSelect && to != from) beforeSelect();
     return to;
 }
 
@@ -188,8 +190,7 @@ bool BoardGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
             m_editor = line;
             const QString mask = editMask ? editMask(index.row(), index.column()) : QString();
             line->setProperty("editMask", mask);
-            if (!mask.isEmpty())
-                line->setMaxLength(static_cast<int>(mask.size()) - 1);
+            if (!mask.isEmpty()) line->setMaxLength(static_cast<int>(mask.size()) - 1);
             line->installEventFilter(this);
         }
     }
@@ -201,16 +202,16 @@ bool BoardGrid::eventFilter(QObject* o, QEvent* e) {
     if (line && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QModelIndex idx = currentIndex();
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Up ||
+            k->key() == Qt::Key_Down) {
             setCellText(idx.row(), idx.column(), line->text());
             closeEditor(line, QAbstractItemDelegate::NoHint);
-            if (onCommitKey)
-                onCommitKey(idx.row(), idx.column(), k->key());
-            if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)
-                QTableWidget::keyPressEvent(k);
+            if (onCommitKey) onCommitKey(idx.row(), idx.column(), k->key());
+            if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) QTableWidget::keyPressEvent(k);
             return true;
         }
-        if (charFilter && !k->text().isEmpty() && k->text()[0].isPrint() && !charFilter(idx.row(), idx.column(), k->text()[0]))
+        if (charFilter && !k->text().isEmpty() && k->text()[0].isPrint() &&
+            !charFilter(idx.row(), idx.column(), k->text()[0]))
             return true;
     }
     return QTableWidget::eventFilter(o, e);
@@ -221,7 +222,8 @@ enum class GridKind { Lines, Values };
 
 class BoardDelegate : public QStyledItemDelegate {
 public:
-    BoardDelegate(BoardWindow* w, GridKind kind, QObject* parent) : QStyledItemDelegate(parent), m_w(w), m_kind(kind) {}
+    BoardDelegate(BoardWindow* w, GridKind kind, QObject* parent)
+        : QStyledItemDelegate(parent), m_w(w), m_kind(kind) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
         const int row = idx.row(), col = idx.column();
@@ -242,7 +244,8 @@ public:
             p->fillRect(r, Qt::black);
             p->setPen(BoardFonts::LineColor(c.Color[line]));
             p->setFont(BoardFonts::LineFont(c.Font[line], opt.font));
-            p->drawText(r.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, width <= 20 ? text.left(qMax(0, width)) : text);
+            p->drawText(r.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                        width <= 20 ? text.left(qMax(0, width)) : text);
         } else {
             p->fillRect(r, Qt::black);
             if (col % 2) {
@@ -303,7 +306,9 @@ void iconOnly(QToolButton* b, const QIcon& icon) {
 }
 
 // A widget that takes exactly the height it is given and none when hidden.
-void fixHeight(QWidget* w, int h) { w->setFixedHeight(qMax(0, h)); }
+void fixHeight(QWidget* w, int h) {
+    w->setFixedHeight(qMax(0, h));
+}
 } // namespace
 
 // ---- Window ---------------------------------------------------------------------------------
@@ -325,8 +330,8 @@ private:
 } // namespace
 
 BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
-    : QWidget(parent), Session(new BoardSession(this)), Config(Session->Config), NumValores(Session->NumValores),
-      MAValores(Session->MAValores) {
+    : QWidget(parent), Session(new BoardSession(this)), Config(Session->Config),
+      NumValores(Session->NumValores), MAValores(Session->MAValores) {
     setObjectName(u"MDIChild"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -383,8 +388,7 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
         return GridRules::NumCharAllowed(GridRules::Masked(sgN->editorText(), digits), ch);
     };
     sgN->onCommitKey = [this](int row, int col, int) {
-        if (col % 2 == 0 && row >= 1)
-            ValidaCampoNum(sgN->cellText(row, col));
+        if (col % 2 == 0 && row >= 1) ValidaCampoNum(sgN->cellText(row, col));
     };
     layout->addWidget(sgN);
 
@@ -583,8 +587,7 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     seLEDEnviaSpeed->setEnabled(false);
     ToolBar1->addWidget(seLEDEnviaSpeed)->setVisible(false);
     for (QAction* a : ToolBar1->actions())
-        if (ToolBar1->widgetForAction(a) == tbLDEnviaFont)
-            a->setVisible(false);
+        if (ToolBar1->widgetForAction(a) == tbLDEnviaFont) a->setVisible(false);
     ledLayout->addWidget(ToolBar1);
     fixHeight(gbLedDsply, kLedGroupDesignHeight); // where a board without row 1 starts
     layout->addWidget(gbLedDsply);
@@ -610,8 +613,7 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
         showValuesRead(Config.MAUsrFile, sgMA, MAValueCells(), MAValores, false);
     };
     Session->MetActTick = [this](bool starts) {
-        if (MetActAction)
-            MetActAction->setEnabled(!starts);
+        if (MetActAction) MetActAction->setEnabled(!starts);
     };
 
     for (int k = 0; k < 4; ++k) {
@@ -645,14 +647,12 @@ BoardWindow::~BoardWindow() {
     Session->Sender = nullptr; // the session's timers may still be stopped by its own destruction
 }
 
-
 QString BoardWindow::GetDisplayAddress(int index) const {
     return QString::fromLatin1(Frames::GetDisplayAddress(index, Config.grupo));
 }
 
 bool BoardWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        emit activated(this);
+    if (e->type() == QEvent::WindowActivate) emit activated(this);
     return QWidget::event(e);
 }
 
@@ -663,11 +663,12 @@ void BoardWindow::resizeEvent(QResizeEvent* e) {
 
 // The status bar spans the window, so half the window is half the bar, also before the first
 // layout has given the bar its width; kept in step when the window is resized.
-void BoardWindow::sizeNamePanel() { sbPanel0->setFixedWidth(qMax(1, width() / 2)); }
+void BoardWindow::sizeNamePanel() {
+    sbPanel0->setFixedWidth(qMax(1, width() / 2));
+}
 
 void BoardWindow::updateClock() {
-    if (!chClock->isVisible())
-        return;
+    if (!chClock->isVisible()) return;
     const QTime now = QTime::currentTime();
     chClock->setText(Config.ModoReloj == 1 ? now.toString(u"HH:mm"_s) : now.toString(u"hh:mm AP"_s));
 }
@@ -714,8 +715,10 @@ void BoardWindow::buildClock() {
         for (int i = 1; i <= n; ++i) {
             sgRljMultiReg->setCellText(i, 0, Config.Zona[i].N);
             sgRljMultiReg->setCellText(i, 1, Config.Zona[i].R);
-            sgRljMultiReg->item(i, 0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-            sgRljMultiReg->item(i, 1)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            sgRljMultiReg->item(i, 0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                                                Qt::ItemIsEditable);
+            sgRljMultiReg->item(i, 1)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                                                Qt::ItemIsEditable);
         }
     } else if (Config.ElemER & erAlfaMask) {
         chClockPanel->show();
@@ -738,11 +741,15 @@ int lineRowHeight(int font) {
     const int d = BoardWindow::kDefaultRowHeight, g = BoardWindow::kGridLineWidth;
     switch (font) {
     case 5:
-    case 7: return d + 2 * g;
+    case 7:
+        return d + 2 * g;
     case 10:
-    case 15: return 2 * d + 2 * g;
-    case 24: return 3 * d + 2 * g;
-    default: return d;
+    case 15:
+        return 2 * d + 2 * g;
+    case 24:
+        return 3 * d + 2 * g;
+    default:
+        return d;
     }
 }
 } // namespace
@@ -765,8 +772,7 @@ void BoardWindow::buildAlfa() {
         height += h;
         sgP->setCellText(i, 0, QString::number(i));
         for (int k = 1; k <= cols; ++k)
-            if (!sgP->item(i, k))
-                sgP->setItem(i, k, new QTableWidgetItem);
+            if (!sgP->item(i, k)) sgP->setItem(i, k, new QTableWidgetItem);
     }
     sgP->setColumnWidth(0, 24);
     for (int k = 1; k <= cols; ++k) {
@@ -794,10 +800,8 @@ void BoardWindow::buildNum() {
         sgN->setRowHeight(r, kDefaultRowHeight + 2 * kGridLineWidth);
     for (int r = 1; r <= ren; ++r)
         for (int j = 1; j <= ncol; ++j) {
-            if (!sgN->item(r, 2 * j))
-                sgN->setItem(r, 2 * j, new QTableWidgetItem);
-            if (!sgN->item(r, 2 * j - 1))
-                sgN->setItem(r, 2 * j - 1, new QTableWidgetItem);
+            if (!sgN->item(r, 2 * j)) sgN->setItem(r, 2 * j, new QTableWidgetItem);
+            if (!sgN->item(r, 2 * j - 1)) sgN->setItem(r, 2 * j - 1, new QTableWidgetItem);
             sgN->item(r, 2 * j - 1)->setFlags(Qt::ItemIsEnabled);
         }
     fixHeight(sgN, (kDefaultRowHeight + 2 * kGridLineWidth) * (ren + 1) - 1);
@@ -811,8 +815,7 @@ void BoardWindow::buildNum() {
         for (int r = 1; r <= ren; ++r)
             for (int j = 1; j <= ncol; ++j) {
                 const int i = (r - 1) * ncol + j;
-                if (i <= kMaxCampos)
-                    sgN->setCellText(r, 2 * j - 1, Config.CNom[i]);
+                if (i <= kMaxCampos) sgN->setCellText(r, 2 * j - 1, Config.CNom[i]);
                 sgN->item(r, 2 * j - 1)->setFlags(Qt::ItemIsEnabled);
             }
     } else if (Config.NomUsar == 1) {
@@ -826,8 +829,7 @@ void BoardWindow::buildNum() {
         for (int r = 1; r <= ren; ++r)
             sgN->setCellText(r, 0, Config.NomRen[r]);
     }
-    if (Config.NumAutoRead != 1 || Config.NumUsrFile.isEmpty())
-        sbPanel1->clear();
+    if (Config.NumAutoRead != 1 || Config.NumUsrFile.isEmpty()) sbPanel1->clear();
     Session->StartNumReading();
 }
 
@@ -871,11 +873,9 @@ void BoardWindow::buildMetAct() {
         sgMA->item(1, 2 * k - 1)->setFlags(Qt::ItemIsEnabled);
         sgMA->item(2, 2 * k - 1)->setFlags(Qt::ItemIsEnabled);
         for (int r = 1; r <= 2; ++r)
-            if (!sgMA->item(r, 2 * k))
-                sgMA->setItem(r, 2 * k, new QTableWidgetItem);
+            if (!sgMA->item(r, 2 * k)) sgMA->setItem(r, 2 * k, new QTableWidgetItem);
     }
-    if (Config.MAUsrFile.isEmpty() || Config.MAAutoRead != 1)
-        sbPanel1->clear();
+    if (Config.MAUsrFile.isEmpty() || Config.MAAutoRead != 1) sbPanel1->clear();
     Session->StartMAReading();
     const bool dinam = Config.MetaDinam == 1;
     Label1->setVisible(dinam);
@@ -952,8 +952,7 @@ void BoardWindow::buildLed() {
         const bool present = (Config.ElemEL & (elLedRow1 << k)) != 0;
         pnlLedDsply[k]->setVisible(present);
         fixHeight(pnlLedDsply[k], present ? 50 : 5);
-        if (k > 0 && present)
-            height += 50;
+        if (k > 0 && present) height += 50;
     }
     fixHeight(gbLedDsply, height);
 }
@@ -963,17 +962,15 @@ void BoardWindow::buildLed() {
 void BoardWindow::FitWidth() {
     int w1 = Config.has(elAlfa) ? 16 * Config.AnchoLinea + 60 : 0;
     if (Config.ElemES & esSemaf)
-        w1 = tbRjo->width() + tbAma->width() + tbVde->width() + tbSeparador1->width() + tbSeparador2->width() + 20;
+        w1 = tbRjo->width() + tbAma->width() + tbVde->width() + tbSeparador1->width() +
+             tbSeparador2->width() + 20;
     int w2 = Config.has(elNum) ? 18 * Config.NumMaxWidth + 9 * Config.NumTitMaxWidth + 20 : 0;
-    if (Config.has(elMetAct))
-        w2 = eVerde->mapTo(this, QPoint(0, 0)).x() + eVerde->width() + 20;
+    if (Config.has(elMetAct)) w2 = eVerde->mapTo(this, QPoint(0, 0)).x() + eVerde->width() + 20;
     const int w3 = Config.has(elCont) ? 18 * static_cast<int>(pnlContCaption->text().size()) : 0;
     const int w4 = (Config.ElemEL & elLed) ? 400 : 0;
     int w = qMax(w1, w2);
-    if (w3 > w)
-        w = w3;
-    if (w4 > w)
-        w = w4;
+    if (w3 > w) w = w3;
+    if (w4 > w) w = w4;
     QWidget* frame = windowFrame();
     frame->resize(w + frame->width() - width(), frame->height());
 }
@@ -986,8 +983,7 @@ int BoardWindow::ContentWidth() const {
     // What the visible sections need across: every column of every grid, the counter's caption.
     int need = 0;
     for (const BoardGrid* g : {sgP, sgN, sgMA, sgMultiCont, sgRljMultiReg}) {
-        if (!g->isVisibleTo(this))
-            continue;
+        if (!g->isVisibleTo(this)) continue;
         int columns = 0;
         for (int c = 0; c < g->columnCount(); ++c)
             columns += g->columnWidth(c);
@@ -995,11 +991,9 @@ int BoardWindow::ContentWidth() const {
     }
     if (pnlContCaption->isVisibleTo(this))
         need = qMax(need, pnlContCaption->fontMetrics().horizontalAdvance(pnlContCaption->text()) + 24);
-    if (Panel5->isVisibleTo(this))
-        need = qMax(need, Panel5->minimumSizeHint().width());
+    if (Panel5->isVisibleTo(this)) need = qMax(need, Panel5->minimumSizeHint().width());
     for (const QLabel* l : {chClock, pnlRljAlfa})
-        if (l->isVisibleTo(this))
-            need = qMax(need, l->fontMetrics().horizontalAdvance(l->text()) + 24);
+        if (l->isVisibleTo(this)) need = qMax(need, l->fontMetrics().horizontalAdvance(l->text()) + 24);
     // The name panel is half the status bar: the board's name whole in it.
     need = qMax(need, 2 * (sbPanel0->fontMetrics().horizontalAdvance(Config.Nombre) + 12));
     return qMax(need, minimumSizeHint().width());
@@ -1018,17 +1012,14 @@ void BoardWindow::FitSize() {
 void BoardWindow::tidyNumCells() {
     for (int r = 1; r <= qMin(Config.NumRen, sgN->rowCount() - 1); ++r)
         for (int j = 1; j <= Config.NumCol && 2 * j < sgN->columnCount(); ++j)
-            if (QTableWidgetItem* it = sgN->item(r, 2 * j))
-                it->setText(GridRules::Tidy(it->text()));
+            if (QTableWidgetItem* it = sgN->item(r, 2 * j)) it->setText(GridRules::Tidy(it->text()));
 }
 
 void BoardWindow::ValidaCampoNum(const QString& text) {
     const int row = sgN->currentRow(), col = sgN->currentColumn();
     const QString t = GridRules::Tidy(text);
-    if (row >= 1 && col >= 1)
-        sgN->setCellText(row, col, t);
-    if (t.isEmpty())
-        return;
+    if (row >= 1 && col >= 1) sgN->setCellText(row, col, t);
+    if (t.isEmpty()) return;
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok) {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/config/BoardConfig.h"
 #include "core/board/BoardSession.h"
+#include "core/config/BoardConfig.h"
 #include "core/protocol/SendOps.h"
 #include "gui/app/SendRunner.h"
 
@@ -106,8 +106,8 @@ public:
     void EnviaSemaforo(int light);
     void SolicitaDatosClick();
     void SolicitaCuentaClick();
-    void HoraClick();               // tbHora: the time to the LED display's address
-    void EnviaLedLineaClick();      // tbLDEnviaTexto: the focused row
+    void HoraClick();          // tbHora: the time to the LED display's address
+    void EnviaLedLineaClick(); // tbLDEnviaTexto: the focused row
     void EnviaLedBrilloClick(int row);
 
     // ---- User data files ----

@@ -51,7 +51,9 @@ TimedMessage* TimedMessage::Instance() {
     return dlg;
 }
 
-void TimedMessage::SetHandlerForTests(std::function<void(const QString&, int, int, const QString&)> h) { handler() = std::move(h); }
+void TimedMessage::SetHandlerForTests(std::function<void(const QString&, int, int, const QString&)> h) {
+    handler() = std::move(h);
+}
 
 void TimedMessage::ShowTimed(const QString& title, int kind, int intervalMs, const QString& text) {
     if (handler()) {
@@ -59,10 +61,9 @@ void TimedMessage::ShowTimed(const QString& title, int kind, int intervalMs, con
         return;
     }
     setWindowTitle(title);
-    static const QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
-                                                   QStyle::SP_MessageBoxInformation};
-    if (kind >= 0 && kind <= 2)
-        Image1->setPixmap(style()->standardIcon(icons[kind]).pixmap(48, 48));
+    static const QStyle::StandardPixmap icons[] = {
+        QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation};
+    if (kind >= 0 && kind <= 2) Image1->setPixmap(style()->standardIcon(icons[kind]).pixmap(48, 48));
     Memo1->setPlainText(text);
     Timer1->start(intervalMs);
     // Modal to the windows behind it, without a nested event loop: timers and sends go on.

@@ -17,7 +17,8 @@ public:
 
     static TimedMessage* Instance();
     // Tests see the messages instead of a window.
-    static void SetHandlerForTests(std::function<void(const QString& title, int kind, int ms, const QString& text)> h);
+    static void
+    SetHandlerForTests(std::function<void(const QString& title, int kind, int ms, const QString& text)> h);
 
     QLabel* Image1;
     QPlainTextEdit* Memo1;

@@ -17,16 +17,24 @@ AlarmTone::AlarmTone(QObject* parent) : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
 }
 
-AlarmTone::~AlarmTone() { silence(); }
+AlarmTone::~AlarmTone() {
+    silence();
+}
 
 QList<int> AlarmTone::Pattern(int tone) {
     switch (tone) {
-    case 1: return {1500, -250, 1500, -250};
-    case 2: return {500, -50, 500, -50};
-    case 3: return {500, -50, 1500, -250};
-    case 4: return {500, -50, 500, -500};
-    case 5: return {1000, -1000, 1000, -1000};
-    default: return {};
+    case 1:
+        return {1500, -250, 1500, -250};
+    case 2:
+        return {500, -50, 500, -50};
+    case 3:
+        return {500, -50, 1500, -250};
+    case 4:
+        return {500, -50, 500, -500};
+    case 5:
+        return {1000, -1000, 1000, -1000};
+    default:
+        return {};
     }
 }
 
@@ -46,21 +54,23 @@ QByteArray AlarmTone::Beep(int ms, int rate) {
     return pcm;
 }
 
-bool AlarmTone::HasAudio() const { return !QMediaDevices::defaultAudioOutput().isNull(); }
+bool AlarmTone::HasAudio() const {
+    return !QMediaDevices::defaultAudioOutput().isNull();
+}
 
 void AlarmTone::Play(int tone) {
-    if (m_playing)
-        return;
+    if (m_playing) return;
     m_pattern = Pattern(tone);
-    if (m_pattern.isEmpty())
-        return; // plays nothing
+    if (m_pattern.isEmpty()) return; // plays nothing
     m_playing = true;
     m_stop = false;
     m_index = 0;
     step();
 }
 
-void AlarmTone::Stop() { m_stop = true; }
+void AlarmTone::Stop() {
+    m_stop = true;
+}
 
 void AlarmTone::silence() {
     if (m_sink) {
@@ -78,15 +88,13 @@ void AlarmTone::step() {
         m_index = 0;
         if (m_stop) {
             m_playing = false;
-            if (Finished)
-                Finished();
+            if (Finished) Finished();
             return;
         }
     }
     const int ms = m_pattern[m_index++];
     if (ms > 0) {
-        if (BeepStarted)
-            BeepStarted(ms);
+        if (BeepStarted) BeepStarted(ms);
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (!device.isNull()) {
             QAudioFormat format;

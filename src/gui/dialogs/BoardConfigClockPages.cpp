@@ -1,8 +1,8 @@
 // The "Reloj-Alarmas", "Reloj Multiregion" and "Reloj Alfa" pages of the board configuration.
-#include "gui/dialogs/AlarmTone.h"
 #include "core/config/ClockLists.h"
-#include "gui/dialogs/BoardConfigDialog.h"
 #include "core/config/DateTimeText.h"
+#include "gui/dialogs/AlarmTone.h"
+#include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/DialogWidgets.h"
 
 #include <QAction>
@@ -32,9 +32,15 @@ void setRow(QTableWidget* t, int row, const QString& key, const QString& value) 
     setCell(t, row, 1, value, false);
 }
 
-bool newStyle(const BoardConfig& c) { return c.ElemER & erAlarmasNw; }
-bool hasAlarms(const BoardConfig& c) { return c.has(elReloj) && (c.ElemER & (erAlarmas | erAlarmasNw)); }
-bool multiRegion(const BoardConfig& c) { return c.has(elReloj) && (c.ElemER & erMulti); }
+bool newStyle(const BoardConfig& c) {
+    return c.ElemER & erAlarmasNw;
+}
+bool hasAlarms(const BoardConfig& c) {
+    return c.has(elReloj) && (c.ElemER & (erAlarmas | erAlarmasNw));
+}
+bool multiRegion(const BoardConfig& c) {
+    return c.has(elReloj) && (c.ElemER & erMulti);
+}
 
 QToolButton* toolButton(const char* name, QStyle::StandardPixmap icon, const QString& hint, QWidget* style) {
     auto* b = named(new QToolButton, name);
@@ -50,7 +56,8 @@ void BoardConfigDialog::buildClockPages() {
         auto* v = new QVBoxLayout(tsAlarmas);
         auto* tools = new QHBoxLayout;
         tbAlrmNva = toolButton("tbAlrmNva", QStyle::SP_FileDialogNewFolder, u"Nueva Alarma"_s, this);
-        tbAlrmModif = toolButton("tbAlrmModif", QStyle::SP_FileDialogDetailedView, u"Modificar Alarma"_s, this);
+        tbAlrmModif =
+            toolButton("tbAlrmModif", QStyle::SP_FileDialogDetailedView, u"Modificar Alarma"_s, this);
         tbAlrmBorra = toolButton("tbAlrmBorra", QStyle::SP_TrashIcon, u"Eliminar Alarma"_s, this);
         for (QToolButton* b : {tbAlrmNva, tbAlrmModif, tbAlrmBorra})
             tools->addWidget(b);
@@ -116,8 +123,7 @@ void BoardConfigDialog::buildClockPages() {
         vleZonaHoraria->setColumnWidth(0, 160);
         v->addWidget(vleZonaHoraria);
         connect(seRljIniAdr, &QSpinBox::valueChanged, this, [this] {
-            if (!m_loading)
-                seRljIniAdrChange();
+            if (!m_loading) seRljIniAdrChange();
         });
     }
     // ---- Reloj Alfa ----
@@ -125,7 +131,8 @@ void BoardConfigDialog::buildClockPages() {
         auto* v = new QVBoxLayout(tsRelojAlfa);
         rgFormatoFecha = new QButtonGroup(this);
         rgFormatoHora = new QButtonGroup(this);
-        auto column = [](const QString& caption, const char* name, QButtonGroup* group, const QStringList& items) {
+        auto column = [](const QString& caption, const char* name, QButtonGroup* group,
+                         const QStringList& items) {
             auto* box = named(new QGroupBox(caption), name);
             auto* l = new QVBoxLayout(box);
             int i = 0;
@@ -139,8 +146,8 @@ void BoardConfigDialog::buildClockPages() {
         };
         auto* h = new QHBoxLayout;
         h->addWidget(column(u"Formato Fecha"_s, "rgFormatoFecha", rgFormatoFecha,
-                            {u"Ninguno"_s, u"VIE 05 MAR 2019"_s, u"05 MAR 2019"_s, u"05/03/2019"_s, u"05-03-2019"_s,
-                             u"05/03/19"_s, u"05-03-19"_s}));
+                            {u"Ninguno"_s, u"VIE 05 MAR 2019"_s, u"05 MAR 2019"_s, u"05/03/2019"_s,
+                             u"05-03-2019"_s, u"05/03/19"_s, u"05-03-19"_s}));
         h->addWidget(column(u"Formato Hora"_s, "rgFormatoHora", rgFormatoHora,
                             {u"Ninguno"_s, u"15:00"_s, u"15:00:50"_s, u"03:00 PM"_s, u"03:00:50 PM"_s}));
         v->addLayout(h);
@@ -156,8 +163,7 @@ void BoardConfigDialog::loadClockPages(const BoardConfig& c) {
         vleAlarmas->setRowCount(0);
         m_alarmEntry.clear();
         for (int i = 1; i <= kMaxAlarmas; ++i) {
-            if (c.Alarma[i].isEmpty())
-                continue;
+            if (c.Alarma[i].isEmpty()) continue;
             const int r = vleAlarmas->rowCount();
             vleAlarmas->setRowCount(r + 1);
             setRow(vleAlarmas, r, c.Alarma[i].Nom, AlarmaATexto(c.Alarma[i], newStyle(c)));
@@ -170,8 +176,7 @@ void BoardConfigDialog::loadClockPages(const BoardConfig& c) {
             seAlrmMode->setValue(c.Mode);
         }
         // The alarm output is the clock's Mode in both styles.
-        if (QAbstractButton* b = rgTipoOutput->button(c.Mode))
-            b->setChecked(true);
+        if (QAbstractButton* b = rgTipoOutput->button(c.Mode)) b->setChecked(true);
     }
     if (multiRegion(c)) {
         ZonasHorarias = ListaZonasHorarias();
@@ -189,8 +194,7 @@ void BoardConfigDialog::loadClockPages(const BoardConfig& c) {
         seRljIniAdr->setValue(c.RljAddr);
         BuildRegionAddressList();
     }
-    if (c.has(elReloj) && c.RljAlfa)
-        seRljIniAdr->setValue(c.RljAddr);
+    if (c.has(elReloj) && c.RljAlfa) seRljIniAdr->setValue(c.RljAddr);
 }
 
 void BoardConfigDialog::BuildRegionAddressList() {
@@ -202,8 +206,7 @@ void BoardConfigDialog::BuildRegionAddressList() {
 }
 
 void BoardConfigDialog::seRljIniAdrChange() {
-    if (!multiRegion(Record) || vleRljAdr->rowCount() == 0)
-        return;
+    if (!multiRegion(Record) || vleRljAdr->rowCount() == 0) return;
     Record.RljAddr = seRljIniAdr->value();
     BuildRegionAddressList();
 }
@@ -213,8 +216,7 @@ void BoardConfigDialog::seRljIniAdrChange() {
 QString BoardConfigDialog::AlarmDaysText() const {
     QStringList on;
     for (QAction* a : cbAlrmDias->menu()->actions())
-        if (a->isChecked())
-            on << a->text();
+        if (a->isChecked()) on << a->text();
     return on.join(u',');
 }
 
@@ -226,7 +228,8 @@ void BoardConfigDialog::SetAlarmDays(uint8_t dias) {
 }
 
 void BoardConfigDialog::setAlarmEditing(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{vleAlarmas, tbAlrmNva, tbAlrmModif, tbAlrmBorra, bAceptar})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{vleAlarmas, tbAlrmNva, tbAlrmModif, tbAlrmBorra, bAceptar})
         w->setEnabled(!on);
     gbAlarmas->setVisible(on);
 }
@@ -241,7 +244,8 @@ void BoardConfigDialog::tbAlrmNvaClick() {
     // The entry after the listed ones; a table with a gap takes its first free entry.
     int entry = rows + 1;
     if (m_alarmEntry.contains(entry) || !c.Alarma[entry].isEmpty())
-        for (entry = 1; entry <= kMaxAlarmas && (m_alarmEntry.contains(entry) || !c.Alarma[entry].isEmpty()); ++entry) {
+        for (entry = 1; entry <= kMaxAlarmas && (m_alarmEntry.contains(entry) || !c.Alarma[entry].isEmpty());
+             ++entry) {
         }
     if (entry > kMaxAlarmas)
         entry = rows + 1; // every entry holds something the list does not show: the next one is reused
@@ -259,8 +263,7 @@ void BoardConfigDialog::tbAlrmNvaClick() {
 
 void BoardConfigDialog::tbAlrmModifClick() {
     const int r = vleAlarmas->currentRow();
-    if (r < 0 || r >= m_alarmEntry.size())
-        return;
+    if (r < 0 || r >= m_alarmEntry.size()) return;
     const Alarm& a = Record.Alarma[m_alarmEntry[r]];
     setAlarmEditing(true);
     if (newStyle(Record)) {
@@ -300,24 +303,21 @@ void BoardConfigDialog::btnAlrmActualizaClick() {
 
 void BoardConfigDialog::tbAlrmBorraClick() {
     const int r = vleAlarmas->currentRow();
-    if (vleAlarmas->rowCount() == 0 || r < 0 || r >= m_alarmEntry.size())
-        return;
+    if (vleAlarmas->rowCount() == 0 || r < 0 || r >= m_alarmEntry.size()) return;
     BoardConfig& c = Record;
     if (newStyle(c)) {
         // The table closes up: the later alarms move one entry up and the last one is cleared.
         const int n = m_alarmEntry[r];
         int last = n;
         for (int i = n; i <= kMaxAlarmas; ++i)
-            if (!c.Alarma[i].isEmpty())
-                last = i;
+            if (!c.Alarma[i].isEmpty()) last = i;
         for (int i = n; i < last; ++i)
             c.Alarma[i] = c.Alarma[i + 1];
         c.Alarma[last].Nom.clear();
         c.Alarma[last].Alrm = 0;
         c.Alarma[last].Dias = 0;
         for (int& e : m_alarmEntry)
-            if (e > n)
-                --e;
+            if (e > n) --e;
     }
     vleAlarmas->removeRow(r);
     m_alarmEntry.removeAt(r);
@@ -349,8 +349,7 @@ void BoardConfigDialog::storeClockPages(BoardConfig& c) {
             }
             for (int r = 0; r < qMin(vleAlarmas->rowCount(), kMaxAlarmas); ++r) {
                 const QString key = cell(vleAlarmas, r, 0), value = cell(vleAlarmas, r, 1);
-                if (key.isEmpty() || value.isEmpty())
-                    continue;
+                if (key.isEmpty() || value.isEmpty()) continue;
                 Alarm& a = c.Alarma[r + 1];
                 a.Nom = key;
                 a.Alrm = DateTimeText::fromTime(QTime::fromString(value.left(5), u"HH:mm"_s));

@@ -1,6 +1,6 @@
 // The "Reloj", "Contador", "Timer" and "Digger" pages of the board configuration.
-#include "gui/dialogs/BoardConfigDialog.h"
 #include "core/config/DateTimeText.h"
+#include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/DialogWidgets.h"
 
 #include <QToolButton>
@@ -27,7 +27,8 @@ void BoardConfigDialog::buildCounterPages() {
     {
         auto* v = new QVBoxLayout(tsReloj);
         rgModoReloj = new QButtonGroup(this);
-        v->addWidget(radioRow(u"Modo Reloj"_s, "rgModoReloj", rgModoReloj, {u"12 horas AM/PM"_s, u"24 horas Militar"_s}));
+        v->addWidget(radioRow(u"Modo Reloj"_s, "rgModoReloj", rgModoReloj,
+                              {u"12 horas AM/PM"_s, u"24 horas Militar"_s}));
         auto* tiempos = new QGroupBox(u"Tiempos Despliegue Reloj"_s);
         auto* ft = new QFormLayout(tiempos);
         seHora = spin("seHora", 1, 9);
@@ -49,8 +50,8 @@ void BoardConfigDialog::buildCounterPages() {
         addRow(fs, nullptr, {rbCadaMes, seDiaDelMes, lDeCadaMes});
         rbCadaSemana = named(new QRadioButton(u"Cada semana, los dias"_s), "rbCadaSemana");
         cbDiasSemana = named(new QComboBox, "cbDiasSemana");
-        cbDiasSemana->addItems({u"Domingo"_s, u"Lunes"_s, u"Martes"_s, u"Miercoles"_s, u"Jueves"_s, u"Viernes"_s,
-                                u"Sabado"_s});
+        cbDiasSemana->addItems(
+            {u"Domingo"_s, u"Lunes"_s, u"Martes"_s, u"Miercoles"_s, u"Jueves"_s, u"Viernes"_s, u"Sabado"_s});
         lDeCadaSemana = new QLabel(u"de cada semana"_s);
         addRow(fs, nullptr, {rbCadaSemana, cbDiasSemana, lDeCadaSemana});
         v->addWidget(sync);
@@ -64,8 +65,7 @@ void BoardConfigDialog::buildCounterPages() {
         tcContDSA = named(new QTabBar, "tcContDSA");
         v->addWidget(tcContDSA);
         connect(tcContDSA, &QTabBar::currentChanged, this, [this] {
-            if (!m_loading)
-                tcContDSAChange();
+            if (!m_loading) tcContDSAChange();
         });
         auto* g = new QGroupBox(u"Dias Horas y Minutos sin Accidentes "_s);
         auto* f = new QFormLayout(g);
@@ -80,8 +80,9 @@ void BoardConfigDialog::buildCounterPages() {
         f->addRow(hm);
         connect(chbHrsMin, &QCheckBox::toggled, this, [this] { chbHrsMinClick(); });
         v->addWidget(g);
-        chbTieneRecordAnt = named(new QCheckBox(u"Enviar campo Record anterior (si el tablero cuenta con el)"_s),
-                                  "chbTieneRecordAnt");
+        chbTieneRecordAnt =
+            named(new QCheckBox(u"Enviar campo Record anterior (si el tablero cuenta con el)"_s),
+                  "chbTieneRecordAnt");
         v->addWidget(chbTieneRecordAnt);
         connect(chbTieneRecordAnt, &QCheckBox::toggled, this, [this] { chbTieneRecordAntClick(); });
         auto* rec = new QFormLayout;
@@ -99,7 +100,8 @@ void BoardConfigDialog::buildCounterPages() {
         auto* tick = new QTimer(this);
         connect(tick, &QTimer::timeout, this, [this] {
             if (lContReloj->isVisible())
-                lContReloj->setText(QLocale().toString(QDateTime::currentDateTime(), u"dd/MMM/yyyy  HH:mm:ss"_s));
+                lContReloj->setText(
+                    QLocale().toString(QDateTime::currentDateTime(), u"dd/MMM/yyyy  HH:mm:ss"_s));
         });
         tick->start(1000);
         mContadorCero = named(new QLabel(u"Advertencia:\nEl contador\nesta en cero"_s), "mContadorCero");
@@ -111,7 +113,8 @@ void BoardConfigDialog::buildCounterPages() {
     {
         auto* v = new QVBoxLayout(tsTimer);
         rgProgreRegre = new QButtonGroup(this);
-        auto* tipo = radioRow(u"Tipo de Conteo"_s, "rgProgreRegre", rgProgreRegre, {u"Progresivo"_s, u"Regresivo"_s});
+        auto* tipo =
+            radioRow(u"Tipo de Conteo"_s, "rgProgreRegre", rgProgreRegre, {u"Progresivo"_s, u"Regresivo"_s});
         connect(rgProgreRegre, &QButtonGroup::idClicked, this, [this] { rgProgreRegreClick(); });
         v->addWidget(tipo);
         chkbxColores = named(new QCheckBox(u"Cambia de color"_s), "chkbxColores");
@@ -148,7 +151,8 @@ void BoardConfigDialog::buildCounterPages() {
         lDiggFile = new QLabel(u"Archivo donde se escriben los datos recibidos del Varadex"_s);
         fneDiggFile = named(new QLineEdit, "fneDiggFile");
         f->addRow(lDiggFile);
-        f->addRow(fileNameBox(fneDiggFile, [this](const QString& current) { return ChooseFile(current, true); }));
+        f->addRow(
+            fileNameBox(fneDiggFile, [this](const QString& current) { return ChooseFile(current, true); }));
         seDiggMinutos = spin("seDiggMinutos", 1, 60);
         rbDiggMin = named(new QRadioButton(u"minutos"_s), "rbDiggMin");
         rbDiggSeg = named(new QRadioButton(u"segundos"_s), "rbDiggSeg");
@@ -183,8 +187,7 @@ void BoardConfigDialog::loadCounterPages(const BoardConfig& c) {
         seFecha->setValue(c.Tiempofecha);
         seTemp->setValue(c.Tiempotemp);
         seAjstTemp->setValue(c.Ajsttemp);
-        if (QAbstractButton* b = rgModoReloj->button(c.ModoReloj))
-            b->setChecked(true);
+        if (QAbstractButton* b = rgModoReloj->button(c.ModoReloj)) b->setChecked(true);
         cbRelojAutoSync->setChecked(c.AutoSync == 1);
         if (c.RateAutoSync == 1) {
             rbCadaSemana->setChecked(true);
@@ -225,8 +228,7 @@ void BoardConfigDialog::loadCounterPages(const BoardConfig& c) {
         chkbxColores->setChecked(c.Colores);
         chkbxColoresClick();
         chkbxGoNeg->setChecked(c.GoNeg);
-        if (QAbstractButton* b = rgProgreRegre->button(c.ProgreRegre))
-            b->setChecked(true);
+        if (QAbstractButton* b = rgProgreRegre->button(c.ProgreRegre)) b->setChecked(true);
         rgProgreRegreClick();
         dtpVde->setTime(timePart(c.TimeVde));
         dtpAma->setTime(timePart(c.TimeAma));
@@ -247,7 +249,9 @@ void BoardConfigDialog::loadCounterPages(const BoardConfig& c) {
 
 // ---- Rules ----------------------------------------------------------------------------------
 
-void BoardConfigDialog::seDiasSinAccidentesChange() { mContadorCero->setVisible(seDiasSinAccidentes->value() == 0); }
+void BoardConfigDialog::seDiasSinAccidentesChange() {
+    mContadorCero->setVisible(seDiasSinAccidentes->value() == 0);
+}
 
 void BoardConfigDialog::chbHrsMinClick() {
     tpkHrsMin->setVisible(chbHrsMin->isChecked());
@@ -266,11 +270,9 @@ void BoardConfigDialog::chbTieneRecordAntClick() {
 
 void BoardConfigDialog::tcContDSAChange() {
     BoardConfig& c = Record;
-    if (ContadorActual != 0)
-        GuardaContador(c);
+    if (ContadorActual != 0) GuardaContador(c);
     ContadorActual = tcContDSA->currentIndex() + 1;
-    if (ContadorActual < 1 || ContadorActual > kMaxDSA)
-        return;
+    if (ContadorActual < 1 || ContadorActual > kMaxDSA) return;
     const DayCounter& d = c.DSA[ContadorActual];
     chbHrsMin->setChecked(d.Hashrsmin);
     chbHrsMinClick();
@@ -285,8 +287,7 @@ void BoardConfigDialog::tcContDSAChange() {
 }
 
 void BoardConfigDialog::GuardaContador(BoardConfig& c) {
-    if (ContadorActual < 1 || ContadorActual > kMaxDSA)
-        return;
+    if (ContadorActual < 1 || ContadorActual > kMaxDSA) return;
     DayCounter& d = c.DSA[ContadorActual];
     d.Valor = seDiasSinAccidentes->value();
     d.Old = seRecordAnt->value();
@@ -309,11 +310,11 @@ void BoardConfigDialog::rgProgreRegreClick() {
 
 void BoardConfigDialog::cbDiggAutoClick() {
     const bool on = cbDiggAuto->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{fneDiggFile, lDiggFile, lDiggCada, lDiggAPartir, seDiggMinutos,
-                                                     rbDiggMin, rbDiggSeg, dtpDiggHInicio, dtpDiggFInicio})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{fneDiggFile, lDiggFile, lDiggCada, lDiggAPartir, seDiggMinutos,
+                                         rbDiggMin, rbDiggSeg, dtpDiggHInicio, dtpDiggFInicio})
         w->setEnabled(on);
-    if (auto* browse = findChild<QToolButton*>(u"fneDiggFileBrowse"_s))
-        browse->setEnabled(on);
+    if (auto* browse = findChild<QToolButton*>(u"fneDiggFileBrowse"_s)) browse->setEnabled(on);
 }
 
 void BoardConfigDialog::cbRelojAutoSyncClick() {
@@ -325,7 +326,8 @@ void BoardConfigDialog::cbRelojAutoSyncClick() {
 }
 
 bool BoardConfigDialog::CronoTimesConsistent() const {
-    const QTime vde = wholeMinutes(dtpVde->time()), ama = wholeMinutes(dtpAma->time()), rjo = wholeMinutes(dtpRjo->time());
+    const QTime vde = wholeMinutes(dtpVde->time()), ama = wholeMinutes(dtpAma->time()),
+                rjo = wholeMinutes(dtpRjo->time());
     if (rgProgreRegre->checkedId() == 1) // regressive: red, then amber, then green
         return rjo < ama && ama < vde && rjo < vde;
     return vde < ama && ama < rjo && vde < rjo;

@@ -1,31 +1,31 @@
 #include "gui/dialogs/BoardConfigDialog.h"
 
-#include "gui/dialogs/AlarmTone.h"
-#include "core/config/GeneralSettings.h"
-#include "gui/dialogs/NumericLimitsDialog.h"
-#include "gui/dialogs/DialogWidgets.h"
-#include "gui/app/ErrorDisplay.h"
-#include "core/protocol/Frames.h"
 #include "core/QuorvelError.h"
+#include "core/config/GeneralSettings.h"
+#include "core/protocol/Frames.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/dialogs/AlarmTone.h"
+#include "gui/dialogs/DialogWidgets.h"
+#include "gui/dialogs/NumericLimitsDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFileDialog>
 #include <QMessageBox>
-#include <QSerialPortInfo>
-#include <QRegularExpressionValidator>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -43,8 +43,7 @@ public:
     std::function<void(bool up)> stepped;
     void stepBy(int steps) override {
         QSpinBox::stepBy(steps);
-        if (stepped && steps)
-            stepped(steps > 0);
+        if (stepped && steps) stepped(steps > 0);
     }
 };
 
@@ -55,7 +54,8 @@ QString limitsText(const BoardConfig& c, int k) {
 } // namespace
 
 bool IsDottedIPv4(const QString& text) {
-    static const QRegularExpression re(u"^(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])(\\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3}$"_s);
+    static const QRegularExpression re(
+        u"^(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])(\\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3}$"_s);
     return re.match(text).hasMatch();
 }
 
@@ -83,7 +83,8 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     };
     Warn = [this](const QString& m) { QMessageBox::warning(this, windowTitle(), m); };
     Confirm = [this](const QString& m) {
-        return QMessageBox::warning(this, windowTitle(), m, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::warning(this, windowTitle(), m, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     };
     fConfigLimitesNum = new NumericLimitsDialog(this);
     auto* l = new QVBoxLayout(this);
@@ -173,8 +174,7 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
         fn->addRow(u"Direccion Inicial"_s, seNumIniAdr);
         fn->addRow(vleNumAdr);
         connect(seNumIniAdr, &QSpinBox::valueChanged, this, [this] {
-            if (!m_loading)
-                seNumIniAdrChange();
+            if (!m_loading) seNumIniAdrChange();
         });
         auto* fr = sub(u"Reloj"_s, u"Reloj "_s);
         seRljIniAdr = spin("seRljIniAdr", 1, 254);
@@ -221,8 +221,7 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
             QString t = item->text();
             t.remove(QRegularExpression(u"[^0-9]"_s));
             t = t.left(3);
-            if (t.toInt() == 0 && !t.isEmpty())
-                t = u"1"_s;
+            if (t.toInt() == 0 && !t.isEmpty()) t = u"1"_s;
             if (t != item->text())
                 item->setText(t);
             else
@@ -257,8 +256,7 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
         seCamposNum = campos;
         // The rows follow the count however it changes: an arrow, PageUp (ten), a typed number.
         connect(campos, &QSpinBox::valueChanged, this, [this] {
-            if (!m_loading)
-                camposToRows();
+            if (!m_loading) camposToRows();
         });
         f->addRow(u"No. de Campos"_s, seCamposNum);
         vleCamposNum = table("vleCamposNum", {u"Nombre del Campo"_s, u"No. de Digitos"_s});
@@ -297,7 +295,8 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
         auto* v = new QVBoxLayout(tsLimitesNum);
         lvLimitesNum = named(new QTreeWidget, "lvLimitesNum");
         lvLimitesNum->setRootIsDecorated(false);
-        lvLimitesNum->setHeaderLabels({u"Nombre del Campo"_s, u"Digitos"_s, u"Tipo de Limite"_s, u"Limites"_s});
+        lvLimitesNum->setHeaderLabels(
+            {u"Nombre del Campo"_s, u"Digitos"_s, u"Tipo de Limite"_s, u"Limites"_s});
         lvLimitesNum->setColumnWidth(0, 150);
         lvLimitesNum->setColumnWidth(1, 50);
         lvLimitesNum->setColumnWidth(2, 150);
@@ -337,8 +336,9 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
         auto* f = new QFormLayout(g);
         fneNumFile = named(new QLineEdit, "fneNumFile");
         fneNumFile->setToolTip(u"Archivos de texto (.txt)|*.txt|Archivo de comas (.csv)|*.csv"_s);
-        f->addRow(u"Archivo donde se leen los datos"_s,
-                  fileNameBox(fneNumFile, [this](const QString& current) { return ChooseFile(current, false); }));
+        f->addRow(
+            u"Archivo donde se leen los datos"_s,
+            fileNameBox(fneNumFile, [this](const QString& current) { return ChooseFile(current, false); }));
         cbNumAutoRead = named(new QCheckBox(u"Leer datos automaticamente"_s), "cbNumAutoRead");
         f->addRow(cbNumAutoRead);
         connect(cbNumAutoRead, &QCheckBox::toggled, this, [this] { cbNumAutoReadClick(); });
@@ -370,8 +370,7 @@ void BoardConfigDialog::showEvent(QShowEvent* e) {
 QStringList BoardConfigDialog::ShownPages() const {
     QStringList out;
     for (int i = 0; i < pcConfiguracion->count(); ++i)
-        if (pcConfiguracion->isTabVisible(i))
-            out << pcConfiguracion->tabText(i);
+        if (pcConfiguracion->isTabVisible(i)) out << pcConfiguracion->tabText(i);
     return out;
 }
 
@@ -379,7 +378,9 @@ void BoardConfigDialog::FormShow() {
     m_loading = true;
     const BoardConfig& c = Record;
     const bool reloj = c.has(elReloj);
-    auto show = [this](QWidget* page, bool on) { pcConfiguracion->setTabVisible(pcConfiguracion->indexOf(page), on); };
+    auto show = [this](QWidget* page, bool on) {
+        pcConfiguracion->setTabVisible(pcConfiguracion->indexOf(page), on);
+    };
     show(tsComunicacion, true);
     show(tsArchivos, c.has(elAlfa) || c.has(elNum));
     show(tsReloj, reloj && !c.RljAlfa);
@@ -398,8 +399,7 @@ void BoardConfigDialog::FormShow() {
     pcConfiguracion->setCurrentWidget(tsComunicacion);
 
     eNombre->setText(c.Nombre);
-    if (QAbstractButton* b = rgTipo->button(c.Interfase))
-        b->setChecked(true);
+    if (QAbstractButton* b = rgTipo->button(c.Interfase)) b->setChecked(true);
     // Each COM number with the device it stands for on this computer (general settings, "Puertos").
     QMap<QString, QString> descriptions;
     for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts())
@@ -408,10 +408,8 @@ void BoardConfigDialog::FormShow() {
     for (int p = 0; p < cbPuerto->count(); ++p) {
         const QString path = devices.value(p);
         QString text = u"COM%1"_s.arg(p + 1);
-        if (!path.isEmpty())
-            text += u"  "_s + path;
-        if (!descriptions.value(path).isEmpty())
-            text += u" ("_s + descriptions.value(path) + u')';
+        if (!path.isEmpty()) text += u"  "_s + path;
+        if (!descriptions.value(path).isEmpty()) text += u" ("_s + descriptions.value(path) + u')';
         cbPuerto->setItemText(p, text);
     }
     cbPuerto->setCurrentIndex(c.puerto);
@@ -434,14 +432,10 @@ void BoardConfigDialog::FormShow() {
         for (int k = 1; k <= qBound(0, c.NumLineas, 8); ++k)
             ccb[k - 1]->setCurrentIndex(c.Color[k]);
     }
-    if (c.has(elNum))
-        loadNumeric(c);
-    if (c.has(elMetAct))
-        loadMetaActual(c);
-    if (QAbstractButton* b = rgModoDisp->button(c.ModoDisplay))
-        b->setChecked(true);
-    if (c.ElemEL & elLed)
-        seTextoAddr->setValue(c.LedAddr);
+    if (c.has(elNum)) loadNumeric(c);
+    if (c.has(elMetAct)) loadMetaActual(c);
+    if (QAbstractButton* b = rgModoDisp->button(c.ModoDisplay)) b->setChecked(true);
+    if (c.ElemEL & elLed) seTextoAddr->setValue(c.LedAddr);
     seNumIniAdr->setValue(c.has(elNum) ? c.NumIniAdr : seNumIniAdr->value());
     BuildAddressList();
     loadCounterPages(c);
@@ -464,8 +458,7 @@ void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
     seCol->setRange(1, qMax(1, campos));
     seRen->setValue(c.NumRen);
     seCol->setValue(c.NumCol);
-    if (QAbstractButton* b = rgNombresUsar->button(c.NomUsar))
-        b->setChecked(true);
+    if (QAbstractButton* b = rgNombresUsar->button(c.NomUsar)) b->setChecked(true);
     vleCamposNum->setRowCount(campos);
     for (int k = 1; k <= campos; ++k) {
         setCell(vleCamposNum, k - 1, 0, c.CNom[k]);
@@ -493,7 +486,9 @@ void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
             item->setText(0, c.CNom[k]);
             item->setText(1, c.CDig[k]);
             refreshLimitRow(k);
-            HiddenLimits << (c.NumLimites == 1 ? c.LimB[k] : c.NumLimites == 2 ? c.LimA[k] : c.LimB[k] + c.LimA[k]);
+            HiddenLimits << (c.NumLimites == 1   ? c.LimB[k]
+                             : c.NumLimites == 2 ? c.LimA[k]
+                                                 : c.LimB[k] + c.LimA[k]);
             setCell(vleNumModoDisp, k - 1, 0, c.CNom[k], false);
             setModoCell(k - 1, c.ModoDisp[k]);
         }
@@ -505,8 +500,7 @@ void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
 void BoardConfigDialog::refreshLimitRow(int k) {
     const BoardConfig& c = Record;
     QTreeWidgetItem* item = lvLimitesNum->topLevelItem(k - 1);
-    if (!item)
-        return;
+    if (!item) return;
     item->setText(2, LimitKindText(c.LimTipo[k]));
     item->setText(3, limitsText(c, k));
     item->setData(0, Qt::UserRole, c.LimTipo[k]); // the row's image number
@@ -540,14 +534,11 @@ void BoardConfigDialog::BuildAddressList() {
     if (c.has(elNum))
         for (int k = 1; k <= qBound(0, c.NumCampos, kMaxCampos); ++k)
             add(c.CNom[k], c.NumIniAdr + k - 1);
-    if (c.has(elReloj))
-        add(u"Reloj"_s, c.RljAddr);
-    if (!c.has(elCont))
-        return;
+    if (c.has(elReloj)) add(u"Reloj"_s, c.RljAddr);
+    if (!c.has(elCont)) return;
     if (m_loading) {
         // Opening: a single counter's row follows the rows above it when there are fields.
-        if (c.MultiDSA != 1)
-            return;
+        if (c.MultiDSA != 1) return;
         if (c.NumCampos != 0) {
             add(u"Contador"_s, vleNumAdr->rowCount() + 1);
         } else {
@@ -561,8 +552,7 @@ void BoardConfigDialog::BuildAddressList() {
 }
 
 void BoardConfigDialog::seNumIniAdrChange() {
-    if (Record.has(elNum))
-        Record.NumIniAdr = seNumIniAdr->value();
+    if (Record.has(elNum)) Record.NumIniAdr = seNumIniAdr->value();
     BuildAddressList();
 }
 
@@ -584,8 +574,7 @@ void BoardConfigDialog::cbNumColChange() {
     const int n = cbNumCol->currentIndex() + 1;
     sgNumCol->setColumnCount(n);
     for (int k = 0; k < n; ++k)
-        if (cell(sgNumCol, 0, k).isEmpty())
-            setCell(sgNumCol, 0, k, u"1"_s);
+        if (cell(sgNumCol, 0, k).isEmpty()) setCell(sgNumCol, 0, k, u"1"_s);
     sizeNumColumns();
 }
 
@@ -605,8 +594,7 @@ void BoardConfigDialog::seCamposNumStep(bool up) {
 void BoardConfigDialog::camposToRows() {
     const int want = qBound(0, seCamposNum->value(), kMaxCampos);
     int rows = vleCamposNum->rowCount();
-    if (rows == want)
-        return;
+    if (rows == want) return;
     while (rows < want) { // a new field is named after its number and shows 4 digits
         vleCamposNum->setRowCount(rows + 1);
         setCell(vleCamposNum, rows, 0, u"Campo %1"_s.arg(rows + 1));
@@ -627,13 +615,16 @@ void BoardConfigDialog::seRenStep() {
     seCol->setValue(qMax(1, (fields + ren - 1) / ren));
 }
 
-void BoardConfigDialog::rgNombresUsarClick() { pcNomRenCol->setVisible(rgNombresUsar->checkedId() == 1); }
+void BoardConfigDialog::rgNombresUsarClick() {
+    pcNomRenCol->setVisible(rgNombresUsar->checkedId() == 1);
+}
 
 void BoardConfigDialog::cbNumAutoReadClick() {
     const bool on = cbNumAutoRead->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(seNumMinutos), static_cast<QWidget*>(lLeerCada),
-                       static_cast<QWidget*>(lAPartirDe), static_cast<QWidget*>(rbNumMin), static_cast<QWidget*>(rbNumSeg),
-                       static_cast<QWidget*>(dtpHoraInicio), static_cast<QWidget*>(dtpFechaInicio)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(seNumMinutos), static_cast<QWidget*>(lLeerCada),
+          static_cast<QWidget*>(lAPartirDe), static_cast<QWidget*>(rbNumMin), static_cast<QWidget*>(rbNumSeg),
+          static_cast<QWidget*>(dtpHoraInicio), static_cast<QWidget*>(dtpFechaInicio)})
         w->setEnabled(on);
 }
 
@@ -651,8 +642,7 @@ void BoardConfigDialog::bbEditarLimiteClick() {
     d.tipolimite = c.LimTipo[k];
     d.limSupRjo = c.LimSR[k], d.limSupAmb = c.LimSA[k], d.limInfAmb = c.LimIA[k], d.limInfRjo = c.LimIR[k];
     d.decimales = c.Decim[k];
-    if (!ShowLimites(d))
-        return;
+    if (!ShowLimites(d)) return;
     c.LimTipo[k] = d.tipolimite;
     c.LimSR[k] = d.limSupRjo, c.LimSA[k] = d.limSupAmb, c.LimIA[k] = d.limInfAmb, c.LimIR[k] = d.limInfRjo;
     c.Decim[k] = d.decimales;
@@ -663,7 +653,9 @@ void BoardConfigDialog::bbEditarLimiteClick() {
 // ---- Close and store ------------------------------------------------------------------------
 
 // The dialog has no cancel: Escape takes the same way out as the close box and "Aceptar".
-void BoardConfigDialog::reject() { close(); }
+void BoardConfigDialog::reject() {
+    close();
+}
 
 void BoardConfigDialog::closeEvent(QCloseEvent* e) {
     if (!TryStore()) {
@@ -677,14 +669,12 @@ void BoardConfigDialog::closeEvent(QCloseEvent* e) {
 bool BoardConfigDialog::TryStore() {
     // Every failing check shows its message; the checks after it still run.
     bool ok = true;
-    if (Record.has(elMetAct) && !checkCycles())
-        ok = false;
+    if (Record.has(elMetAct) && !checkCycles()) ok = false;
     if (Record.has(elCrono) && chkbxColores->isChecked() && !CronoTimesConsistent()) {
         ErrorDisplay::Show(this, u"Hay uno o mas horarios no consistentes"_s);
         ok = false;
     }
-    if (!ok)
-        return false;
+    if (!ok) return false;
     BoardConfig next = Record;
     try {
         storeInto(next); // every text is converted here, before the record changes
@@ -767,13 +757,11 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
                 c.NomCol[k] = cell(sgNomCol, k - 1, 1);
         }
     }
-    if (c.has(elMetAct))
-        storeMetaActual(c);
+    if (c.has(elMetAct)) storeMetaActual(c);
     storeCounterPages(c);
     if (c.has(elCont) && c.MultiDSA == 1)
         for (int r = 0; r < vleNumAdr->rowCount(); ++r)
-            if (cell(vleNumAdr, r, 0) == "Contador"_L1)
-                c.ContAddr = ToInt(cell(vleNumAdr, r, 1));
+            if (cell(vleNumAdr, r, 0) == "Contador"_L1) c.ContAddr = ToInt(cell(vleNumAdr, r, 1));
     // In every case: the numeric automatic reading.
     c.NumAutoRead = cbNumAutoRead->isChecked() ? 1 : 0;
     c.NumTmrAutoRd = periodMs(seNumMinutos, rbNumMin);
@@ -786,8 +774,7 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
         const int port = ToInt(mePuerto->text()), timeout = ToInt(meTimeout->text());
         c.puerto = 0, c.bps = 0, c.grupo = 0;
         const QString ip = ipA->text().trimmed();
-        if (!ip.isEmpty() && !IsDottedIPv4(ip))
-            throw QuorvelError(u"Direccion IP invalida: %1"_s.arg(ip));
+        if (!ip.isEmpty() && !IsDottedIPv4(ip)) throw QuorvelError(u"Direccion IP invalida: %1"_s.arg(ip));
         c.ipa = ip;
         c.ippuerto = port;
         c.iptout = timeout;
@@ -802,12 +789,9 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
     c.ModoDisplay = rgModoDisp->checkedId() < 0 ? 0 : rgModoDisp->checkedId();
     if (c.has(elReloj))
         for (int r = 0; r < vleNumAdr->rowCount(); ++r)
-            if (cell(vleNumAdr, r, 0) == "Reloj"_L1)
-                c.RljAddr = ToInt(cell(vleNumAdr, r, 1));
-    if (c.has(elReloj))
-        storeClockPages(c);
-    if (c.ElemEL & elLed)
-        c.LedAddr = seTextoAddr->value();
+            if (cell(vleNumAdr, r, 0) == "Reloj"_L1) c.RljAddr = ToInt(cell(vleNumAdr, r, 1));
+    if (c.has(elReloj)) storeClockPages(c);
+    if (c.ElemEL & elLed) c.LedAddr = seTextoAddr->value();
     storeDigger(c); // in every case
     c.AutoSyncInterval = 3600000;
 }

@@ -36,8 +36,8 @@ public:
 
     BoardConfig Record; // the record being edited
 
-    void FormShow();   // the load step
-    bool TryStore();   // the checks and the store step; false when the dialog must stay open
+    void FormShow(); // the load step
+    bool TryStore(); // the checks and the store step; false when the dialog must stay open
     void rgTipoClick();
     void seNumIniAdrChange();
     void cbNumLineasChange();
@@ -102,8 +102,8 @@ public:
     std::function<QDateTime()> Now;
 
     QTabWidget* pcConfiguracion;
-    QWidget *tsComunicacion, *tsArchivos, *tsReloj, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros, *tsLimitesNum,
-        *tsDisplay, *tsMetAct, *tsMetActAuto, *tsDigger, *tsContador, *tsTimer, *tsRelojAlfa;
+    QWidget *tsComunicacion, *tsArchivos, *tsReloj, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros,
+        *tsLimitesNum, *tsDisplay, *tsMetAct, *tsMetActAuto, *tsDigger, *tsContador, *tsTimer, *tsRelojAlfa;
     QPushButton* bAceptar;
 
     // Comunicacion
@@ -237,8 +237,8 @@ private:
     void storeClockPages(BoardConfig& c);
     void setAlarmEditing(bool on);
     void BuildRegionAddressList();
-    void clearLists(); // after a store: the next opening rebuilds them
-    QList<int> m_alarmEntry; // the alarm entry each row of the alarm list stands for
+    void clearLists();              // after a store: the next opening rebuilds them
+    QList<int> m_alarmEntry;        // the alarm entry each row of the alarm list stands for
     void storeInto(BoardConfig& c); // throws QuorvelError for a text that does not convert
     void refreshLimitRow(int k);
     void setDigitsCell(int row, const QString& digits);

@@ -1,11 +1,11 @@
 // The "Meta-Actual" and "Meta-Actual Archivo" pages of the board configuration: goal sets, the
 // goal list and the shift cycles.
-#include "gui/dialogs/BoardConfigDialog.h"
-#include "core/config/DateTimeText.h"
-#include "gui/dialogs/DialogWidgets.h"
-#include "gui/app/ErrorDisplay.h"
-#include "core/protocol/Frames.h"
 #include "core/QuorvelError.h"
+#include "core/config/DateTimeText.h"
+#include "core/protocol/Frames.h"
+#include "gui/app/ErrorDisplay.h"
+#include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/dialogs/DialogWidgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -45,29 +45,27 @@ struct GoalSet {
 };
 
 GoalSet goalSet(BoardConfig& c, int setActual) {
-    if (c.MAs <= 1)
-        return {c.MetaDinam, c.MetaMode, c.ActPorSenal, c.Ambar, c.Verde, c.Meta, c.Ciclo};
+    if (c.MAs <= 1) return {c.MetaDinam, c.MetaMode, c.ActPorSenal, c.Ambar, c.Verde, c.Meta, c.Ciclo};
     GoalActualSet& s = c.MetaSet[qBound(1, setActual, kMaxMetaSets)];
     return {s.MetaDinam, s.MetaMode, s.PorSenal, s.Ambar, s.Verde, s.Meta, s.Ciclo};
 }
 
 bool perShift(BoardConfig& c, int setActual) {
     GoalSet g = goalSet(c, setActual);
-    if (g.MetaMode != 0)
-        return false;
+    if (g.MetaMode != 0) return false;
     for (int j = 1; j <= kMaxCiclos; ++j)
-        if (g.Ciclo[j].CicloFt && !g.Ciclo[j].isEmpty())
-            return true;
+        if (g.Ciclo[j].CicloFt && !g.Ciclo[j].isEmpty()) return true;
     return false;
 }
 
-QString hhmm(DateTimeValue v) { return DateTimeText::timePart(v).toString(u"HH:mm"_s); }
+QString hhmm(DateTimeValue v) {
+    return DateTimeText::timePart(v).toString(u"HH:mm"_s);
+}
 
 // The time in the first five characters of a cycle text.
 QTime cycleTime(const QString& text) {
     const QTime t = QTime::fromString(text.left(5), u"HH:mm"_s);
-    if (!t.isValid())
-        throw QuorvelError(u"'%1' is not a valid time"_s.arg(text.left(5)));
+    if (!t.isValid()) throw QuorvelError(u"'%1' is not a valid time"_s.arg(text.left(5)));
     return t;
 }
 
@@ -82,10 +80,12 @@ class GoalDelegate : public QStyledItemDelegate {
 public:
     int digits = 4;
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
+                          const QModelIndex& i) const override {
         QWidget* w = QStyledItemDelegate::createEditor(parent, o, i);
         if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,%1}"_s.arg(digits)), e));
+            e->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(u"\\d{0,%1}"_s.arg(digits)), e));
         return w;
     }
 };
@@ -99,8 +99,7 @@ void BoardConfigDialog::buildMetaActualPages() {
         tcMetaActual = named(new QTabBar, "tcMetaActual");
         v->addWidget(tcMetaActual);
         connect(tcMetaActual, &QTabBar::currentChanged, this, [this] {
-            if (!m_loading)
-                tcMetaActualChange();
+            if (!m_loading) tcMetaActualChange();
         });
         auto* top = new QHBoxLayout;
         vleMACampos = table("vleMACampos", {u"Nombre del Campo"_s, u"# Digitos"_s});
@@ -109,7 +108,8 @@ void BoardConfigDialog::buildMetaActualPages() {
         top->addWidget(vleMACampos, 2);
         auto* right = new QVBoxLayout;
         rgMetaShow = new QButtonGroup(this);
-        right->addWidget(radioRow(u"Campo META"_s, "rgMetaShow", rgMetaShow, {u"Fijo"_s, u"Dinamico"_s, u"Manual"_s}));
+        right->addWidget(
+            radioRow(u"Campo META"_s, "rgMetaShow", rgMetaShow, {u"Fijo"_s, u"Dinamico"_s, u"Manual"_s}));
         rgMetaMode = new QButtonGroup(this);
         gbMetaMode = radioRow(u"Muestra META"_s, "rgMetaMode", rgMetaMode, {u"Por Turno"_s, u"Por Hora"_s});
         right->addWidget(gbMetaMode);
@@ -135,16 +135,13 @@ void BoardConfigDialog::buildMetaActualPages() {
         mid->addWidget(gbIncActual);
         v->addLayout(mid);
         connect(seAmbar, &QSpinBox::valueChanged, this, [this](int value) {
-            if (!m_loading)
-                goalSet(Record, MetaSetActual).Ambar = value;
+            if (!m_loading) goalSet(Record, MetaSetActual).Ambar = value;
         });
         connect(seVerde, &QSpinBox::valueChanged, this, [this](int value) {
-            if (!m_loading)
-                goalSet(Record, MetaSetActual).Verde = value;
+            if (!m_loading) goalSet(Record, MetaSetActual).Verde = value;
         });
-        connect(cbxActualPorSenal, &QCheckBox::clicked, this, [this](bool on) {
-            goalSet(Record, MetaSetActual).PorSenal = on;
-        });
+        connect(cbxActualPorSenal, &QCheckBox::clicked, this,
+                [this](bool on) { goalSet(Record, MetaSetActual).PorSenal = on; });
 
         auto* bottom = new QHBoxLayout;
         vleMetas = table("vleMetas", {u"Hora"_s, u"Meta"_s});
@@ -204,13 +201,15 @@ void BoardConfigDialog::buildMetaActualPages() {
         v->addWidget(g);
         v->addStretch();
         auto* f = new QFormLayout(g);
-        cbMAAutoRead = named(new QCheckBox(u"Leer y Enviar campos META y ACTUAL automaticamente"_s), "cbMAAutoRead");
+        cbMAAutoRead =
+            named(new QCheckBox(u"Leer y Enviar campos META y ACTUAL automaticamente"_s), "cbMAAutoRead");
         f->addRow(cbMAAutoRead);
         connect(cbMAAutoRead, &QCheckBox::toggled, this, [this] { cbMAAutoReadClick(); });
         lMAFile = new QLabel(u"Archivo de donde se leen los datos"_s);
         fneMAFile = named(new QLineEdit, "fneMAFile");
         f->addRow(lMAFile);
-        f->addRow(fileNameBox(fneMAFile, [this](const QString& current) { return ChooseFile(current, false); }));
+        f->addRow(
+            fileNameBox(fneMAFile, [this](const QString& current) { return ChooseFile(current, false); }));
         seMAMinutos = spin("seMAMinutos", 1, 60);
         rbMAMin = named(new QRadioButton(u"minutos"_s), "rbMAMin");
         rbMASeg = named(new QRadioButton(u"segundos"_s), "rbMASeg");
@@ -239,10 +238,8 @@ void BoardConfigDialog::loadMetaActual(const BoardConfig& c) {
     cbxActualPorSenal->setChecked(c.ActPorSenal);
     seAmbar->setValue(c.Ambar);
     seVerde->setValue(c.Verde);
-    if (QAbstractButton* b = rgMetaShow->button(c.MetaDinam))
-        b->setChecked(true);
-    if (QAbstractButton* b = rgMetaMode->button(c.MetaMode))
-        b->setChecked(true);
+    if (QAbstractButton* b = rgMetaShow->button(c.MetaDinam)) b->setChecked(true);
+    if (QAbstractButton* b = rgMetaMode->button(c.MetaMode)) b->setChecked(true);
     vleMACampos->setRowCount(0);
     while (tcMetaActual->count() > 0)
         tcMetaActual->removeTab(0);
@@ -277,8 +274,7 @@ void BoardConfigDialog::addFieldRows(const BoardConfig& c) {
         auto* digits = new QComboBox;
         for (int d = 1; d <= 9; ++d)
             digits->addItem(QString::number(d));
-        if (digits->findText(c.MADig[k]) < 0)
-            digits->addItem(c.MADig[k]); // kept as the file has it
+        if (digits->findText(c.MADig[k]) < 0) digits->addItem(c.MADig[k]); // kept as the file has it
         digits->setCurrentText(c.MADig[k]);
         vleMACampos->setCellWidget(r, 1, digits);
     }
@@ -290,8 +286,7 @@ void BoardConfigDialog::storeFieldRows(BoardConfig& c) {
     bool changed = false;
     for (int r = 0; r < vleMACampos->rowCount(); ++r) {
         const int k = first + r;
-        if (k < 1 || k > kMaxCampos)
-            continue;
+        if (k < 1 || k > kMaxCampos) continue;
         const QString name = cell(vleMACampos, r, 0);
         auto* digits = qobject_cast<QComboBox*>(vleMACampos->cellWidget(r, 1));
         const QString dig = digits ? digits->currentText() : c.MADig[k];
@@ -299,8 +294,7 @@ void BoardConfigDialog::storeFieldRows(BoardConfig& c) {
         c.MANom[k] = name;
         c.MADig[k] = dig;
     }
-    if (!changed)
-        return;
+    if (!changed) return;
     int width = 0, title = 0;
     for (int k = 1; k <= qMin(c.MANumCampos, kMaxCampos); ++k) {
         width = qMax(width, c.MADig[k].trimmed().toInt());
@@ -320,15 +314,12 @@ void BoardConfigDialog::tcMetaActualChange() {
         vleMACampos->setRowCount(0);
     }
     MetaSetActual = tcMetaActual->currentIndex() + 1;
-    if (MetaSetActual < 1)
-        return;
+    if (MetaSetActual < 1) return;
     const bool wasLoading = m_loading;
     m_loading = true; // the values below are the set's own: nothing to store back
     GoalSet g = goalSet(c, MetaSetActual);
-    if (QAbstractButton* b = rgMetaShow->button(g.MetaDinam))
-        b->setChecked(true);
-    if (QAbstractButton* b = rgMetaMode->button(g.MetaMode))
-        b->setChecked(true);
+    if (QAbstractButton* b = rgMetaShow->button(g.MetaDinam)) b->setChecked(true);
+    if (QAbstractButton* b = rgMetaMode->button(g.MetaMode)) b->setChecked(true);
     cbxActualPorSenal->setChecked(g.PorSenal);
     seAmbar->setValue(g.Ambar);
     seVerde->setValue(g.Verde);
@@ -349,10 +340,8 @@ void BoardConfigDialog::rgMetaShowClick() {
 
 void BoardConfigDialog::rgMetaModeClick() {
     const int mode = rgMetaMode->checkedId();
-    if (mode < 0)
-        return;
-    if (Record.MAs <= 1 || MetaSetActual != 0)
-        goalSet(Record, MetaSetActual).MetaMode = mode;
+    if (mode < 0) return;
+    if (Record.MAs <= 1 || MetaSetActual != 0) goalSet(Record, MetaSetActual).MetaMode = mode;
     if (mode == 1) {
         setGoalList(true);
         Panel3->setVisible(false);
@@ -364,8 +353,8 @@ void BoardConfigDialog::rgMetaModeClick() {
 
 void BoardConfigDialog::cbMAAutoReadClick() {
     const bool on = cbMAAutoRead->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{seMAMinutos, lMAFile, lMALeerCada, lMAAPartir, rbMAMin, rbMASeg,
-                                                     dtpMAHora, dtpMAFecha})
+    for (QWidget* w : std::initializer_list<QWidget*>{seMAMinutos, lMAFile, lMALeerCada, lMAAPartir, rbMAMin,
+                                                      rbMASeg, dtpMAHora, dtpMAFecha})
         w->setEnabled(on);
 }
 
@@ -386,8 +375,7 @@ void BoardConfigDialog::setGoalList(bool hourly) {
         return;
     }
     for (int j = 1; j <= kMaxCiclos && vleMetas->rowCount() <= 23; ++j)
-        if (g.Ciclo[j].CicloIt && !g.Ciclo[j].isEmpty())
-            add(hhmm(g.Ciclo[j].CicloI));
+        if (g.Ciclo[j].CicloIt && !g.Ciclo[j].isEmpty()) add(hhmm(g.Ciclo[j].CicloI));
 }
 
 void BoardConfigDialog::MuestraCiclos() {
@@ -395,8 +383,7 @@ void BoardConfigDialog::MuestraCiclos() {
     vleMACiclos->setRowCount(0);
     for (int j = 1; j <= kMaxCiclos; ++j) {
         const Cycle& z = g.Ciclo[j];
-        if (z.isEmpty())
-            continue;
+        if (z.isEmpty()) continue;
         const int r = vleMACiclos->rowCount();
         vleMACiclos->setRowCount(r + 1);
         setCell(vleMACiclos, r, 0, hhmm(z.CicloI) + (z.CicloIt ? kIni : QString()), false);
@@ -437,8 +424,7 @@ void BoardConfigDialog::GuardaCiclos(BoardConfig& c) {
 }
 
 void BoardConfigDialog::GuardaMetaSet() {
-    if (MetaSetActual < 1)
-        return;
+    if (MetaSetActual < 1) return;
     try {
         GuardaCiclos(Record);
     } catch (const QuorvelError& e) {
@@ -473,8 +459,7 @@ void BoardConfigDialog::btnCicloNvoClick() {
 
 void BoardConfigDialog::btnCicloModifClick() {
     const int r = vleMACiclos->currentRow();
-    if (r < 0 || r >= vleMACiclos->rowCount())
-        return;
+    if (r < 0 || r >= vleMACiclos->rowCount()) return;
     setCycleEditing(true);
     const QString ini = cell(vleMACiclos, r, 0), fin = cell(vleMACiclos, r, 1);
     tmedtCicloInicio->setTime(QTime::fromString(ini.left(5), u"HH:mm"_s));
@@ -486,11 +471,12 @@ void BoardConfigDialog::btnCicloModifClick() {
 void BoardConfigDialog::btnCicloActualizarClick() {
     const int r = vleMACiclos->currentRow();
     const QTime ini = wholeMinutes(tmedtCicloInicio->time()), fin = wholeMinutes(tmedtCicloFin->time());
-    if (fin < ini && !Confirm(u"La hora Fin es menor que la hora Inicio. Es correcto?"_s))
-        return;
+    if (fin < ini && !Confirm(u"La hora Fin es menor que la hora Inicio. Es correcto?"_s)) return;
     if (r >= 0 && r < vleMACiclos->rowCount()) {
-        setCell(vleMACiclos, r, 0, ini.toString(u"HH:mm"_s) + (chbxIniciaTurno->isChecked() ? kIni : QString()), false);
-        setCell(vleMACiclos, r, 1, fin.toString(u"HH:mm"_s) + (chbxFinTurno->isChecked() ? kFin : QString()), false);
+        setCell(vleMACiclos, r, 0,
+                ini.toString(u"HH:mm"_s) + (chbxIniciaTurno->isChecked() ? kIni : QString()), false);
+        setCell(vleMACiclos, r, 1, fin.toString(u"HH:mm"_s) + (chbxFinTurno->isChecked() ? kFin : QString()),
+                false);
     }
     setCycleEditing(false);
     try {
@@ -499,14 +485,12 @@ void BoardConfigDialog::btnCicloActualizarClick() {
         ErrorDisplay::Show(this, e.message());
     }
     MuestraCiclos();
-    if (r >= 0 && r < vleMACiclos->rowCount())
-        vleMACiclos->setCurrentCell(r, 0);
+    if (r >= 0 && r < vleMACiclos->rowCount()) vleMACiclos->setCurrentCell(r, 0);
 }
 
 void BoardConfigDialog::btnCicloElimClick() {
     const int r = vleMACiclos->currentRow();
-    if (vleMACiclos->rowCount() == 0 || r < 0)
-        return;
+    if (vleMACiclos->rowCount() == 0 || r < 0) return;
     vleMACiclos->removeRow(r);
     vleMACiclosSelectCell();
 }
@@ -524,16 +508,14 @@ void swapRows(QTableWidget* t, int a, int b) {
 
 void BoardConfigDialog::sbtnCicloSubeClick() {
     const int r = vleMACiclos->currentRow();
-    if (r < 1)
-        return;
+    if (r < 1) return;
     swapRows(vleMACiclos, r, r - 1);
     vleMACiclos->setCurrentCell(r - 1, 0);
 }
 
 void BoardConfigDialog::sbtnCicloBajaClick() {
     const int r = vleMACiclos->currentRow();
-    if (r < 0 || r >= vleMACiclos->rowCount() - 1)
-        return;
+    if (r < 0 || r >= vleMACiclos->rowCount() - 1) return;
     swapRows(vleMACiclos, r, r + 1);
     vleMACiclos->setCurrentCell(r + 1, 0);
 }

@@ -45,9 +45,8 @@ CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
     // The calendar drop-down closing: a date in the future becomes now.
     // A click or Enter in the calendar picks the date and closes it.
     for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
-        connect(dpkFechaUltimo->calendarWidget(), signal, this, [this] {
-            QTimer::singleShot(0, this, [this] { dpkFechaUltimoCloseUp(); });
-        });
+        connect(dpkFechaUltimo->calendarWidget(), signal, this,
+                [this] { QTimer::singleShot(0, this, [this] { dpkFechaUltimoCloseUp(); }); });
 
     auto* gDias = new QGroupBox(u"Dias Horas y Minutos sin Accidentes"_s);
     auto* fd = new QFormLayout(gDias);
@@ -60,12 +59,10 @@ CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
     fd->addRow(lblAdvertencia);
     v->addWidget(gDias);
     connect(seDiasSinAccidentes, &QSpinBox::valueChanged, this, [this] {
-        if (!m_rulesOff)
-            seDiasSinAccidentesChange();
+        if (!m_rulesOff) seDiasSinAccidentesChange();
     });
     connect(tpkHrsMin, &QTimeEdit::timeChanged, this, [this] {
-        if (!m_rulesOff)
-            tpkHrsMinChange();
+        if (!m_rulesOff) tpkHrsMinChange();
     });
     connect(chbHrsMin, &QCheckBox::toggled, this, [this] { chbHrsMinClick(); });
 
@@ -108,8 +105,10 @@ CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
         pcContSec->addTab(page, caption);
         connect(value, &QSpinBox::valueChanged, this, [this] { seContSecChange(); });
     };
-    secondary(tsContSec1, "tsContSec1", u"Contador Secundario 1"_s, seCont1, "seCont1", edtCont1Txt, "edtCont1Txt");
-    secondary(tsContSec2, "tsContSec2", u"Contador Secundario 2"_s, seCont2, "seCont2", edtCont2Txt, "edtCont2Txt");
+    secondary(tsContSec1, "tsContSec1", u"Contador Secundario 1"_s, seCont1, "seCont1", edtCont1Txt,
+              "edtCont1Txt");
+    secondary(tsContSec2, "tsContSec2", u"Contador Secundario 2"_s, seCont2, "seCont2", edtCont2Txt,
+              "edtCont2Txt");
     v->addWidget(pcContSec);
     mAdvContSec = redNote("mAdvContSec", u"Advertencia: El contador secundario esta en CERO,\n"
                                          u"esto pondra en cero tambien al contador principal"_s);
@@ -118,7 +117,8 @@ CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
     lReloj = named(new QLabel, "lReloj");
     v->addWidget(lReloj);
     auto* tick = new QTimer(this);
-    connect(tick, &QTimer::timeout, this, [this] { lReloj->setText(Now().toString(u"dd/MM/yyyy  HH:mm:ss"_s)); });
+    connect(tick, &QTimer::timeout, this,
+            [this] { lReloj->setText(Now().toString(u"dd/MM/yyyy  HH:mm:ss"_s)); });
     tick->start(1000);
 
     btnCerrar = named(new QPushButton(u"Cerrar"_s), "btnCerrar");
@@ -132,7 +132,9 @@ void CounterDialog::showEvent(QShowEvent* e) {
 }
 
 // No cancel: Escape stores like "Cerrar" and the close box.
-void CounterDialog::reject() { close(); }
+void CounterDialog::reject() {
+    close();
+}
 
 void CounterDialog::closeEvent(QCloseEvent* e) {
     FormClose(); // "Cerrar" and the close box alike
@@ -163,8 +165,7 @@ void CounterDialog::FormShow() {
     pcContSec->setVisible(sec1);
     pcContSec->setTabVisible(1, sec1 && sec2);
     tsContSec2->setEnabled(sec1 && sec2);
-    if (!sec1)
-        mAdvContSec->setVisible(false);
+    if (!sec1) mAdvContSec->setVisible(false);
     dpkFechaUltimo->setMaximumDate(Now().date().addDays(1));
     dpkFechaUltimoChange();
 }
@@ -206,8 +207,9 @@ void CounterDialog::chbProgramaHoraClick() {
 // back a day as well. Opening and closing the dialog therefore gives back the count it was shown.
 void CounterDialog::lastFromCount() {
     const QTime hm = wholeMinutes(tpkHrsMin->time());
-    const QDateTime last =
-        QDateTime(Now().date(), wholeMinutes(Now().time())).addDays(-seDiasSinAccidentes->value()).addSecs(-(hm.hour() * 3600 + hm.minute() * 60));
+    const QDateTime last = QDateTime(Now().date(), wholeMinutes(Now().time()))
+                               .addDays(-seDiasSinAccidentes->value())
+                               .addSecs(-(hm.hour() * 3600 + hm.minute() * 60));
     const QSignalBlocker blockDate(dpkFechaUltimo); // the pickers keep what they are told, nothing more
     const QSignalBlocker blockTime(tpkHoraUltimo);
     dpkFechaUltimo->setDate(last.date());
@@ -220,13 +222,14 @@ void CounterDialog::seDiasSinAccidentesChange() {
 }
 
 void CounterDialog::seContSecChange() {
-    if (!(Record.ElemES & esContSec1))
-        return;
+    if (!(Record.ElemES & esContSec1)) return;
     mAdvContSec->setVisible(seCont1->value() == 0 || seCont2->value() == 0);
     seDiasSinAccidentesChange();
 }
 
-void CounterDialog::tpkHrsMinChange() { lastFromCount(); }
+void CounterDialog::tpkHrsMinChange() {
+    lastFromCount();
+}
 
 void CounterDialog::dpkFechaUltimoChange() {
     const QDateTime last(dpkFechaUltimo->date(), wholeMinutes(tpkHoraUltimo->time()));

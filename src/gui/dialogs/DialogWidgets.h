@@ -47,13 +47,16 @@ inline QTimeEdit* timePicker(const char* name) {
     return t;
 }
 // A time cut to whole minutes.
-inline QTime wholeMinutes(const QTime& t) { return QTime(t.hour(), t.minute()); }
+inline QTime wholeMinutes(const QTime& t) {
+    return QTime(t.hour(), t.minute());
+}
 
 #include <QButtonGroup>
 #include <QGroupBox>
 
 // A captioned group of radio buttons side by side, numbered from 0 in the button group.
-inline QGroupBox* radioRow(const QString& caption, const char* name, QButtonGroup* group, const QStringList& items) {
+inline QGroupBox* radioRow(const QString& caption, const char* name, QButtonGroup* group,
+                           const QStringList& items) {
     auto* box = named(new QGroupBox(caption), name);
     auto* row = new QHBoxLayout(box);
     int i = 0;
@@ -78,8 +81,7 @@ inline QTableWidget* table(const char* name, const QStringList& headers) {
 }
 inline void setCell(QTableWidget* t, int row, int col, const QString& text, bool editable = true) {
     auto* item = new QTableWidgetItem(text);
-    if (!editable)
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (!editable) item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     t->setItem(row, col, item);
 }
 inline QString cell(const QTableWidget* t, int row, int col) {
@@ -92,7 +94,9 @@ inline QString cell(const QTableWidget* t, int row, int col) {
 #include <functional>
 
 // The filter of the values files a board reads or writes.
-inline QString ValuesFileFilter() { return QStringLiteral("Archivos de texto (*.txt);;Archivo de comas (*.csv)"); }
+inline QString ValuesFileFilter() {
+    return QStringLiteral("Archivos de texto (*.txt);;Archivo de comas (*.csv)");
+}
 
 // A file-name box: the text field with a browse button ("...", named after the field with
 // "Browse") beside it; choose gets the current name and gives the chosen one, empty when the
@@ -109,8 +113,7 @@ inline QWidget* fileNameBox(QLineEdit* edit, std::function<QString(const QString
     row->addWidget(browse);
     QObject::connect(browse, &QToolButton::clicked, edit, [edit, choose] {
         const QString chosen = choose(edit->text());
-        if (!chosen.isEmpty())
-            edit->setText(chosen);
+        if (!chosen.isEmpty()) edit->setText(chosen);
     });
     return box;
 }

@@ -50,7 +50,8 @@ NumericLimitsDialog::NumericLimitsDialog(QWidget* parent) : QDialog(parent) {
     icbxTipo->setObjectName(u"icbxTipo"_s);
     icbxTipo->addItems({u"Sin limites"_s, u"2 colores limite superior"_s, u"2 colores limite inferior"_s,
                         u"3 colores limite superior"_s, u"3 colores limite inferior"_s,
-                        u"2 colores limites inferior y superior"_s, u"3 colores limites inferior y superior"_s});
+                        u"2 colores limites inferior y superior"_s,
+                        u"3 colores limites inferior y superior"_s});
     f->addRow(u"Tipo de Limite"_s, icbxTipo);
     auto spin = [this, f](const char* name, QLabel*& label, const QString& text) {
         auto* s = new QDoubleSpinBox(this);
@@ -108,8 +109,10 @@ void NumericLimitsDialog::icbxTipoChange() {
                                     {false, false, true, true},   {true, false, false, true},
                                     {true, true, true, true}};
     const int k = icbxTipo->currentIndex();
-    const QList<std::pair<QDoubleSpinBox*, QLabel*>> controls{
-        {seSupARojo, lSupARojo}, {seSupAAmbar, lSupAAmbar}, {seInfAAmbar, lInfAAmbar}, {seInfARojo, lInfARojo}};
+    const QList<std::pair<QDoubleSpinBox*, QLabel*>> controls{{seSupARojo, lSupARojo},
+                                                              {seSupAAmbar, lSupAAmbar},
+                                                              {seInfAAmbar, lInfAAmbar},
+                                                              {seInfARojo, lInfARojo}};
     for (int i = 0; i < 4; ++i) {
         const bool on = k >= 0 && k < 7 && uses[k][i];
         controls[i].first->setEnabled(on);
@@ -136,17 +139,29 @@ void NumericLimitsDialog::seMaxValBottomClick() {
 }
 
 void NumericLimitsDialog::btnAceptarClick() {
-    const double sr = seSupARojo->value(), sa = seSupAAmbar->value(), ia = seInfAAmbar->value(), ir = seInfARojo->value();
+    const double sr = seSupARojo->value(), sa = seSupAAmbar->value(), ia = seInfAAmbar->value(),
+                 ir = seInfARojo->value();
     bool ok = false;
     switch (icbxTipo->currentIndex()) {
     case 0:
     case 1:
-    case 2: ok = true; break;
-    case 3: ok = sa <= sr; break;
-    case 4: ok = ir <= ia; break;
-    case 5: ok = ir <= sr; break;
-    case 6: ok = ir <= ia && ia <= sa && sa <= sr; break;
-    default: ok = false;
+    case 2:
+        ok = true;
+        break;
+    case 3:
+        ok = sa <= sr;
+        break;
+    case 4:
+        ok = ir <= ia;
+        break;
+    case 5:
+        ok = ir <= sr;
+        break;
+    case 6:
+        ok = ir <= ia && ia <= sa && sa <= sr;
+        break;
+    default:
+        ok = false;
     }
     if (!ok) {
         Warn(u"Error en los valores"_s);
@@ -163,13 +178,10 @@ void NumericLimitsDialog::btnAceptarClick() {
 // There is no way out but a valid "Aceptar": Escape and the close box run its checks and
 // store, and the dialog stays open while the values are wrong.
 void NumericLimitsDialog::reject() {
-    if (!m_accepted)
-        btnAceptarClick();
+    if (!m_accepted) btnAceptarClick();
 }
 
 void NumericLimitsDialog::closeEvent(QCloseEvent* e) {
-    if (!m_accepted)
-        btnAceptarClick();
-    if (!m_accepted)
-        e->ignore();
+    if (!m_accepted) btnAceptarClick();
+    if (!m_accepted) e->ignore();
 }

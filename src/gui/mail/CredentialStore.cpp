@@ -12,8 +12,7 @@ CredentialStore::CredentialStore(QObject* parent) : QObject(parent) {}
 
 void CredentialStore::Set(const QString& key, const QString& password) {
     (key == QLatin1StringView(kSmtp) ? m_smtp : m_pop3) = password;
-    if (!UseStore)
-        return;
+    if (!UseStore) return;
     auto* job = new QKeychain::WritePasswordJob(kService, this);
     job->setKey(key);
     job->setTextData(password);
@@ -22,8 +21,7 @@ void CredentialStore::Set(const QString& key, const QString& password) {
 }
 
 void CredentialStore::Load() {
-    if (!UseStore)
-        return;
+    if (!UseStore) return;
     for (const char* key : {kSmtp, kPop3}) {
         auto* job = new QKeychain::ReadPasswordJob(kService, this);
         job->setKey(QString::fromLatin1(key));

@@ -1,12 +1,12 @@
 #include "gui/net/DeviceLists.h"
 
+#include "core/QuorvelError.h"
+#include "core/config/BoardFile.h"
+#include "core/net/NetworkModule.h"
+#include "gui/app/BoardHost.h"
+#include "gui/app/ErrorDisplay.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/net/DeviceNetworkDialog.h"
-#include "gui/app/ErrorDisplay.h"
-#include "core/config/BoardFile.h"
-#include "gui/app/BoardHost.h"
-#include "core/QuorvelError.h"
-#include "core/net/NetworkModule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +34,8 @@ const char* kImages[4] = {"device-clock", "device-industrial", "device-text", "d
 // A strip that reacts to a click.
 class Strip : public QLabel {
 public:
-    Strip(const QString& text, std::function<void()> click, QWidget* parent) : QLabel(text, parent), m_click(std::move(click)) {}
+    Strip(const QString& text, std::function<void()> click, QWidget* parent)
+        : QLabel(text, parent), m_click(std::move(click)) {}
 
 protected:
     void mousePressEvent(QMouseEvent*) override { m_click(); }
@@ -49,14 +50,15 @@ DeviceList::DeviceList(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
 }
 
-QString DeviceList::macOf(QTreeWidgetItem* item) const { return item ? item->data(0, Qt::UserRole).toString() : QString(); }
+QString DeviceList::macOf(QTreeWidgetItem* item) const {
+    return item ? item->data(0, Qt::UserRole).toString() : QString();
+}
 
 bool DeviceList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     // Only a trigger that starts an edit asks: the view also calls this for every change of the
     // current item (a search makes one current), which edits nothing here.
     const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
-    if (index.column() != 0 || (starts && mayEdit && !mayEdit()))
-        return false;
+    if (index.column() != 0 || (starts && mayEdit && !mayEdit())) return false;
     return QTreeWidget::edit(index, trigger, event);
 }
 
@@ -82,7 +84,8 @@ DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_
     auto* red = new QVBoxLayout(gbRed);
     red->setContentsMargins(0, 0, 0, 0);
     red->setSpacing(0);
-    pnlOculta = new Strip(u"                X"_s, [this] { Oculta(); }, gbRed);
+    pnlOculta = new Strip(
+        u"                X"_s, [this] { Oculta(); }, gbRed);
     pnlOculta->setObjectName(u"pnlOculta"_s);
     pnlOculta->setAlignment(Qt::AlignRight);
     red->addWidget(pnlOculta);
@@ -90,7 +93,8 @@ DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_
     lvEquipos->setObjectName(u"lvEquipos"_s);
     lvEquipos->setHeaderLabels({u"Equipo"_s, u"MAC"_s, u"IP"_s});
     red->addWidget(lvEquipos);
-    pnlMuestra = new Strip(u">"_s, [this] { Muestra(); }, Panel1);
+    pnlMuestra = new Strip(
+        u">"_s, [this] { Muestra(); }, Panel1);
     pnlMuestra->setObjectName(u"pnlMuestra"_s);
     row->addWidget(gbRed, 1);
     row->addWidget(pnlMuestra);
@@ -137,18 +141,15 @@ DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_
 
     for (DeviceList* list : {lvEquipos, lists[0], lists[1], lists[2], lists[3]}) {
         list->mayEdit = [this] {
-            if (!m_host->BoardWindows().isEmpty())
-                return true;
+            if (!m_host->BoardWindows().isEmpty()) return true;
             Inform(u"No hay archivos abiertos para establecer otro nombre"_s);
             return false;
         };
         connect(list, &QTreeWidget::itemChanged, this, [this, list](QTreeWidgetItem* item, int column) {
-            if (column == 0 && list->committingEdit())
-                Rename(item, item->text(0));
+            if (column == 0 && list->committingEdit()) Rename(item, item->text(0));
         });
         connect(list, &QTreeWidget::itemDoubleClicked, this, [list](QTreeWidgetItem* item, int col) {
-            if (col == 0)
-                list->editItem(item, 0);
+            if (col == 0) list->editItem(item, 0);
         });
     }
 
@@ -160,9 +161,13 @@ DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_
 
 // ---- Lists ----------------------------------------------------------------------------------
 
-DeviceList* DevicePanel::ActiveList() const { return lists[m_active]; }
+DeviceList* DevicePanel::ActiveList() const {
+    return lists[m_active];
+}
 
-bool DevicePanel::PageVisible(int page) const { return m_pageVisible[page]; }
+bool DevicePanel::PageVisible(int page) const {
+    return m_pageVisible[page];
+}
 
 void DevicePanel::SetActivePage(int page) {
     m_active = page;
@@ -197,17 +202,13 @@ void DevicePanel::actFindLeds(std::function<void()> done) {
             int last = m_active;
             for (int p = 0; p < 4; ++p) {
                 m_pageVisible[p] = lists[p]->topLevelItemCount() > 0;
-                if (m_pageVisible[p])
-                    last = p;
+                if (m_pageVisible[p]) last = p;
             }
             SetActivePage(last);
         }
-        if (--m_searches == 0)
-            action->setEnabled(true);
-        if (!error.isEmpty())
-            ErrorDisplay::Show(m_host->HostWindow(), error);
-        if (done)
-            done();
+        if (--m_searches == 0) action->setEnabled(true);
+        if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
+        if (done) done();
         emit searchDone();
     });
 }
@@ -216,8 +217,7 @@ void DevicePanel::FillLists() {
     for (DeviceList* l : {lvEquipos, lists[0], lists[1], lists[2], lists[3]})
         l->clear();
     for (const NetworkDevice& e : m_host->NetConfig()->Equipos) {
-        if (!e.Presente)
-            continue;
+        if (!e.Presente) continue;
         const QString caption = e.ListCaption().isEmpty() ? e.Ip : e.ListCaption();
         QIcon image(u":/icons/device-network.svg"_s);
         for (int p = 0; p < 4; ++p)
@@ -244,20 +244,27 @@ void DevicePanel::pmEquiposPopup() {
 }
 
 namespace {
-void caption(DeviceList* list, const std::function<QString(const NetworkDevice&)>& text, const DeviceRegistry& eq) {
+void caption(DeviceList* list, const std::function<QString(const NetworkDevice&)>& text,
+             const DeviceRegistry& eq) {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
         const QString mac = list->macOf(item);
-        if (eq.contains(mac))
-            item->setText(0, text(eq[mac]));
+        if (eq.contains(mac)) item->setText(0, text(eq[mac]));
     }
 }
 } // namespace
 
-void DevicePanel::VerIP() { caption(ActiveList(), [](const NetworkDevice& e) { return e.Ip; }, m_host->NetConfig()->Equipos); }
-void DevicePanel::VerMAC() { caption(ActiveList(), [](const NetworkDevice& e) { return e.Mac; }, m_host->NetConfig()->Equipos); }
+void DevicePanel::VerIP() {
+    caption(
+        ActiveList(), [](const NetworkDevice& e) { return e.Ip; }, m_host->NetConfig()->Equipos);
+}
+void DevicePanel::VerMAC() {
+    caption(
+        ActiveList(), [](const NetworkDevice& e) { return e.Mac; }, m_host->NetConfig()->Equipos);
+}
 void DevicePanel::VerNombre() {
-    caption(ActiveList(), [](const NetworkDevice& e) { return e.ListCaption(); }, m_host->NetConfig()->Equipos);
+    caption(
+        ActiveList(), [](const NetworkDevice& e) { return e.ListCaption(); }, m_host->NetConfig()->Equipos);
 }
 
 bool DevicePanel::writeActiveBoard() {
@@ -278,8 +285,7 @@ void DevicePanel::actAsignaEquipo() {
         return;
     }
     const NetworkDevice* d = selectedDevice();
-    if (!d)
-        return;
+    if (!d) return;
     w->SetIpA(d->Ip);
     w->SetMac(d->Mac);
     w->SetPNombre(d->ListCaption());
@@ -294,15 +300,13 @@ void DevicePanel::Rename(QTreeWidgetItem* item, const QString& text) {
     }
     w->SetPNombre(text);
     const QString mac = item->data(0, Qt::UserRole).toString();
-    if (m_host->NetConfig()->Equipos.contains(mac))
-        m_host->NetConfig()->Equipos[mac].Alias = text;
+    if (m_host->NetConfig()->Equipos.contains(mac)) m_host->NetConfig()->Equipos[mac].Alias = text;
     writeActiveBoard();
 }
 
 void DevicePanel::Oculta() {
     // Hidden, the "Red" strip takes no height: the category pages have the whole column.
-    if (auto* column = qobject_cast<QBoxLayout*>(layout()))
-        column->setStretchFactor(Panel1, 0);
+    if (auto* column = qobject_cast<QBoxLayout*>(layout())) column->setStretchFactor(Panel1, 0);
     Panel1->setFixedWidth(18);
     gbRed->setTitle(QString());
     pnlOculta->setFixedHeight(0);
@@ -311,8 +315,7 @@ void DevicePanel::Oculta() {
 }
 
 void DevicePanel::Muestra() {
-    if (auto* column = qobject_cast<QBoxLayout*>(layout()))
-        column->setStretchFactor(Panel1, 1);
+    if (auto* column = qobject_cast<QBoxLayout*>(layout())) column->setStretchFactor(Panel1, 1);
     Panel1->setFixedWidth(115);
     gbRed->setTitle(u"Red"_s);
     pnlOculta->setFixedHeight(10);
@@ -344,8 +347,7 @@ void DevicePanel::runBar(int tailMs, std::function<void()> then) {
 
 void DevicePanel::actAsignaIP() {
     const NetworkDevice* selected = selectedDevice();
-    if (!selected)
-        return;
+    if (!selected) return;
     // The device is held by its hardware address: a search that ends while the dialog is open
     // replaces the registry.
     const QString mac = selected->Mac;
@@ -354,21 +356,17 @@ void DevicePanel::actAsignaIP() {
     fConfigIP->ModoIP = true;
     const bool ok = ShowDialog(*fConfigIP);
     fConfigIP->ModoIP = false;
-    if (!ok)
-        return;
-    if (!net->Equipos.contains(mac))
-        return;
+    if (!ok) return;
+    if (!net->Equipos.contains(mac)) return;
     net->QueueSetDeviceIp(net->Equipos[mac].Ip, net->IpEquipo, [this](bool, const QString& error) {
-        if (!error.isEmpty())
-            ErrorDisplay::Show(m_host->HostWindow(), error);
+        if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
         runBar(2000, [this] { actFindLeds([this] { emit assignmentDone(); }); });
     });
 }
 
 void DevicePanel::actAsignaWLAN() {
     const NetworkDevice* d = selectedDevice();
-    if (!d)
-        return;
+    if (!d) return;
     NetworkModule* net = m_host->NetConfig();
     net->IpEquipo = d->Ip.toLatin1();
     BoardWindow* w = m_host->ActiveBoard();
@@ -386,8 +384,7 @@ void DevicePanel::actAsignaWLAN() {
             fConfigIP->ModoWLAN = false;
             m_host->HostWindow()->unsetCursor();
         };
-        if (!error.isEmpty())
-            ErrorDisplay::Show(m_host->HostWindow(), error);
+        if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
         if (!board) {
             end();
             emit assignmentDone();
@@ -410,8 +407,7 @@ void DevicePanel::actAsignaWLAN() {
         }
         m_host->HostWindow()->setCursor(Qt::WaitCursor);
         net->QueueWriteWlan(ip, net->Wlan, [this, board, end](const QString& error) {
-            if (!error.isEmpty())
-                ErrorDisplay::Show(m_host->HostWindow(), error);
+            if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
             runBar(3000, [this, board, end] {
                 if (board) {
                     try {

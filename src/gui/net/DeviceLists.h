@@ -74,7 +74,8 @@ public:
     DeviceList* lists[4]; // lvEquiposRel, lvEquiposTi, lvEquiposAlfa, lvEquiposCont
     QPushButton* pageButtons[4];
     QMenu* pmEquipos;
-    QAction *actVerIP, *actVerMAC, *actVerNombre, *actAsignaEquipoAction, *actAsignaIPAction, *actAsignaWLANAction;
+    QAction *actVerIP, *actVerMAC, *actVerNombre, *actAsignaEquipoAction, *actAsignaIPAction,
+        *actAsignaWLANAction;
     DeviceNetworkDialog* fConfigIP;
 
 signals:

@@ -141,15 +141,14 @@ void DeviceNetworkDialog::SetCbEncripcionItemIndex() {
         cbEncripcion->setCurrentIndex(m_wlan.WlanEncripcion - 1);
     } else if (m_wlan.WlanSeguridad == 3) {
         const QString item = m_wlan.WlanEncripcion == 4   ? (m_wlan.WlanCifrado == 1   ? u"CCMP+WEP"_s
-                                                              : m_wlan.WlanCifrado == 3 ? u"CCMP+TKIP"_s
-                                                              : m_wlan.WlanCifrado == 4 ? u"CCMP"_s
-                                                                                        : QString())
+                                                             : m_wlan.WlanCifrado == 3 ? u"CCMP+TKIP"_s
+                                                             : m_wlan.WlanCifrado == 4 ? u"CCMP"_s
+                                                                                       : QString())
                              : m_wlan.WlanEncripcion == 3 ? (m_wlan.WlanCifrado == 1   ? u"TKIP+WEP"_s
-                                                              : m_wlan.WlanCifrado == 3 ? u"TKIP"_s
-                                                                                        : QString())
+                                                             : m_wlan.WlanCifrado == 3 ? u"TKIP"_s
+                                                                                       : QString())
                                                           : QString();
-        if (!item.isEmpty())
-            cbEncripcion->setCurrentText(item);
+        if (!item.isEmpty()) cbEncripcion->setCurrentText(item);
     }
 }
 
@@ -167,18 +166,20 @@ void DeviceNetworkDialog::rgTipoRedClick() {
         cbSeguridadChange();
         SetCbEncripcionItemIndex();
     }
-    for (QWidget* c : {static_cast<QWidget*>(edSSID), static_cast<QWidget*>(edKey), static_cast<QWidget*>(cbSeguridad),
-                       static_cast<QWidget*>(chbxMuestraPss), static_cast<QWidget*>(lbSSID),
-                       static_cast<QWidget*>(lbEncripcion), static_cast<QWidget*>(lbSeguridad)})
+    for (QWidget* c :
+         {static_cast<QWidget*>(edSSID), static_cast<QWidget*>(edKey), static_cast<QWidget*>(cbSeguridad),
+          static_cast<QWidget*>(chbxMuestraPss), static_cast<QWidget*>(lbSSID),
+          static_cast<QWidget*>(lbEncripcion), static_cast<QWidget*>(lbSeguridad)})
         c->setEnabled(!adhoc);
     cbEncripcion->setEnabled(!adhoc && cbSeguridad->currentIndex() != 0);
 }
 
 void DeviceNetworkDialog::FormShow() {
-    const QString ip = m_ip.size() == 4 ? QHostAddress(quint32((quint8(m_ip[0]) << 24) | (quint8(m_ip[1]) << 16) |
-                                                               (quint8(m_ip[2]) << 8) | quint8(m_ip[3])))
-                                              .toString()
-                                        : QString::fromLatin1(m_ip);
+    const QString ip = m_ip.size() == 4
+                           ? QHostAddress(quint32((quint8(m_ip[0]) << 24) | (quint8(m_ip[1]) << 16) |
+                                                  (quint8(m_ip[2]) << 8) | quint8(m_ip[3])))
+                                 .toString()
+                           : QString::fromLatin1(m_ip);
     IPAddActual->setText(ip);
     IPAdd1->setText(ip);
     IPAdd2->setText(ip);
