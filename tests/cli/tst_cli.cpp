@@ -4,6 +4,7 @@
 
 #include <QSerialPort>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -235,22 +236,41 @@ private slots:
         QCOMPARE(board.received(), QByteArray("\x01\x01\x01\xFF\x01I\x01PP\r"));
     }
 
-    // A board that refuses: exit 1, and the failure is in the board's log beside its file.
-    void sendToAnOffBoard() {
+    // A board that refuses, or one whose file has no address (read as 0.0.0.0, which on Linux
+    // reaches this computer, where a listener waits): exit 1, nothing sent, and the failure is in
+    // the board's log beside its file.
+    void sendToAnUnreachableBoard_data() {
+        QTest::addColumn<bool>("withAddress");
+        QTest::newRow("board off") << true;
+        QTest::newRow("no address") << false;
+    }
+    void sendToAnUnreachableBoard() {
+        QFETCH(bool, withAddress);
+        std::atomic<int> connections = 0;
+        std::optional<LoopPeer> local;
         quint16 port;
-        {
+        if (withAddress) {
             LoopPeer gone([](int, LoopPeer&) {});
             port = gone.port;
+        } else {
+            local.emplace([&](int fd, LoopPeer& p) {
+                ++connections;
+                p.readFor(fd, 200);
+            });
+            port = local->port;
         }
         const QString file = m_dir.filePath(u"Apagado.qvb"_s);
-        writeFile(file, "[VARADEX]\r\nElem=8\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.0.1\r\nippuerto=" +
-                            QByteArray::number(port) + "\r\n");
+        QFile::remove(m_dir.filePath(u"Apagado.log"_s));
+        writeFile(file, "[VARADEX]\r\nElem=8\r\n[COMM]\r\nInterfase=1\r\n" +
+                            (withAddress ? QByteArray("ipa=127.0.0.1\r\n") : QByteArray()) +
+                            "ippuerto=" + QByteArray::number(port) + "\r\n");
         const Run r = quorvel({u"send"_s, u"time"_s, u"--board"_s, file});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains(u"error de conexion"_s));
         QFile log(m_dir.filePath(u"Apagado.log"_s));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().startsWith("error de conexion "));
+        QCOMPARE(connections.load(), 0);
     }
 
     void sendDryRun() {

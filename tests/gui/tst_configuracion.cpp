@@ -132,6 +132,43 @@ private slots:
         QCOMPARE(d.lvLimitesNum->topLevelItem(0)->text(2), u"3 colores con limite superior"_s);
     }
 
+    // What cannot reach a board is refused when the dialog closes, with the dialog's message;
+    // the dialog stays open and the record as it was.
+    void communicationRefused_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("timeout");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("port past 16 bits")
+            << u"10.0.0.5"_s << u"75537"_s << u"1000"_s << u"Puerto invalido: 75537"_s;
+        QTest::newRow("negative port") << u"10.0.0.5"_s << u"-1"_s << u"1000"_s << u"Puerto invalido: -1"_s;
+        QTest::newRow("negative time-out")
+            << u"10.0.0.5"_s << u"10001"_s << u"-5"_s << u"Time Out invalido: -5"_s;
+        QTest::newRow("TCP without an address")
+            << QString() << u"10001"_s << u"1000"_s << u"Direccion IP invalida: "_s;
+    }
+    void communicationRefused() {
+        QFETCH(QString, ip);
+        QFETCH(QString, port);
+        QFETCH(QString, timeout);
+        QFETCH(QString, message);
+        BoardConfigDialog d;
+        d.Record = numericBoard();
+        const BoardConfig before = d.Record;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (auto [edit, text] : {std::pair{d.ipA, ip}, {d.mePuerto, port}, {d.meTimeout, timeout}}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+        }
+        QTest::mouseClick(d.bAceptar, Qt::LeftButton);
+        QVERIFY(d.isVisible());
+        QCOMPARE(m_errors, QStringList{message});
+        QVERIFY(d.Record == before);
+    }
+
     void communicationAndAddresses() {
         BoardConfig record = numericBoard();
         record.Elem |= elCont;

@@ -156,6 +156,71 @@ private slots:
         QCOMPARE(w->mdiArea()->activeSubWindow()->windowTitle(), u"Varadex 3"_s);
     }
 
+    // At a fresh start with "Varadex 1.qvb" there: a free name is proposed, an existing board is
+    // replaced only when the operator says so, and the new board takes no other board's identity.
+    void newBoardKeepsExistingBoards() {
+        QTemporaryDir dir;
+        const QByteArray existing =
+            "[VARADEX]\r\nElem=8\r\nMacAddr=00204A000009\r\nDisplNombre=Reloj Patio\r\n"
+            "[COMM]\r\nInterfase=1\r\nipa=127.0.0.9\r\nippuerto=10001\r\niptout=1000\r\n";
+        writeFile(dir.filePath(u"Varadex 1.qvb"_s), existing);
+        writeFile(dir.filePath(u"Reloj.qvb"_s), existing);
+        auto w = mainForm(dir.path());
+        w->OpenBoards({dir.filePath(u"Reloj.qvb"_s)}); // the template: a TCP board of a device
+        w->ShowConfiguracion = [](BoardConfigDialog&) {};
+        QString proposed;
+        w->ShowNuevo = [&](NewBoardDialog& d) {
+            d.FormShow();
+            proposed = d.eNombre->text();
+            d.eNombre->setText(u"Varadex 1"_s); // typed over: an existing board's name
+            d.bAceptarNvoClick();
+            return d.result() == QDialog::Accepted;
+        };
+        QStringList asked;
+        w->Confirm = [&](const QString& q) {
+            asked << q;
+            return false;
+        };
+        w->actArchivoNuevo->trigger();
+        QCOMPARE(proposed, u"Varadex 2"_s);
+        QCOMPARE(asked, QStringList{u"Ya existe el tablero Varadex 1.qvb. Reemplazarlo?"_s});
+        QCOMPARE(readAll(dir.filePath(u"Varadex 1.qvb"_s)), existing); // not touched
+        QCOMPARE(w->BoardWindows().size(), 1);
+
+        w->ShowNuevo = [](NewBoardDialog& d) {
+            d.FormShow();
+            d.bAceptarNvoClick();
+            return d.result() == QDialog::Accepted;
+        };
+        w->actArchivoNuevo->trigger();
+        QCOMPARE(w->BoardWindows().size(), 2);
+        const BoardConfig& made = w->BoardWindows().last()->Config;
+        QCOMPARE(made.Nombre, u"Varadex 2.qvb"_s);
+        QCOMPARE(made.Interfase, 1);   // how boards are reached: kept
+        QCOMPARE(made.ipa, QString()); // whose device: not
+        QCOMPARE(made.MacAddr, QString());
+        QCOMPARE(made.DisplNombre, QString());
+    }
+
+    // Alarms and several regions: one or the other, or neither.
+    void alarmsOrRegions() {
+        NewBoardDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto click = [](QAbstractButton* b) { // on the box, where an operator clicks
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+        };
+        click(d.chbReloj);
+        QVERIFY(d.rbRelojMultiReg->isEnabled());
+        click(d.rbRelojAlarmas);
+        QVERIFY(d.rbRelojAlarmas->isChecked());
+        click(d.rbRelojMultiReg);
+        QVERIFY(d.rbRelojMultiReg->isChecked());
+        QVERIFY(!d.rbRelojAlarmas->isChecked());
+        d.bAceptarNvoClick();
+        QCOMPARE(int(d.Record.ElemER & (erAlarmas | erMulti)), int(erMulti));
+    }
+
     void generalSettingsDialog() {
         QTemporaryDir dir;
         writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");

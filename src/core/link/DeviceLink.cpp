@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QThread>
@@ -40,6 +41,12 @@ void DeviceLink::ConnectTcp(const QString& host, int port) {
     } else if (tcpC1->state() != QAbstractSocket::UnconnectedState) {
         tcpC1->abort();
     }
+    // No address (a board file without one reads as 0.0.0.0), or a port that is none: on Linux a
+    // connection to 0.0.0.0 reaches this very computer, which is no board.
+    const QHostAddress address(host);
+    if (host.trimmed().isEmpty() || (!address.isNull() && address == QHostAddress::AnyIPv4) || port < 1 ||
+        port > 65535)
+        throw QuorvelError(u"Sin direccion de tablero: %1:%2"_s.arg(host).arg(port));
     tcpC1->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite,
                          QAbstractSocket::IPv4Protocol);
     if (!tcpC1->waitForConnected(kConnectTimeoutMs)) {

@@ -804,12 +804,33 @@ QString MainWindow::ProgramDirFor(const QString& applicationDir) {
 }
 
 void MainWindow::actFileNewVaradex1Execute() {
-    // A new board starts from the active board's record, as a template, or from the program's.
+    // A new board starts from the active board's record as a template of how boards are
+    // reached, or from the program's; never with another board's identity (its address,
+    // hardware address and display name), which would tie it to that board's device.
     BoardWindow* active = ActiveBoard();
-    m_nuevo->Record = active ? active->Config : ProgramRecord;
-    m_nuevo->Record.Nombre = u"Varadex %1"_s.arg(BoardWindows().size() + 1);
+    BoardConfig start = active ? active->Config : ProgramRecord;
+    start.ipa.clear();
+    start.MacAddr.clear();
+    start.DisplNombre.clear();
+    // The first name that is neither a file beside the program's boards nor an open window.
+    auto taken = [this](const QString& name) {
+        if (QFileInfo::exists(m_programDir + CompleteBoardName(name))) return true;
+        for (QMdiSubWindow* s : m_mdi->subWindowList())
+            if (s->windowTitle() == WindowTitle(name)) return true;
+        return false;
+    };
+    int n = BoardWindows().size() + 1;
+    while (taken(u"Varadex %1"_s.arg(n)))
+        ++n;
+    start.Nombre = u"Varadex %1"_s.arg(n);
+    m_nuevo->Record = start;
     if (!ShowNuevo(*m_nuevo)) return;
     BoardConfig c = m_nuevo->Record;
+    // A name the operator typed may be an existing board's: it is replaced only when asked.
+    const QString file = m_programDir + CompleteBoardName(PlainFileName(c.Nombre));
+    if (QFileInfo::exists(file) &&
+        !Confirm(u"Ya existe el tablero %1. Reemplazarlo?"_s.arg(QFileInfo(file).fileName())))
+        return;
     if (c.has(elAlfa)) {
         c.AnchoLinea = 40, c.NumLineas = 8, c.NumColumnas = 3;
         static const int widths[kMaxColumnas] = {20, 5, 15, 1, 1, 1, 1, 1, 1};

@@ -74,8 +74,15 @@ NewBoardDialog::NewBoardDialog(QWidget* parent) : QDialog(parent, Qt::Tool) {
     chbReloj = check("chbReloj", u"Reloj / Fechador"_s, false);
     rbRelojAlarmas = named(new QRadioButton(u"Con Alarmas"_s, gEl), "rbRelojAlarmas");
     rbRelojMultiReg = named(new QRadioButton(u"Multiregion"_s, gEl), "rbRelojMultiReg");
+    // Either may be off, never both on: a clock has alarms or several regions.
     rbRelojAlarmas->setAutoExclusive(false);
     rbRelojMultiReg->setAutoExclusive(false);
+    connect(rbRelojAlarmas, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) rbRelojMultiReg->setChecked(false);
+    });
+    connect(rbRelojMultiReg, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) rbRelojAlarmas->setChecked(false);
+    });
     seRelojMultiCant = named(new QSpinBox(gEl), "seRelojMultiCant");
     seRelojMultiCant->setRange(2, 20);
     seRelojMultiCant->setValue(2);

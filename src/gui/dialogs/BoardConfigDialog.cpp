@@ -774,7 +774,13 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
         const int port = ToInt(mePuerto->text()), timeout = ToInt(meTimeout->text());
         c.puerto = 0, c.bps = 0, c.grupo = 0;
         const QString ip = ipA->text().trimmed();
-        if (!ip.isEmpty() && !IsDottedIPv4(ip)) throw QuorvelError(u"Direccion IP invalida: %1"_s.arg(ip));
+        if ((!ip.isEmpty() || c.Interfase == 1) && !IsDottedIPv4(ip))
+            throw QuorvelError(u"Direccion IP invalida: %1"_s.arg(ip)); // a TCP board needs one
+        // Stored as typed, a port past 65535 would be sent to another port (16 bits) and a
+        // negative one or time-out would be stored as it is.
+        if (port < 1 || port > 65535)
+            throw QuorvelError(u"Puerto invalido: %1"_s.arg(mePuerto->text().trimmed()));
+        if (timeout < 0) throw QuorvelError(u"Time Out invalido: %1"_s.arg(meTimeout->text().trimmed()));
         c.ipa = ip;
         c.ippuerto = port;
         c.iptout = timeout;
