@@ -602,11 +602,14 @@ private slots:
         m_broker.terminate();
         QVERIFY(m_broker.waitForFinished(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!m_watch->Connected(), 5000);
+        // What comes after the broker is back counts, however the watcher's reconnection and the
+        // service's are ordered: the service may be back first, and its retained messages then
+        // reach the watcher in the same turn of the loop as the watcher's own connection.
+        const qsizetype seen = m_seen.size();
         QTest::qWait(1000);
         m_broker.start(program, args);
         QVERIFY(m_broker.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_watch->Connected(), 15000);
-        const qsizetype seen = m_seen.size();
         QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()),
                                   QByteArray("online"), 15000);
         QCOMPARE(last(u"plant/Reloj/claim"_s, seen).value_or(QByteArray()), QByteArray("line1"));
