@@ -126,6 +126,10 @@ bool BoardService::Start(QString* error) {
     c.willTopic = m_settings.prefix + u"/service/"_s + c.clientId + u"/online"_s;
     c.willPayload = "offline";
     m_mqtt = new MqttClient(c, this);
+    if (const QString why = m_mqtt->SetupError(); !why.isEmpty()) {
+        *error = why; // nothing is ever sent in the clear, nor anywhere else
+        return false;
+    }
     connect(m_mqtt, &MqttClient::connected, this, &BoardService::onConnected);
     connect(m_mqtt, &MqttClient::disconnected, this, [this](const QString& why) {
         log(4, {},
@@ -162,6 +166,10 @@ void BoardService::loadBoards() {
         }
         // By the file's name: a copied board file still carries the name of the one it came from.
         const QString name = QFileInfo(file).completeBaseName(); // as the topics name it
+        if (m_settings.mqtt && !IsTopicLevel(name)) {
+            log(3, name, u"el nombre no puede ir en un tema MQTT (+, # o /): el tablero no se abre"_s);
+            continue;
+        }
         const QString linkKey = cfg.Interfase == 0 ? u"serial:%1"_s.arg(cfg.puerto) : u"board:"_s + name;
         LinkThread*& link = m_links[linkKey];
         if (!link) {
@@ -416,6 +424,9 @@ void BoardService::Command(const QString& boardName, const QString& command, con
     const BoardConfig& c = s.Config;
     QString kindName = command;
     try {
+        // Far more than any board shows; a larger message is not kept or parsed.
+        constexpr qsizetype kMaxPayload = 64 * 1024;
+        if (payload.size() > kMaxPayload) throw Refusal{u"el mensaje pasa de %1 bytes"_s.arg(kMaxPayload)};
         QJsonObject o;
         if (!payload.trimmed().isEmpty()) {
             QJsonParseError pe;

@@ -41,9 +41,16 @@ MqttClient::MqttClient(const MqttConnection& connection, QObject* parent)
         mosquitto_username_pw_set(m_mosq, m_conn.user.toUtf8().constData(),
                                   m_conn.password.isEmpty() ? nullptr : m_conn.password.toUtf8().constData());
     if (m_conn.tls) {
-        const QByteArray ca = m_conn.caFile.toLocal8Bit();
-        mosquitto_tls_set(m_mosq, ca.isEmpty() ? nullptr : ca.constData(),
-                          ca.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+        // A TLS set-up that fails leaves the client unusable: it never connects in the clear.
+        const QByteArray ca = m_conn.caFile.toLocal8Bit(), cert = m_conn.certFile.toLocal8Bit(),
+                         key = m_conn.keyFile.toLocal8Bit();
+        const int rc = mosquitto_tls_set(
+            m_mosq, ca.isEmpty() ? nullptr : ca.constData(), ca.isEmpty() ? "/etc/ssl/certs" : nullptr,
+            cert.isEmpty() ? nullptr : cert.constData(), key.isEmpty() ? nullptr : key.constData(), nullptr);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            m_setupError = u"TLS: %1"_s.arg(why(rc));
+            return;
+        }
     }
     if (!m_conn.willTopic.isEmpty())
         mosquitto_will_set(m_mosq, m_conn.willTopic.toUtf8().constData(),
@@ -62,9 +69,14 @@ MqttClient::~MqttClient() {
     if (m_mosq) mosquitto_destroy(m_mosq);
 }
 
+QString MqttClient::SetupError() const {
+    if (!m_mosq) return u"the MQTT client could not be created"_s;
+    return m_setupError;
+}
+
 void MqttClient::Start() {
-    if (!m_mosq) {
-        emit disconnected(u"the MQTT client could not be created"_s);
+    if (!SetupError().isEmpty()) {
+        emit disconnected(SetupError());
         return;
     }
     m_misc->start();
@@ -122,6 +134,13 @@ void MqttClient::lost(const QString& reason) {
 }
 
 void MqttClient::afterCall(int rc) {
+    // A call the library refuses for what it was given (a topic that is none, a payload too
+    // large) has lost no connection: it is the caller's to report.
+    if (rc == MOSQ_ERR_INVAL || rc == MOSQ_ERR_PAYLOAD_SIZE || rc == MOSQ_ERR_MALFORMED_UTF8 ||
+        rc == MOSQ_ERR_OVERSIZE_PACKET) {
+        updateWrite();
+        return;
+    }
     if (rc != MOSQ_ERR_SUCCESS) {
         if (m_read) // not already handled by the disconnect callback
             lost(why(rc));

@@ -15,6 +15,7 @@ struct MqttConnection {
     int port = 1883;
     bool tls = false;
     QString caFile; // TLS: the certificate authority to check the broker against (empty: the system's)
+    QString certFile, keyFile; // TLS: this client's own certificate and key, for brokers that ask for one
     QString clientId;
     QString user;
     QString password;
@@ -34,6 +35,9 @@ public:
     ~MqttClient() override;
 
     void Start();
+    // Why the client cannot be used (a TLS set-up that failed); empty when it can. Start says it
+    // as a lost connection that is never retried; callers check it first.
+    QString SetupError() const;
     bool Connected() const { return m_connected; }
     // false when not connected or the library refused (nothing is queued while disconnected).
     bool Publish(const QString& topic, const QByteArray& payload, int qos = 1, bool retain = false);
@@ -67,6 +71,7 @@ private:
     bool m_connected = false;
     bool m_finishing = false;
     bool m_everTried = false;
+    QString m_setupError;
     QSet<int> m_unacked;     // QoS 1 messages the broker has not acknowledged yet
     bool m_toldDown = false; // "disconnected" said once per outage
 };

@@ -279,6 +279,9 @@ private slots:
         QTest::newRow("text with LF")
             << u"Alfanumerico"_s << u"set/texts"_s << QByteArray(R"({"lines": ["uno\ndos"]})")
             << u"caracter de control 0x0A"_s;
+        QTest::newRow("over 64 KiB") << u"Alfanumerico"_s << u"set/texts"_s
+                                     << (R"({"lines": [")" + QByteArray(70000, 'x') + R"("]})")
+                                     << u"el mensaje pasa de 65536 bytes"_s;
         QTest::newRow("no clock") << u"Alfanumerico"_s << u"sync-clock"_s << QByteArray()
                                   << u"no tiene reloj"_s;
         QTest::newRow("unknown board")
@@ -335,6 +338,74 @@ private slots:
                                   QByteArray("offline"), 10000);
         QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()),
                  QByteArray("line1")); // not touched by line2
+    }
+
+    // Settings that cannot work are refused at the start, with the reason, before anything is
+    // sent: a listener where the broker would be records what reaches it, and nothing does.
+    void refusedSettings_data() {
+        QTest::addColumn<QString>("mqtt");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("TLS, CaFile not there")
+            << u"TLS=1\r\nCaFile=/nonexistent/ca.pem\r\nUser=u\r\n"_s << u"CaFile: no se puede leer"_s;
+        QTest::newRow("TLS, a certificate without its key")
+            << u"TLS=1\r\nCertFile=%1\r\nUser=u\r\n"_s << u"CertFile y KeyFile van juntos"_s;
+        QTest::newRow("client certificate without TLS")
+            << u"CertFile=%1\r\nKeyFile=%1\r\n"_s << u"piden TLS=1"_s;
+        QTest::newRow("ClientId with +") << u"ClientId=linea+1\r\n"_s << u"ClientId invalido"_s;
+        QTest::newRow("empty ClientId") << u"ClientId=\r\n"_s << u"ClientId invalido"_s;
+        QTest::newRow("Prefix with #") << u"Prefix=planta/#\r\n"_s << u"Prefix invalido"_s;
+    }
+    void refusedSettings() {
+        QFETCH(QString, mqtt);
+        QFETCH(QString, why);
+        QTcpServer listener; // where the broker would be
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        QByteArray received;
+        connect(&listener, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* s = listener.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, this, [&received, s] { received += s->readAll(); });
+        });
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(m_dir.filePath(u"boards/Contador.qvb"_s), dir.filePath(u"Contador.qvb"_s)));
+        const QString cert = dir.filePath(u"client.pem"_s);
+        QFile(cert).open(QIODevice::WriteOnly);
+        QFile g(dir.filePath(u"ConfigGeneral.qvb"_s));
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        QString text = u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\n"_s.arg(listener.serverPort());
+        for (const QString& key : {u"ClientId=prueba\r\n"_s, u"Prefix=plant\r\n"_s})
+            if (!mqtt.contains(key.section(u'=', 0, 0) + u'=')) text += key;
+        g.write((text + (mqtt.contains(u"%1"_s) ? mqtt.arg(cert) : mqtt)).toLatin1());
+        g.close();
+        QProcess p;
+        p.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, dir.path()});
+        QVERIFY(p.waitForFinished(15000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(why), qPrintable(err));
+        QTest::qWait(100);
+        QCOMPARE(received, QByteArray());
+    }
+
+    // A board whose name cannot stand in a topic is left closed with a log line; the others run,
+    // and the connection is not taken for lost.
+    void boardNameThatIsNoTopic() {
+        QTemporaryDir dir;
+        for (const QString& name : {u"Linea+1"_s, u"Linea#2"_s, u"Bueno"_s})
+            QVERIFY(QFile::copy(m_dir.filePath(u"boards/Contador.qvb"_s), dir.filePath(name + u".qvb"_s)));
+        QProcess p;
+        p.start(QStringLiteral(QUORVEL_CLI),
+                {u"serve"_s, u"--folder"_s, dir.path(), u"--general"_s, generalFile(u"nombres"_s)});
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += p.readAllStandardError()).contains("Bueno: abierto"), 15000);
+        QVERIFY2(err.contains("Linea+1: el nombre no puede ir en un tema MQTT"), err.constData());
+        QVERIFY2(err.contains("Linea#2: el nombre no puede ir en un tema MQTT"), err.constData());
+        QTest::qWait(2500); // a reconnection would come every 2 s
+        err += p.readAllStandardError();
+        QVERIFY2(!err.contains("<4>broker 127.0.0.1"), err.constData()); // never taken for lost
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
     }
 
     // A broker that takes TLS and a login only: the service checks the broker's certificate
