@@ -95,6 +95,14 @@ private slots:
             out.contains(u"ssid=Bodega\nnetwork=infrastructure\nsecurity=wpa2\nencryption=4\ncipher=3"_s),
             qPrintable(out));
         QVERIFY(!out.contains(u"secreto"_s));
+        // What the device cannot keep (one byte a character) is refused, and the device keeps
+        // what it had.
+        std::tie(code, out) =
+            run({u"wlan"_s, u"write"_s, u"127.0.1.40"_s, u"--ssid"_s, u"Planta\u2615Norte"_s, u"--security"_s,
+                 u"wpa2"_s, u"--encryption"_s, u"1"_s, u"--key"_s, u"secreto"_s, u"--port"_s, portText});
+        QCOMPARE(code, 1);
+        std::tie(code, out) = run({u"wlan"_s, u"read"_s, u"127.0.1.40"_s, u"--port"_s, portText});
+        QVERIFY2(out.contains(u"ssid=Bodega\n"_s), qPrintable(out));
         std::tie(code, out) = run({u"set-ip"_s, u"127.0.1.99"_s, u"127.0.1.41"_s, u"--port"_s, portText});
         QCOMPARE(code, 1); // nobody there
     }

@@ -199,6 +199,16 @@ bool isWepKey(const QString& key) {
 } // namespace
 
 QString CheckWlanValues(const WlanFields& f) {
+    // The device keeps one byte a character (Latin-1): anything else would become '?' there.
+    auto notLatin1 = [](const QString& text) -> std::optional<QChar> {
+        for (const QChar c : text)
+            if (c.unicode() > 0xFF) return c;
+        return std::nullopt;
+    };
+    if (const auto c = notLatin1(f.WlanSsid))
+        return u"El SSID tiene un caracter que el equipo no puede guardar: %1"_s.arg(*c);
+    if (const auto c = notLatin1(f.WlanKey))
+        return u"La clave tiene un caracter que el equipo no puede guardar: %1"_s.arg(*c);
     if (f.WlanSsid.toLatin1().size() > kMaxSsid)
         return u"El SSID no puede tener mas de %1 caracteres"_s.arg(kMaxSsid);
     if (f.WlanSeguridad == 1) {
