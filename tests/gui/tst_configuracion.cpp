@@ -8,10 +8,12 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +169,54 @@ private slots:
         QVERIFY(d.isVisible());
         QCOMPARE(m_errors, QStringList{message});
         QVERIFY(d.Record == before);
+    }
+
+    // A field's digits are 1 to 12, however they are entered: typed, pasted or picked.
+    void fieldDigits_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("stored"); // empty: refused at close
+        QTest::addColumn<QString>("message");
+        QTest::newRow("12") << u"12"_s << false << u"12"_s << QString();
+        QTest::newRow("99 typed") << u"99"_s << false << QString() << u"Digitos de Campo 1: 99 (de 1 a 12)"_s;
+        QTest::newRow("-3 typed: the sign is not taken") << u"-3"_s << false << u"3"_s << QString();
+        QTest::newRow("0 typed") << u"0"_s << false << QString() << u"Digitos de Campo 1: 0 (de 1 a 12)"_s;
+        QTest::newRow("99 pasted") << u"99"_s << true << QString() << u"Digitos de Campo 1: 99 (de 1 a 12)"_s;
+        QTest::newRow("123 pasted: not taken")
+            << u"123"_s << true << QString() << u"'' is not a valid integer value"_s;
+    }
+    void fieldDigits() {
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        BoardConfigDialog d;
+        d.Record = numericBoard();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.pcConfiguracion->setCurrentWidget(d.tsNumEnteros); // the "Numericos" tab
+        auto* combo = qobject_cast<QComboBox*>(d.vleCamposNum->cellWidget(0, 1));
+        QVERIFY(combo && combo->lineEdit());
+        QLineEdit* edit = combo->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        if (paste) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(edit, typed);
+        }
+        QTest::mouseClick(d.bAceptar, Qt::LeftButton);
+        if (stored.isEmpty()) {
+            QVERIFY(d.isVisible());
+            QCOMPARE(m_errors, QStringList{message});
+            QCOMPARE(d.Record.CDig[1], u"4"_s);
+        } else {
+            QVERIFY(!d.isVisible());
+            QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+            QCOMPARE(d.Record.CDig[1], stored);
+        }
     }
 
     void communicationAndAddresses() {

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -511,6 +512,7 @@ void BoardConfigDialog::setDigitsCell(int row, const QString& digits) {
     for (int d = 1; d <= 12; ++d)
         combo->addItem(QString::number(d));
     combo->setEditable(true);
+    combo->setValidator(new QIntValidator(1, 12, combo)); // what is typed or pasted, as the list
     combo->setCurrentText(digits);
     vleCamposNum->setCellWidget(row, 1, combo);
 }
@@ -730,6 +732,9 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
             c.CNom[k] = cell(vleCamposNum, k - 1, 0);
             auto* digits = qobject_cast<QComboBox*>(vleCamposNum->cellWidget(k - 1, 1));
             c.CDig[k] = digits ? digits->currentText() : QString();
+            // A field has 1 to 12 digits: 0 or less sends nothing, more pads the frame.
+            if (const int d = ToInt(c.CDig[k]); d < 1 || d > 12)
+                throw QuorvelError(u"Digitos de %1: %2 (de 1 a 12)"_s.arg(c.CNom[k], c.CDig[k]));
             c.NumMaxWidth = qMax(c.NumMaxWidth, ToInt(c.CDig[k]));
             c.NumTitMaxWidth = qMax(c.NumTitMaxWidth, static_cast<int>(c.CNom[k].size()));
         }
