@@ -404,8 +404,9 @@ void BoardService::Command(const QString& boardName, const QString& command, con
     static const QStringList commands = {u"set/texts"_s,     u"set/values"_s, u"set/counters"_s,
                                          u"set/semaphore"_s, u"set/led"_s,    u"sync-clock"_s,
                                          u"digger/request"_s};
-    if (!commands.contains(command))
-        return; // not a command (this instance's own state topics come back here too)
+    // Not a command (this instance's own state topics come back here too); a set/ topic that is
+    // no command (set/value, set/) is answered "comando desconocido" below.
+    if (!commands.contains(command) && !command.startsWith(u"set/"_s)) return;
     Board* b = m_boards.value(boardName);
     if (!b) {
         const QString owner = m_claims.value(boardName);
@@ -541,7 +542,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             kind = BoardCommands::KindOf(C::Time, c);
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Time, c);
-        } else { // digger/request
+        } else if (command == "digger/request"_L1) {
             const QString what = o.value(u"what"_s).toString(u"data"_s);
             if (what != "data"_L1 && what != "count"_L1) throw Refusal{u"\"what\": data o count"_s};
             kind = what == "data"_L1 ? Kind::DiggerData : Kind::DiggerCount;
@@ -554,6 +555,8 @@ void BoardService::Command(const QString& boardName, const QString& command, con
                           if (!reply.isEmpty() && b->session->DiggerReply) b->session->DiggerReply(reply);
                       }));
             return;
+        } else { // a topic the service subscribes to but no command of its own: set/value, set/
+            throw Refusal{u"comando desconocido: %1"_s.arg(command)};
         }
         if (kind == Kind::Semaphore) s.Config.SemafValor = ctx.in.light;
         s.RunKind(kind, {}, &ctx);

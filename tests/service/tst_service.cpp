@@ -282,6 +282,9 @@ private slots:
         QTest::newRow("over 64 KiB") << u"Alfanumerico"_s << u"set/texts"_s
                                      << (R"({"lines": [")" + QByteArray(70000, 'x') + R"("]})")
                                      << u"el mensaje pasa de 65536 bytes"_s;
+        QTest::newRow("typo in the command")
+            << u"Digger"_s << u"set/value"_s << QByteArray(R"({"values": {"1": 1}})")
+            << u"comando desconocido: set/value"_s;
         QTest::newRow("no clock") << u"Alfanumerico"_s << u"sync-clock"_s << QByteArray()
                                   << u"no tiene reloj"_s;
         QTest::newRow("unknown board")
