@@ -177,6 +177,24 @@ private slots:
     }
 
     // Alarms with one duration for all: the rows hold the edits, the close writes them back.
+    // A Mode without a button of its own survives a plain open and close, also after a board
+    // whose Mode has one was shown in the same dialog.
+    void modeWithoutAButtonIsKept() {
+        BoardConfigDialog d;
+        hook(d);
+        d.Record = alarmClock(erAlarmas, 1); // Mode 1: its button is checked
+        d.show();
+        QVERIFY(d.TryStore());
+        QCOMPARE(d.Record.Mode, 1);
+        d.hide();
+        BoardConfig three = alarmClock(erAlarmas, 1);
+        three.Mode = 3;
+        d.Record = three;
+        d.show();
+        QVERIFY(d.TryStore());
+        QCOMPARE(d.Record.Mode, 3);
+    }
+
     void oldStyle() {
         BoardConfig record = alarmClock(erAlarmas, 3);
         record.Mode = 0;

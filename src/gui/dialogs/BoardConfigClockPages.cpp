@@ -175,8 +175,16 @@ void BoardConfigDialog::loadClockPages(const BoardConfig& c) {
         } else {
             seAlrmMode->setValue(c.Mode);
         }
-        // The alarm output is the clock's Mode in both styles.
-        if (QAbstractButton* b = rgTipoOutput->button(c.Mode)) b->setChecked(true);
+        // The alarm output is the clock's Mode in both styles. A Mode no button stands for (a
+        // hand-edited file, another tool) shows no choice, and is kept unless one is made; the
+        // choice of the board shown before never leaks in.
+        if (QAbstractButton* b = rgTipoOutput->button(c.Mode)) {
+            b->setChecked(true);
+        } else if (QAbstractButton* shown = rgTipoOutput->checkedButton()) {
+            rgTipoOutput->setExclusive(false);
+            shown->setChecked(false);
+            rgTipoOutput->setExclusive(true);
+        }
     }
     if (multiRegion(c)) {
         ZonasHorarias = ListaZonasHorarias();
@@ -339,7 +347,7 @@ void BoardConfigDialog::sbStopAlrmClick() {
 
 void BoardConfigDialog::storeClockPages(BoardConfig& c) {
     if (hasAlarms(c)) {
-        c.Mode = qMax(0, rgTipoOutput->checkedId());
+        if (rgTipoOutput->checkedId() >= 0) c.Mode = rgTipoOutput->checkedId();
         if (!newStyle(c)) {
             c.Tiempo = seAlrmSeg->value();
             for (int i = 1; i <= kMaxAlarmas; ++i) {
