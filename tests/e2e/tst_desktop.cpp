@@ -1,5 +1,7 @@
 // The real quorvel-pro under Xvfb: it starts, opens three boards of different kinds, and the
 // screenshot it saves shows them.
+#include "ProgramEnvironment.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@ private slots:
         const QString shot = dir.filePath(u"quorvel-pro.png"_s);
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setProcessEnvironment(ProgramEnvironment(dir.path()));
         p.start(u"xvfb-run"_s,
                 {u"-a"_s, u"-s"_s, u"-screen 0 1280x900x24"_s, QStringLiteral(QUORVEL_PRO), u"--open"_s,
                  boards + u"Alfa.qvb"_s, u"--open"_s, boards + u"Numerico.qvb"_s, u"--open"_s,

@@ -7,6 +7,7 @@
 // search must have found every virtual device at its address.
 #include "DemoBoards.h"
 #include "FreePort.h"
+#include "ProgramEnvironment.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -114,6 +115,8 @@ private slots:
         const qsizetype before = sim.journal().size();
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        QTemporaryDir lockDir;
+        p.setProcessEnvironment(ProgramEnvironment(lockDir.path()));
         p.start(u"xvfb-run"_s, QStringList{u"-a"_s, u"-s"_s, u"-screen 0 1280x900x24"_s, program} + open +
                                    QStringList{u"--run"_s, script.join(u',')});
         QVERIFY(p.waitForFinished(180000));
