@@ -316,9 +316,6 @@ struct BoardConfig {
     bool operator==(const BoardConfig&) const = default;
 };
 
-// The program-wide record: the board file reader fills it, the writer stores it, the dialogs
-// edit it. Created zeroed with the program.
-
 // Clears the numeric element as reading a board without numeric fields does; names, limits
 // and NumLimites keep what they held.
 void NumericReset(BoardConfig& cfg, DateTimeValue now);

@@ -34,5 +34,6 @@ void ReadBoardFile(BoardConfig& cfg, const QString& name, DateTimeValue now);
 void WriteBoardFile(const BoardConfig& cfg, const QString& name);
 
 // The key-by-key work on an already loaded file, for tools that hold the file themselves.
+// One table of the file's keys (BoardKeys.cpp) drives these two and BoardConfigToJson.
 void ReadBoardIni(BoardConfig& cfg, const IniFile& ini, const QString& completedName, DateTimeValue now);
 void WriteBoardIni(const BoardConfig& cfg, IniFile& ini, const QString& completedName);

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -32,6 +33,25 @@ public:
     // Runs the job after those handed over before it, never refused; done runs once, on this
     // thread, when this job (and no other) has ended.
     void Enqueue(SendJob job, Done done = {});
+    // The same with a result of its own type, handed over as it is (no text or JSON between
+    // the worker and this thread), and a continuation bound to context: once context is gone
+    // it never runs, as with a Qt connection that has a context object.
+    template <typename Result>
+    void Enqueue(const QObject* context, std::function<Result(ILinkOps&, ISendReport&)> job,
+                 std::function<void(const Result& result, const QString& error)> done) {
+        Q_ASSERT(context);
+        // Written on the worker by the job; read here after the queued end of the job.
+        auto slot = std::make_shared<Result>();
+        Enqueue(
+            [job = std::move(job), slot](ILinkOps& link, ISendReport& report) {
+                *slot = job(link, report);
+                return QByteArray();
+            },
+            [ctx = QPointer<const QObject>(context), done = std::move(done), slot](const QByteArray&,
+                                                                                   const QString& error) {
+                if (ctx) done(*slot, error);
+            });
+    }
     int Queued() const { return static_cast<int>(m_queue.size()); }
     void SetSerialDevices(const QStringList& devices);
 

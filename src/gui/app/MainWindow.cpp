@@ -30,8 +30,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -48,6 +46,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -932,17 +931,17 @@ void MainWindow::SincronizaRelojes(std::function<void()> done) {
     // log line is written on the worker as soon as that device is done, stamped with that
     // moment, so a run cut short keeps the lines of the devices it reached. The device's log is
     // named by its address, beside the program's boards. Failures to write come back to be shown.
-    auto job = [ips, contAddr, modo, clock, logDir](ILinkOps& link, ISendReport&) {
-        return SendOps::SincronizaEquipos(ips, logDir, contAddr, modo, clock, link).join(u'\n').toUtf8();
-    };
-    QPointer<MainWindow> self(this);
-    m_mainLink->Enqueue(job, [self, done](const QByteArray& errors, const QString& error) {
-        if (!self) return;
-        for (const QString& e : QString::fromUtf8(errors).split(u'\n', Qt::SkipEmptyParts))
-            ErrorDisplay::Show(self, e);
-        if (!error.isEmpty()) ErrorDisplay::Show(self, error);
-        if (done) done();
-    });
+    m_mainLink->Enqueue<QStringList>(
+        this,
+        [ips, contAddr, modo, clock, logDir](ILinkOps& link, ISendReport&) {
+            return SendOps::SincronizaEquipos(ips, logDir, contAddr, modo, clock, link);
+        },
+        [this, done](const QStringList& errors, const QString& error) {
+            for (const QString& e : errors)
+                ErrorDisplay::Show(this, e);
+            if (!error.isEmpty()) ErrorDisplay::Show(this, error);
+            if (done) done();
+        });
 }
 
 void MainWindow::tRelojesAutoSyncTimer() {
@@ -998,30 +997,23 @@ void MainWindow::btnLeeMensajesClick() {
     const QString pw = m_secrets->Get(QString::fromLatin1(CredentialStore::kPop3));
     // The mailbox is read off the GUI thread, on the main link's worker, after whatever the
     // link is doing.
-    QPointer<MainWindow> self(this);
-    m_mainLink->Enqueue(
-        [s, pw](ILinkOps&, ISendReport&) -> QByteArray {
+    using Last = std::optional<Mail::MailMessage>;
+    m_mainLink->Enqueue<Last>(
+        this,
+        [s, pw](ILinkOps&, ISendReport&) -> Last {
             const QList<Mail::MailMessage> all = Mail::ReadMailbox(s, pw);
             const Mail::MailMessage* m = Mail::LastFromMailbox(all, s); // only the mailbox's own messages
-            if (!m) return {};
-            return QJsonDocument(QJsonObject{{u"subject"_s, m->subject},
-                                             {u"date"_s, m->date.toString(Qt::ISODate)},
-                                             {u"body"_s, m->firstLine}})
-                .toJson(QJsonDocument::Compact);
+            return m ? Last(*m) : std::nullopt;
         },
-        [self](const QByteArray& reply, const QString& error) {
-            if (!self) return;
+        [this](const Last& m, const QString& error) {
             if (!error.isEmpty()) {
-                ErrorDisplay::Show(self, error);
-            } else if (!reply.isEmpty()) {
-                const QJsonObject m = QJsonDocument::fromJson(reply).object();
-                self->edtAsunto->setText(m[u"subject"_s].toString());
-                self->edtHrFe->setText(QLocale().toString(
-                    QDateTime::fromString(m[u"date"_s].toString(), Qt::ISODate).toLocalTime(),
-                    QLocale::ShortFormat));
-                self->edtBody->setText(m[u"body"_s].toString());
+                ErrorDisplay::Show(this, error);
+            } else if (m) {
+                edtAsunto->setText(m->subject);
+                edtHrFe->setText(QLocale().toString(m->date.toLocalTime(), QLocale::ShortFormat));
+                edtBody->setText(m->firstLine);
             }
-            emit self->mailboxDone();
+            emit mailboxDone();
         });
 }
 
