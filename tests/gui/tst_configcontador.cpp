@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtTest>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -104,30 +105,56 @@ private slots:
     }
 
     // Opened and closed without an edit, the count and its moment stay as they were, also with
-    // hours and minutes later than the time of day.
+    // hours and minutes later than the time of day, and in a zone whose clocks change between
+    // the last accident and now (days and minutes are whole parts of the wall-clock distance).
     void openAndCloseKeepsTheCount_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now");
         QTest::addColumn<int>("days");
         QTest::addColumn<QTime>("hoursMinutes");
-        QTest::newRow("hours later than now") << 12 << QTime(15, 0);
-        QTest::newRow("hours earlier than now") << 12 << QTime(3, 15);
-        QTest::newRow("none yet") << 0 << QTime(0, 0);
-        QTest::newRow("just before midnight") << 5 << QTime(23, 59);
+        QTest::newRow("hours later than now") << QByteArray("UTC") << kNow << 12 << QTime(15, 0);
+        QTest::newRow("hours earlier than now") << QByteArray("UTC") << kNow << 12 << QTime(3, 15);
+        QTest::newRow("none yet") << QByteArray("UTC") << kNow << 0 << QTime(0, 0);
+        QTest::newRow("just before midnight") << QByteArray("UTC") << kNow << 5 << QTime(23, 59);
+        const QByteArray madrid("Europe/Madrid");
+        QTest::newRow("spring change between") << madrid << kNow << 100 << QTime(23, 30);
+        QTest::newRow("spring change between, none") << madrid << kNow << 60 << QTime(0, 0);
+        QTest::newRow("hours back over the spring change")
+            << madrid << QDateTime(QDate(2026, 3, 29), QTime(12, 0)) << 0 << QTime(11, 30);
+        QTest::newRow("autumn change between")
+            << madrid << QDateTime(QDate(2026, 10, 27), QTime(8, 0)) << 3 << QTime(20, 45);
+        QTest::newRow("hours back over the autumn change")
+            << madrid << QDateTime(QDate(2026, 10, 25), QTime(12, 0)) << 0 << QTime(11, 0);
     }
     void openAndCloseKeepsTheCount() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
         QFETCH(int, days);
         QFETCH(QTime, hoursMinutes);
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", oldZone);
+            tzset();
+        });
+        // The clock as the program reads it: a local time of that zone.
+        const QDateTime localNow(now.date(), now.time(), Qt::LocalTime);
         BoardConfig record = counterBoard();
         record.Valor = days;
         record.HrsMin = DateTimeText::fromTime(hoursMinutes);
-        CounterDialog d;
-        d.Record = record;
-        fixedClock(d);
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTest::mouseClick(d.btnCerrar, Qt::LeftButton); // "Cerrar" stores (Escape too: tst_dialogclose)
-        QVERIFY(!d.isVisible());
-        QCOMPARE(d.Record.Valor, days);
-        QCOMPARE(DateTimeText::timePart(d.Record.HrsMin), hoursMinutes);
+        for (int round = 1; round <= 3; ++round) { // each open and close gives back what it was shown
+            CounterDialog d;
+            d.Record = record;
+            d.Now = [localNow] { return localNow; };
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QTest::mouseClick(d.btnCerrar, Qt::LeftButton); // "Cerrar" stores (Escape too: tst_dialogclose)
+            QVERIFY(!d.isVisible());
+            QCOMPARE(d.Record.Valor, days);
+            QCOMPARE(DateTimeText::timePart(d.Record.HrsMin), hoursMinutes);
+            record = d.Record;
+        }
     }
 
     void futureDateClosedUp() {

@@ -254,6 +254,33 @@ private slots:
         QCOMPARE(d.vleNumAdr->item(5, 1)->text(), u"6"_s);
     }
 
+    // A single counter after the fields takes the address after the rows above it, unless
+    // that address is already a field's or the clock's: then the one after the highest.
+    void counterAddressIsNobodyElses_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("clock");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("fields from 1, clock after them") << 1 << 4 << 5;
+        QTest::newRow("fields from 4") << 4 << 1 << 7;
+        QTest::newRow("fields from 4, clock after them") << 4 << 7 << 8;
+        QTest::newRow("clock on the row address") << 1 << 5 << 6;
+    }
+    void counterAddressIsNobodyElses() {
+        QFETCH(int, first);
+        QFETCH(int, clock);
+        QFETCH(int, expected);
+        BoardConfig record = numericBoard();
+        record.Elem |= elCont | elReloj;
+        record.NumCampos = 3, record.NumRen = 3, record.NumCol = 1, record.NumIniAdr = first;
+        record.RljAddr = clock, record.MultiDSA = 1, record.ContAddr = 9;
+        BoardConfigDialog d;
+        d.Record = record;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(d.TryStore());
+        QCOMPARE(d.Record.ContAddr, expected);
+    }
+
     void aFailedConversionStoresNothing() {
         BoardConfig record = numericBoard();
         const BoardConfig before = record;
@@ -379,6 +406,46 @@ private slots:
             QVERIFY2(!c.CNom[k].isEmpty(), qPrintable(QString::number(k)));
             QCOMPARE(c.CDig[k].toInt() > 0, true);
         }
+    }
+
+    // Rows x columns covers the fields however the row count is entered.
+    void rowsAndColumnsCoverTheFields_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("typed and confirmed") << u"enter"_s << 1 << 4;
+        QTest::newRow("typed, not confirmed") << u"typed"_s << 3 << 2;
+        QTest::newRow("pasted") << u"paste"_s << 2 << 2;
+        QTest::newRow("arrow") << u"arrow"_s << 3 << 2;
+    }
+    void rowsAndColumnsCoverTheFields() {
+        QFETCH(QString, how);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        BoardConfig record = numericBoard();
+        record.NumCampos = 4, record.NumRen = 4, record.NumCol = 1;
+        for (int k = 1; k <= 4; ++k)
+            record.CNom[k] = u"C%1"_s.arg(k), record.CDig[k] = u"4"_s;
+        BoardConfigDialog d;
+        d.Record = record;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.seRen->setFocus();
+        QLineEdit* edit = d.seRen->findChild<QLineEdit*>();
+        edit->selectAll();
+        if (how == u"arrow"_s) {
+            QTest::keyClick(d.seRen, Qt::Key_Down);
+        } else if (how == u"paste"_s) {
+            QGuiApplication::clipboard()->setText(QString::number(rows));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(d.seRen, QString::number(rows));
+            if (how == u"enter"_s) QTest::keyClick(d.seRen, Qt::Key_Return);
+        }
+        QVERIFY(d.TryStore());
+        QCOMPARE(d.Record.NumRen, rows);
+        QCOMPARE(d.Record.NumCol, columns);
+        QVERIFY(d.Record.NumRen * d.Record.NumCol >= d.Record.NumCampos);
     }
 
     // The values-file names have a browse button; the label of the goal/actual file follows the

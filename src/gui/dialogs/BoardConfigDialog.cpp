@@ -264,8 +264,11 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
         f->addRow(vleCamposNum);
         auto* ren = new ArrowSpin;
         ren->setObjectName(u"seRen"_s);
-        ren->stepped = [this](bool) { seRenStep(); };
         seRen = ren;
+        // The columns follow the rows however they change: an arrow, a typed or pasted number.
+        connect(ren, &QSpinBox::valueChanged, this, [this] {
+            if (!m_loading) seRenStep();
+        });
         seCol = spin("seCol", 1, 1);
         seCol->setEnabled(false);
         f->addRow(u"No. de Renglones"_s, seRen);
@@ -539,10 +542,16 @@ void BoardConfigDialog::BuildAddressList() {
     if (c.has(elReloj)) add(u"Reloj"_s, c.RljAddr);
     if (!c.has(elCont)) return;
     if (m_loading) {
-        // Opening: a single counter's row follows the rows above it when there are fields.
+        // Opening: a single counter's row follows the rows above it when there are fields, on
+        // an address none of them has (the fields may start above 1, the clock sit anywhere).
         if (c.MultiDSA != 1) return;
         if (c.NumCampos != 0) {
-            add(u"Contador"_s, vleNumAdr->rowCount() + 1);
+            QList<int> taken;
+            for (int r = 0; r < vleNumAdr->rowCount(); ++r)
+                taken << cell(vleNumAdr, r, 1).toInt();
+            int addr = vleNumAdr->rowCount() + 1;
+            if (taken.contains(addr)) addr = *std::max_element(taken.cbegin(), taken.cend()) + 1;
+            add(u"Contador"_s, addr);
         } else {
             add(u"Contador"_s, c.ContAddr);
             const QSignalBlocker block(seNumIniAdr);
@@ -722,6 +731,8 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
         seCamposNum->interpretText(); // a number typed and not yet confirmed counts too
         camposToRows();
         c.NumCampos = vleCamposNum->rowCount();
+        seRen->interpretText(); // rows typed and not yet confirmed count too
+        seRenStep();
         c.NumRen = seRen->value();
         c.NumCol = seCol->value();
         c.NumIniAdr = seNumIniAdr->value();

@@ -205,9 +205,20 @@ void CounterDialog::chbProgramaHoraClick() {
 // The moment of the last accident is now less the days and the hours and minutes together, so
 // that the count and its moment always agree: hours that reach back past midnight move the date
 // back a day as well. Opening and closing the dialog therefore gives back the count it was shown.
+//
+// Both rules count on the wall clock (the moment as the pickers show it), not in elapsed seconds:
+// where the clocks change between the accident and now, a day is still a calendar day and the
+// hours and minutes are the clock's, so the two rules stay each other's inverse in every zone.
+namespace {
+QDateTime wallClock(QDate date, QTime time) {
+    return QDateTime(date, time, Qt::UTC);
+}
+} // namespace
+
 void CounterDialog::lastFromCount() {
     const QTime hm = wholeMinutes(tpkHrsMin->time());
-    const QDateTime last = QDateTime(Now().date(), wholeMinutes(Now().time()))
+    const QDateTime now = Now();
+    const QDateTime last = wallClock(now.date(), wholeMinutes(now.time()))
                                .addDays(-seDiasSinAccidentes->value())
                                .addSecs(-(hm.hour() * 3600 + hm.minute() * 60));
     const QSignalBlocker blockDate(dpkFechaUltimo); // the pickers keep what they are told, nothing more
@@ -232,8 +243,9 @@ void CounterDialog::tpkHrsMinChange() {
 }
 
 void CounterDialog::dpkFechaUltimoChange() {
-    const QDateTime last(dpkFechaUltimo->date(), wholeMinutes(tpkHoraUltimo->time()));
-    const QDateTime now = Now();
+    const QDateTime last = wallClock(dpkFechaUltimo->date(), wholeMinutes(tpkHoraUltimo->time()));
+    const QDateTime clock = Now();
+    const QDateTime now = wallClock(clock.date(), clock.time());
     // A moment after now (the picker allows up to tomorrow) counts as no time at all.
     const qint64 totalMinutes = qMax<qint64>(0, last.secsTo(now) / 60);
     const qint64 days = totalMinutes / 1440;
