@@ -219,6 +219,17 @@ private slots:
         ::close(keep);
     }
 
+    // COM3 mapped to a device that is not there: the send fails, says which port, exits 1.
+    void sendOverAMissingSerialDevice() {
+        const QString general = m_dir.filePath(u"GeneralMissing.qvb"_s);
+        writeFile(general, "[SERIAL]\r\nCOM3=/dev/quorvel-no-such-device\r\n");
+        const QString file = m_dir.filePath(u"RelojSinPuerto.qvb"_s);
+        writeFile(file, "[VARADEX]\r\nElem=8\r\n[COMM]\r\nInterfase=0\r\npuerto=2\r\nbps=2\r\n");
+        const Run r = quorvel({u"send"_s, u"time"_s, u"--board"_s, file, u"--general"_s, general});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(u"COM3"_s), qPrintable(r.err));
+    }
+
     // A real send to a loopback board: the digger answer is printed.
     void sendDiggerRequest() {
         LoopPeer board([](int fd, LoopPeer& p) {

@@ -335,6 +335,23 @@ private slots:
         QCOMPARE(w->Devices()->lvEquipos->topLevelItemCount(), before);
     }
 
+    // A [RED] Broadcast value that is no IPv4 address (the settings' text as the program takes
+    // it) is said, as the command line says it, not searched with in silence.
+    void unusableBroadcastIsReported_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not an address") << u"difusion"_s;
+        QTest::newRow("IPv6") << u"ff02::1"_s;
+    }
+    void unusableBroadcastIsReported() {
+        QFETCH(QString, text);
+        auto w = mainForm();
+        w->NetConfig()->Settings.broadcast = QHostAddress(text);
+        search(*w);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors[0].contains(u"Broadcast"_s), qPrintable(m_errors[0]));
+        QVERIFY(w->actFindLeds->isEnabled());
+    }
+
     // A search that ends while the IP dialog is open (the automatic opening, the daily
     // synchronisation) replaces the registry: the new address still goes to the device chosen.
     void searchDuringTheIpDialog() {

@@ -130,7 +130,12 @@ private slots:
             return QByteArray();
         }));
         QVERIFY(finished.wait(15000));
-        QVERIFY(!finished.first().at(1).toString().isEmpty()); // the write failed
+        // The write failed, and the message is about the write and the port it was on, not the
+        // harmless failure to set the modem lines of a pty when it opened.
+        const QString failure = finished.first().at(1).toString();
+        QVERIFY(!failure.isEmpty());
+        QVERIFY2(failure.contains(first.a), qPrintable(failure));
+        QVERIFY2(!failure.contains(u"ioctl"_s), qPrintable(failure));
 
         SendOps::SendContext c = boardAt(0);
         c.board.Interfase = 0, c.board.puerto = 1, c.board.bps = 2;

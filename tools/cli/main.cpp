@@ -8,6 +8,7 @@
 #include "core/config/GeneralSettings.h"
 #include "core/link/DeviceLink.h"
 #include "core/link/TranscriptLink.h"
+#include "core/link/WatchedLink.h"
 #include "core/net/NetExchanges.h"
 #include "core/protocol/SendOps.h"
 #include "core/protocol/SendPlans.h"
@@ -385,7 +386,9 @@ int send(QStringList args) {
     comm.SetSerialDevices(a.serialDevices);
     DeviceLinkOps link(comm, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
     CliReport report(a.cfg.BoardDir, EventLog::LogFileName(a.cfg.Nombre));
-    QByteArray reply = SendOps::RunCommand(a.kind, c, link, report);
+    // A serial port that does not open (a COM mapped to a device that is not there) is said.
+    WatchedLink watched(link, [&report](const QString& why) { report.ShowError(why); });
+    QByteArray reply = SendOps::RunCommand(a.kind, c, watched, report);
     if (!reply.isEmpty()) {
         if (reply.endsWith('\0')) reply.chop(1);
         out(Cp1252::decode(reply) + u'\n');

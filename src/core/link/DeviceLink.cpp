@@ -126,13 +126,31 @@ bool DeviceLink::OpenSerial() {
     spSerPort->setDataTerminalReady(false);
     spSerPort->setRequestToSend(false);
     spSerPort->clear(QSerialPort::AllDirections);
+    spSerPort->clearError(); // so that a later failure is told by its own message
     return true;
 }
 
 void DeviceLink::WriteSerial(const QByteArray& data) {
     // A failed write closes the port: the device may be gone, and the next send opens afresh.
     const auto fail = [this] {
-        const QString message = spSerPort->errorString();
+        // Qt reports a line hung up under a write as a read failure, with the text of whatever
+        // errno was left behind (often the harmless modem-line ioctl of a pty): say what it is.
+        QString reason;
+        switch (spSerPort->error()) {
+        case QSerialPort::ReadError:
+        case QSerialPort::ResourceError:
+            reason = u"the device closed the line"_s;
+            break;
+        case QSerialPort::TimeoutError:
+            reason = u"the device took no data for %1 ms"_s.arg(kSerialWriteTimeoutMs);
+            break;
+        case QSerialPort::NoError:
+            reason = u"not all bytes were taken"_s;
+            break;
+        default:
+            reason = spSerPort->errorString();
+        }
+        const QString message = u"%1: write failed: %2"_s.arg(m_devicePath, reason);
         CloseSerialAtOnce();
         throw QuorvelError(message);
     };

@@ -102,6 +102,10 @@ QList<QHostAddress> SearchTargets(const NetworkSettings& s) {
 
 void FindLeds(IUdpPort& udp, DeviceRegistry& equipos, const NetworkSettings& s,
               const QList<QHostAddress>& targets) {
+    // A search sent nowhere would end as "no devices": a broadcast that is no IPv4 address is
+    // an error of the settings, and the registry stays as it was.
+    if (s.broadcast.protocol() != QAbstractSocket::IPv4Protocol)
+        throw QuorvelError(u"[RED] Broadcast is not an IPv4 address: the search was not sent"_s);
     for (const QHostAddress& t : targets)
         udp.Send(req(0xF6), t, s.port);
     for (NetworkDevice& e : equipos)
