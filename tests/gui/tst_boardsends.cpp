@@ -10,12 +10,14 @@
 #include "gui/board/TimedMessage.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -158,6 +160,16 @@ private slots:
         const QJsonObject sem = ofKind(m_sim->journal().mid(before), u"semaphore"_s)[0];
         QCOMPARE(sem[u"address"_s].toInt(), 6);
         QCOMPARE(sem[u"fields"_s][u"light"_s].toString(), u"amber"_s);
+        QVERIFY(b->tbAma->isChecked());
+
+        // Red, then green at once: green finds the link busy and is not sent. The buttons and
+        // the record show red, what the board got.
+        b->tbRjo->click();
+        b->tbVde->click();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(b->Config.SemafValor, 1);
+        QVERIFY(b->tbRjo->isChecked());
+        QVERIFY(!b->tbVde->isChecked());
 
         b->SolicitaDatosClick(); // the reply goes into the digger file, made when it is not there yet
         QVERIFY(done.wait(10000));
@@ -276,6 +288,46 @@ private slots:
         QTRY_VERIFY(!e->hasFocus());
         b.BorraTexto(); // no editor focused: nothing changes
         QCOMPARE(e->toPlainText(), u"x"_s);
+    }
+
+    // A paste (Ctrl+V) takes what typing could: two lines, 200 characters, no line separator
+    // inside a line, whatever the clipboard holds.
+    void ledPasteKeepsTheLimits_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("total");
+        QTest::newRow("html with a break") << u"<p>uno<br>dos</p>"_s << u"uno\u2028dos"_s << u"uno"_s << 6;
+        const QString five = QString(u"%1\n"_s.arg(QString(62, u'x'))).repeated(5); // 5 lines, 310
+        QTest::newRow("five long lines") << QString() << five << QString(62, u'x') << 124;
+        QTest::newRow("one too long line") << QString() << QString(310, u'y') << QString(200, u'y') << 200;
+    }
+    void ledPasteKeepsTheLimits() {
+        QFETCH(QString, html);
+        QFETCH(QString, plain);
+        QFETCH(QString, first);
+        QFETCH(int, total);
+        BoardConfig led;
+        led.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedW40 | elLedMono;
+        BoardWindow b(led);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QTextEdit* e = b.reLedDsply[0];
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        auto* mime = new QMimeData;
+        if (!html.isEmpty()) mime->setHtml(html);
+        mime->setText(plain);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        const QTextDocument* d = e->document();
+        QVERIFY(d->blockCount() <= 2);
+        QVERIFY(!e->toPlainText().contains(QChar::LineSeparator));
+        QCOMPARE(d->firstBlock().text(), first);
+        int length = 0;
+        for (QTextBlock bl = d->begin(); bl.isValid(); bl = bl.next())
+            length += static_cast<int>(bl.text().size());
+        QCOMPARE(length, total);
     }
 
     // The editor as the operator meets it: real key presses and tool-bar clicks.

@@ -71,4 +71,25 @@ QString CheckShownText(const QString& text, const QString& where) {
         where, QString::number(ch->unicode(), 16).rightJustified(2, u'0').toUpper());
 }
 
+QString LedInsertable(const QString& text, int charsLeft, int breaksLeft) {
+    QString t = text;
+    t.replace(u"\r\n"_s, u"\n"_s);
+    t.replace(u'\r', u'\n');
+    t.replace(QChar::LineSeparator, u'\n');
+    t.replace(QChar::ParagraphSeparator, u'\n');
+    QString out;
+    for (const QChar ch : std::as_const(t)) {
+        if (ch == u'\n') {
+            if (breaksLeft <= 0) break; // what follows would be a line the row does not have
+            --breaksLeft;
+            out += ch;
+        } else if (!ControlCharacter(QString(ch))) {
+            if (charsLeft <= 0) break;
+            --charsLeft;
+            out += ch;
+        }
+    }
+    return out;
+}
+
 } // namespace BoardCommands

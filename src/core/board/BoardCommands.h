@@ -25,4 +25,12 @@ std::optional<QChar> ControlCharacter(const QString& text);
 // "linea 2: caracter de control 0x1B": the refusal for a text that carries one, empty when none.
 QString CheckShownText(const QString& text, const QString& where);
 
+// An LED display row takes two lines of 200 characters in all.
+constexpr int kLedMaxLines = 2;
+constexpr int kLedMaxChars = 200;
+// What of a pasted or dropped text an LED row can still take, as typing would: any line break
+// (CR LF, CR, LF, the Unicode line and paragraph separators) as one "\n", other control
+// characters dropped, at most breaksLeft breaks and charsLeft characters besides them.
+QString LedInsertable(const QString& text, int charsLeft, int breaksLeft);
+
 } // namespace BoardCommands

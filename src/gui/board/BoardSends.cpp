@@ -3,6 +3,7 @@
 #include "gui/dialogs/CounterDialog.h"
 
 #include "core/QuorvelError.h"
+#include "core/board/BoardCommands.h"
 #include "core/board/DiggerFile.h"
 #include "core/board/ValuesFiles.h"
 #include "core/config/BoardFile.h"
@@ -29,10 +30,6 @@
 
 using namespace Qt::StringLiterals;
 using SendPlans::Kind;
-
-namespace {
-constexpr int kLedMaxChars = 200;
-} // namespace
 
 // ---- Snapshot and sending -------------------------------------------------------------------
 
@@ -115,6 +112,15 @@ void BoardWindow::EnviaSemaforo(int light) {
     SendOps::SendContext c = Snapshot();
     c.in.light = light;
     if (RunKind(Kind::Semaphore, {}, &c)) Config.SemafValor = light;
+    // The buttons show the light sent, not the one clicked: a send refused (the link busy)
+    // leaves the board, the record and the buttons on the light before.
+    ShowSemaforo();
+}
+
+void BoardWindow::ShowSemaforo() {
+    QToolButton* const lights[] = {tbApagado, tbRjo, tbAma, tbVde};
+    const int v = Config.SemafValor;
+    if (v >= 0 && v <= 3) lights[v]->setChecked(true);
 }
 
 void BoardWindow::SolicitaDatosClick() {
@@ -334,11 +340,11 @@ bool BoardWindow::eventFilter(QObject* o, QEvent* ev) {
                 length = static_cast<int>(d->firstBlock().text().size());
                 if (d->blockCount() > 1) length += static_cast<int>(d->firstBlock().next().text().size());
             }
-            if (length >= kLedMaxChars) {
+            if (length >= BoardCommands::kLedMaxChars) {
                 QApplication::beep();
                 return true;
             }
-            if (enter && d->blockCount() >= 2) return true;
+            if (enter && d->blockCount() >= BoardCommands::kLedMaxLines) return true;
             if (enter && (key->modifiers() & Qt::ShiftModifier)) {
                 // Shift+Enter would break the line inside the first row's paragraph, out of
                 // reach of the two-line limit: every line break starts a new line.

@@ -1,5 +1,6 @@
 #include "gui/board/BoardWindow.h"
 
+#include "core/board/BoardCommands.h"
 #include "core/protocol/Frames.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/board/GridRules.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
@@ -23,14 +25,50 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <climits>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// An LED row's editor: a paste or a drop takes what typing could (two lines, 200 characters,
+// nothing the row cannot show), in the row's own format; what does not fit is left out with a
+// beep, as a key press beyond the limit.
+class LedEditor : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!source->hasText()) return;
+        QTextCursor c = textCursor();
+        c.beginEditBlock();
+        c.removeSelectedText();
+        const QTextDocument* d = document();
+        int length = static_cast<int>(d->firstBlock().text().size());
+        if (d->blockCount() > 1) length += static_cast<int>(d->firstBlock().next().text().size());
+        const QString all = BoardCommands::LedInsertable(source->text(), INT_MAX, INT_MAX);
+        const QString fits =
+            BoardCommands::LedInsertable(source->text(), BoardCommands::kLedMaxChars - length,
+                                         BoardCommands::kLedMaxLines - d->blockCount());
+        const QStringList lines = fits.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) c.insertBlock();
+            c.insertText(lines[i]);
+        }
+        c.endEditBlock();
+        setTextCursor(c);
+        if (fits.size() < all.size()) QApplication::beep();
+    }
+};
+} // namespace
 
 namespace {
 // The digits of a field as the grid uses them; a text that is no number counts as none.
@@ -546,7 +584,7 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
         pnlLedDsply[k]->setObjectName(u"pnlLedDsply%1"_s.arg(k));
         auto* row = new QHBoxLayout(pnlLedDsply[k]);
         row->setContentsMargins(0, 0, 0, 0);
-        reLedDsply[k] = new QTextEdit(pnlLedDsply[k]);
+        reLedDsply[k] = new LedEditor(pnlLedDsply[k]);
         reLedDsply[k]->setObjectName(u"reLedDsply%1"_s.arg(k));
         reLedDsply[k]->setLineWrapMode(QTextEdit::NoWrap);
         reLedDsply[k]->setAlignment(Qt::AlignCenter);
@@ -688,6 +726,7 @@ void BoardWindow::BuildView() {
     buildCounter();
     pnlCronoTimer->setVisible(Config.has(elCrono));
     pnlSemaforo->setVisible((Config.ElemES & esSemaf) != 0);
+    ShowSemaforo();
     buildLed();
 
     Session->StartDigger();

@@ -104,6 +104,7 @@ public:
     // link is busy. done runs when it has ended.
     bool RunKind(SendPlans::Kind kind, Completion done = {}, const SendOps::SendContext* prepared = nullptr);
     void EnviaSemaforo(int light);
+    void ShowSemaforo(); // the button of the light in the record
     void SolicitaDatosClick();
     void SolicitaCuentaClick();
     void HoraClick();          // tbHora: the time to the LED display's address
