@@ -93,6 +93,31 @@ private slots:
         QCOMPARE(d.ShownPages(), pages);
     }
 
+    // The dialog is reused from board to board: an alphanumeric board after a numeric one with
+    // automatic reading shows its own (empty) values file, cannot edit it, and stores no
+    // automatic reading of another board's file.
+    void filesPageIsTheBoardsOwn() {
+        BoardConfig numeric = numericBoard();
+        numeric.NumUsrFile = u"datos.txt"_s, numeric.NumAutoRead = 1;
+        BoardConfigDialog d;
+        d.Record = numeric;
+        d.FormShow();
+        QCOMPARE(d.fneNumFile->text(), u"datos.txt"_s);
+        QVERIFY(d.TryStore());
+        BoardConfig alfa;
+        alfa.Nombre = u"Textos.qvb"_s, alfa.Elem = elAlfa, alfa.NumLineas = 2, alfa.NumColumnas = 1;
+        alfa.Interfase = 1, alfa.ipa = u"10.0.0.6"_s, alfa.ippuerto = 10001, alfa.iptout = 1000;
+        d.Record = alfa;
+        d.FormShow();
+        QVERIFY(d.ShownPages().contains(u"Archivos"_s));
+        QCOMPARE(d.fneNumFile->text(), QString());
+        QVERIFY(!d.cbNumAutoRead->isChecked());
+        QVERIFY(!d.fneNumFile->isEnabled());
+        QVERIFY(d.TryStore());
+        QCOMPARE(d.Record.NumAutoRead, 0);
+        QCOMPARE(d.Record.NumUsrFile, QString());
+    }
+
     void limitsPageWithLimits() {
         BoardConfig record = numericBoard(3);
         record.LimTipo[2] = 6;
@@ -110,6 +135,18 @@ private slots:
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.LimB[2], u"0010"_s); // carried through unchanged
         QCOMPARE(d.Record.LimA[2], u"0090"_s);
+        // Also when they are shorter than the field's digits, as files hold them.
+        record.LimB[3] = u"10"_s, record.LimA[3] = u"90"_s;
+        for (const int mode : {1, 2, 3}) {
+            record.NumLimites = mode;
+            d.Record = record;
+            d.FormShow();
+            QVERIFY(d.TryStore());
+            QCOMPARE(d.Record.LimB[3], u"10"_s);
+            QCOMPARE(d.Record.LimA[3], u"90"_s);
+            d.Record = record;
+            d.FormShow(); // the dialog is reused: the next board's values are its own
+        }
 
         // "Editar" with no row selected, then with one: the limits dialog's results go in at once.
         d.Inform = [this](const QString& m) { m_info << m; };

@@ -334,7 +334,8 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
 
     // ---- Archivos ----
     {
-        auto* g = new QGroupBox(u"Campos Numericos "_s, tsArchivos);
+        auto* g = named(new QGroupBox(u"Campos Numericos "_s, tsArchivos), "gbArchivosNum");
+        gbArchivosNum = g;
         auto* v = new QVBoxLayout(tsArchivos);
         v->addWidget(g);
         auto* f = new QFormLayout(g);
@@ -436,6 +437,7 @@ void BoardConfigDialog::FormShow() {
         for (int k = 1; k <= qBound(0, c.NumLineas, 8); ++k)
             ccb[k - 1]->setCurrentIndex(c.Color[k]);
     }
+    loadFilesPage(c);
     if (c.has(elNum)) loadNumeric(c);
     if (c.has(elMetAct)) loadMetaActual(c);
     if (QAbstractButton* b = rgModoDisp->button(c.ModoDisplay)) b->setChecked(true);
@@ -447,16 +449,22 @@ void BoardConfigDialog::FormShow() {
     m_loading = false;
 }
 
-void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
-    eTituloTablero->setText(c.TitTab);
-    seCamposNum->setValue(c.NumCampos);
-    m_camposPrev = c.NumCampos;
+// The values file of the numeric fields, from this board's record whatever board was shown
+// before; a board without numeric fields shows the page without letting it be edited.
+void BoardConfigDialog::loadFilesPage(const BoardConfig& c) {
+    gbArchivosNum->setEnabled(c.has(elNum));
     fneNumFile->setText(c.NumUsrFile);
     cbNumAutoRead->setChecked(c.NumAutoRead == 1);
     cbNumAutoReadClick();
     dtpHoraInicio->setTime(DateTimeText::timePart(c.NumHoraIni));
     dtpFechaInicio->setDate(DateTimeText::datePart(c.NumFechaIni));
     setPeriod(seNumMinutos, rbNumMin, rbNumSeg, c.NumTmrAutoRd);
+}
+
+void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
+    eTituloTablero->setText(c.TitTab);
+    seCamposNum->setValue(c.NumCampos);
+    m_camposPrev = c.NumCampos;
     const int campos = qBound(0, c.NumCampos, kMaxCampos);
     seRen->setRange(1, qMax(1, campos));
     seCol->setRange(1, qMax(1, campos));
@@ -481,7 +489,6 @@ void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
         setCell(sgNomCol, k - 1, 1, c.NomCol[k]);
     }
     lvLimitesNum->clear();
-    HiddenLimits.clear();
     vleNumModoDisp->setRowCount(0);
     if (c.NumLimites != 0) {
         vleNumModoDisp->setRowCount(campos);
@@ -490,9 +497,6 @@ void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
             item->setText(0, c.CNom[k]);
             item->setText(1, c.CDig[k]);
             refreshLimitRow(k);
-            HiddenLimits << (c.NumLimites == 1   ? c.LimB[k]
-                             : c.NumLimites == 2 ? c.LimA[k]
-                                                 : c.LimB[k] + c.LimA[k]);
             setCell(vleNumModoDisp, k - 1, 0, c.CNom[k], false);
             setModoCell(k - 1, c.ModoDisp[k]);
         }
@@ -750,20 +754,10 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
             c.NumTitMaxWidth = qMax(c.NumTitMaxWidth, static_cast<int>(c.CNom[k].size()));
         }
         if (c.NumLimites != 0) {
-            for (int k = 1; k <= qMin<int>(c.NumCampos, HiddenLimits.size()); ++k) {
-                const QString v = HiddenLimits[k - 1];
-                if (c.NumLimites == 1) {
-                    c.LimB[k] = v;
-                } else if (c.NumLimites == 2) {
-                    c.LimA[k] = v;
-                } else {
-                    const int d = ToInt(c.CDig[k]);
-                    c.LimB[k] = v.left(d);
-                    c.LimA[k] = v.mid(d, d);
-                }
+            // LimB and LimA are not edited here: the record keeps them as they came.
+            for (int k = 1; k <= qMin(c.NumCampos, vleNumModoDisp->rowCount()); ++k)
                 if (auto* m = qobject_cast<QComboBox*>(vleNumModoDisp->cellWidget(k - 1, 1)))
                     c.ModoDisp[k] = m->currentText();
-            }
         }
         c.NomUsar = rgNombresUsar->checkedId();
         if (c.NomUsar == 1) {

@@ -130,11 +130,11 @@ public:
     // Limites, Display
     QTreeWidget* lvLimitesNum;
     QPushButton* bbEditarLimite;
-    QStringList HiddenLimits; // LimB / LimA texts carried through the dialog, by field
     QButtonGroup* rgModoDisp;
     QGroupBox *gbRgModoDisp, *gbxModoDisplayNumLim;
     QTableWidget* vleNumModoDisp;
     // Archivos
+    QGroupBox* gbArchivosNum = nullptr;
     QLineEdit* fneNumFile;
     QCheckBox* cbNumAutoRead;
     QSpinBox* seNumMinutos;
@@ -219,6 +219,7 @@ protected:
     void sizeNumColumns();
 
 private:
+    void loadFilesPage(const BoardConfig& c);
     void loadNumeric(const BoardConfig& c);
     void buildCounterPages();
     void loadCounterPages(const BoardConfig& c);
