@@ -366,6 +366,48 @@ private slots:
         QCOMPARE(d.eNombre->isReadOnly(), true);
     }
 
+    // A width typed into a column that makes the columns wider than the line is warned of and
+    // goes back to 1; widths that fit are taken as typed, with no warning.
+    void columnWidthsBeyondTheLine_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("fits") << u"10"_s << u"10"_s << 0;
+        QTest::newRow("exactly the line") << u"30"_s << u"30"_s << 0;
+        QTest::newRow("beyond the line") << u"31"_s << u"1"_s << 1;
+    }
+    void columnWidthsBeyondTheLine() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(int, warnings);
+        BoardConfig record;
+        record.Elem = elAlfa, record.AnchoLinea = 40, record.NumLineas = 2, record.NumColumnas = 3;
+        record.AnchoCol[1] = 5, record.AnchoCol[2] = 5, record.AnchoCol[3] = 10; // 20 of 40
+        BoardConfigDialog d;
+        d.Record = record;
+        QStringList warned;
+        d.Warn = [&](const QString& m) { warned << m; };
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(warned, QStringList()); // opening is no entry
+        d.pcConfiguracion->setCurrentWidget(d.tsAlfanum);
+        d.sgNumCol->setFocus();
+        d.sgNumCol->setCurrentCell(0, 2);
+        d.sgNumCol->editItem(d.sgNumCol->item(0, 2));
+        QLineEdit* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QVERIFY(d.sgNumCol->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return); // the view commits it on its next turn
+        QTRY_VERIFY(!d.sgNumCol->isAncestorOf(QApplication::focusWidget()) ||
+                    !qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QCOMPARE(d.sgNumCol->item(0, 2)->text(), kept);
+        QCOMPARE(warned.size(), warnings);
+        if (warnings)
+            QCOMPARE(warned[0], u"El ancho de las columnas excede el ancho de la linea. Se cambio a 1."_s);
+    }
+
     void numericPage() {
         BoardConfig record = numericBoard();
         BoardConfig& c = record;
@@ -549,7 +591,7 @@ private slots:
     void lineWidthsRedrawTheColumns() {
         BoardConfig c = numericBoard();
         c.Elem |= elAlfa;
-        c.NumLineas = 1, c.NumColumnas = 2, c.AnchoLinea = 20, c.AnchoCol[1] = 10, c.AnchoCol[2] = 10;
+        c.NumLineas = 1, c.NumColumnas = 2, c.AnchoLinea = 20, c.AnchoCol[1] = 10, c.AnchoCol[2] = 5;
         BoardConfig record = c;
         BoardConfigDialog d;
         d.Record = record;
@@ -559,6 +601,7 @@ private slots:
         d.cbNumColChange();
         const int full = d.sgNumCol->viewport()->width();
         QCOMPARE(d.sgNumCol->columnWidth(0), 10 * full / 20);
+        d.Warn = [](const QString& m) { QFAIL(qPrintable(m)); }; // 15 + 5 fits the line
         d.sgNumCol->item(0, 0)->setText(u"15"_s);
         QCOMPARE(d.sgNumCol->columnWidth(0), 15 * full / 20);
     }

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -33,7 +34,9 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -223,11 +226,22 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
             t.remove(QRegularExpression(u"[^0-9]"_s));
             t = t.left(3);
             if (t.toInt() == 0 && !t.isEmpty()) t = u"1"_s;
-            if (t != item->text())
+            if (t != item->text()) {
                 item->setText(t);
-            else
-                sizeNumColumns(); // the entry changes its column's share of the line
+                return;
+            }
+            // An entry of the operator's that makes the columns wider than the line is warned
+            // of, and that column goes back to 1, as the message says.
+            if (!m_loading && !m_fillingColumns && columnsExceedLine()) {
+                Warn(u"El ancho de las columnas excede el ancho de la linea. Se cambio a 1."_s);
+                const QScopedValueRollback filling(m_fillingColumns, true);
+                item->setText(u"1"_s);
+                sizeNumColumns();
+                return;
+            }
+            sizeNumColumns(); // the entry changes its column's share of the line
         });
+
         auto* gColor = new QGroupBox(u"Color de Lineas"_s);
         auto* gc = new QGridLayout(gColor);
         for (int k = 0; k < 8; ++k) {
@@ -588,6 +602,7 @@ void BoardConfigDialog::cbNumLineasChange() {
 void BoardConfigDialog::cbNumColChange() {
     const int n = cbNumCol->currentIndex() + 1;
     sgNumCol->setColumnCount(n);
+    const QScopedValueRollback filling(m_fillingColumns, true); // the dialog's own cells, no entry
     for (int k = 0; k < n; ++k)
         if (cell(sgNumCol, 0, k).isEmpty()) setCell(sgNumCol, 0, k, u"1"_s);
     sizeNumColumns();
@@ -599,6 +614,16 @@ void BoardConfigDialog::sizeNumColumns() {
     const int line = cbAnchoLinea->currentText().toInt(&ok);
     for (int k = 0; k < sgNumCol->columnCount() && ok && line > 0; ++k)
         sgNumCol->setColumnWidth(k, cell(sgNumCol, 0, k).toInt() * sgNumCol->viewport()->width() / line);
+}
+
+bool BoardConfigDialog::columnsExceedLine() const {
+    bool ok = false;
+    const int line = cbAnchoLinea->currentText().toInt(&ok);
+    if (!ok || line <= 0) return false;
+    int sum = 0;
+    for (int k = 0; k < sgNumCol->columnCount(); ++k)
+        sum += cell(sgNumCol, 0, k).toInt();
+    return sum > line;
 }
 
 void BoardConfigDialog::seCamposNumStep(bool up) {

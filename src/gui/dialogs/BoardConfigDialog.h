@@ -135,6 +135,7 @@ public:
     QTableWidget* vleNumModoDisp;
     // Archivos
     QGroupBox* gbArchivosNum = nullptr;
+    bool m_fillingColumns = false; // the dialog sets the width cells itself: no entry of the operator's
     QLineEdit* fneNumFile;
     QCheckBox* cbNumAutoRead;
     QSpinBox* seNumMinutos;
@@ -220,6 +221,7 @@ protected:
 
 private:
     void loadFilesPage(const BoardConfig& c);
+    bool columnsExceedLine() const;
     void loadNumeric(const BoardConfig& c);
     void buildCounterPages();
     void loadCounterPages(const BoardConfig& c);
