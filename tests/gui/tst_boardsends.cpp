@@ -400,6 +400,27 @@ private slots:
         QCOMPARE(b->tMATmrAutoRd->interval(), 60000);
     }
 
+    // Goal digits that are no number: one clear message when the board opens, not one more
+    // at every period of the automatic reading.
+    void badGoalDigitsSaidOnce() {
+        writeFile(m_dir.filePath(u"ma3.txt"_s), "10\r\n20\r\n");
+        MainWindow w;
+        w.OpenBoards({board("MetaMal", "[VARADEX]\r\nElem=32\r\n[METACT]\r\nMAs=2\r\nNumCampos=2\r\n"
+                                       "MAUsrFile=ma3.txt\r\nMAAutoRead=1\r\nMATmrAutoRd=60000\r\n"
+                                       "MAFechaIni=01/01/2000\r\nMADig1=x\r\nMADig2=3\r\n")});
+        BoardWindow* b = w.ActiveBoard();
+        QVERIFY(b);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors[0].contains(u"MADig1"_s) || m_errors[0].contains(u"'x'"_s),
+                 qPrintable(m_errors[0]));
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
+        for (int tick = 0; tick < 3; ++tick) {
+            b->tMATmrAutoRdTimer();
+            done.wait(3000);
+        }
+        QCOMPARE(m_errors.size(), 1);
+    }
+
     // A period of 0 in a hand-edited board file stops the reading after the tick, instead of
     // reading and sending back to back.
     void zeroPeriodMeansStopped() {
@@ -472,7 +493,9 @@ private slots:
         QVERIFY(!b->tNumTmrAutoRd->isActive());
         b->sgN->setCellText(1, 4, u"7"_s);
         b->tNumTmrAutoRdTimer();
-        QCOMPARE(m_errors.size(), 2); // a tick tries once more and rests
+        // A tick tries once more and rests; digits that are no number were said at the start
+        // and are not said again.
+        QCOMPARE(m_errors.size(), digits == u"3"_s ? 2 : 1);
         QVERIFY(!b->tNumTmrAutoRd->isActive());
         QCOMPARE(b->sgN->cellText(1, 4), cell);
     }

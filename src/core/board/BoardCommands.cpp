@@ -1,5 +1,7 @@
 #include "core/board/BoardCommands.h"
 
+#include "core/config/IniFile.h"
+
 using namespace Qt::StringLiterals;
 using SendPlans::Kind;
 
@@ -69,6 +71,19 @@ QString CheckShownText(const QString& text, const QString& where) {
     if (!ch) return {};
     return u"%1: caracter de control 0x%2"_s.arg(
         where, QString::number(ch->unicode(), 16).rightJustified(2, u'0').toUpper());
+}
+
+QString CheckDigits(const BoardConfig& board) {
+    const auto bad = [](const QString& text) { return !IniFile::parseInteger(text.trimmed()).has_value(); };
+    if (board.has(elNum))
+        for (int k = 1; k <= qMin(board.NumCampos, kMaxCampos); ++k)
+            if (bad(board.CDig[k]))
+                return u"CDig%1: '%2' is not a valid integer value"_s.arg(k).arg(board.CDig[k]);
+    if (board.has(elMetAct))
+        for (int k = 1; k <= qMin(board.MANumCampos, kMaxCampos); ++k)
+            if (bad(board.MADig[k]))
+                return u"MADig%1: '%2' is not a valid integer value"_s.arg(k).arg(board.MADig[k]);
+    return {};
 }
 
 QString LedInsertable(const QString& text, int charsLeft, int breaksLeft) {

@@ -25,6 +25,10 @@ std::optional<QChar> ControlCharacter(const QString& text);
 // "linea 2: caracter de control 0x1B": the refusal for a text that carries one, empty when none.
 QString CheckShownText(const QString& text, const QString& where);
 
+// "MADig1: 'x' is not a valid integer value": the first digit count of a numeric or goal/actual
+// field that is no number (the frames cannot be built from it), empty when all are.
+QString CheckDigits(const BoardConfig& board);
+
 // An LED display row takes two lines of 200 characters in all.
 constexpr int kLedMaxLines = 2;
 constexpr int kLedMaxChars = 200;

@@ -56,6 +56,18 @@ void BoardSession::showError(const QString& message) {
     if (ShowError) ShowError(message);
 }
 
+void BoardSession::tickError(const QString& message) {
+    if (!m_recordProblem.isEmpty() || message == m_lastTickError) return;
+    m_lastTickError = message;
+    showError(message);
+}
+
+void BoardSession::checkRecord() {
+    const QString problem = BoardCommands::CheckDigits(Config);
+    if (!problem.isEmpty() && problem != m_recordProblem) showError(problem);
+    m_recordProblem = problem;
+}
+
 QString BoardSession::DataPath(const QString& name) const {
     return ValuesFiles::DataFilePath(Config.BoardDir, name);
 }
@@ -144,7 +156,8 @@ BoardSession::NumRead BoardSession::ReadNumFile() {
         bool ok = false;
         Config.CDig[k].trimmed().toInt(&ok);
         if (!values->at(k - 1).isEmpty() && !ok) {
-            showError(u"'%1' is not a valid integer value"_s.arg(Config.CDig[k]));
+            if (m_recordProblem.isEmpty())
+                showError(u"'%1' is not a valid integer value"_s.arg(Config.CDig[k]));
             return NumRead::Failed;
         }
     }
@@ -178,6 +191,7 @@ void BoardSession::StartClockSync() {
 }
 
 void BoardSession::StartNumReading() {
+    checkRecord();
     if (Config.NumAutoRead == 1 && !Config.NumUsrFile.isEmpty()) {
         // At once; a missing file is read again on the timer, a file that could not be used has
         // been reported and leaves the timer stopped, as a failed tick does.
@@ -192,6 +206,7 @@ void BoardSession::StartNumReading() {
 }
 
 void BoardSession::StartMAReading() {
+    checkRecord();
     if (!Config.MAUsrFile.isEmpty() && Config.MAAutoRead == 1) {
         ReadMAFile();
         tMATmrAutoRd->start(2000);
@@ -238,12 +253,13 @@ void BoardSession::tNumTmrAutoRdTimer() {
     }
     try {
         if (ReadNumFile() != NumRead::Read) return; // reading ends until the board is opened again
-        if (Sender && !Sender->Busy())
+        // A record whose frames cannot be built (said when the board opened) sends nothing.
+        if (Sender && !Sender->Busy() && m_recordProblem.isEmpty())
             RunKind(*BoardCommands::KindFor(BoardCommands::Command::Numbers, Config));
         if (Config.NumTmrAutoRd > 0) // a period of 0 (a hand-edited file) means stopped
             tNumTmrAutoRd->start(Config.NumTmrAutoRd);
     } catch (const QuorvelError& e) {
-        showError(e.message()); // and the timer stays stopped
+        tickError(e.message()); // and the timer stays stopped
     }
 }
 
@@ -257,7 +273,7 @@ void BoardSession::tMATmrAutoRdTimer() {
                 interval = 1000;
             } else {
                 ReadMAFile();
-                if (Sender && !Sender->Busy()) {
+                if (Sender && !Sender->Busy() && m_recordProblem.isEmpty()) {
                     if (Config.MAs == 1) {
                         RunKind(Kind::MetActValues);
                     } else {
@@ -278,8 +294,9 @@ void BoardSession::tMATmrAutoRdTimer() {
                 interval = Config.MATmrAutoRd;
             }
         }
+        m_lastTickError.clear(); // a good period: the next failure is said again
     } catch (const QuorvelError& e) {
-        showError(e.message());
+        tickError(e.message());
     } catch (const SkipTick&) {
         interval = Config.MATmrAutoRd; // already said; the next period tries again
     }

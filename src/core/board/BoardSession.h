@@ -100,4 +100,10 @@ public:
 
 private:
     void showError(const QString& message);
+    // A periodic reading's failure is said once, not at every period: again only when it
+    // changes, and not at all while the record's own fault (bad digits) was said at the start.
+    void tickError(const QString& message);
+    void checkRecord();
+    QString m_recordProblem;
+    QString m_lastTickError;
 };
