@@ -143,6 +143,46 @@ private slots:
         QVERIFY(w.actEnviaNum->isEnabled());
     }
 
+    // Texts the board cannot show (outside Windows-1252) are said before they go: "No" sends
+    // nothing, "Yes" sends them as "?"; the grid keeps what was typed either way.
+    void unshowableTextsAreSaid() {
+        MainWindow w;
+        w.show();
+        w.OpenBoards({board(
+            "Polaco", "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=1\r\nNumColumnas=1\r\nAnchoCol1=20\r\n")});
+        BoardWindow* b = w.ActiveBoard();
+        b->sgP->setCellText(1, 1, u"Łódź ☕"_s);
+        QStringList asked;
+        bool answer = false;
+        w.Confirm = [&](const QString& q) {
+            asked << q;
+            return answer;
+        };
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
+        const auto before = m_sim->journal().size();
+        w.actEnviaTextos->trigger();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains(u"Łź☕"_s), qPrintable(asked[0]));
+        QVERIFY(w.actEnviaTextos->isEnabled());
+        QCOMPARE(b->sgP->cellText(1, 1), u"Łódź ☕"_s);
+
+        answer = true;
+        w.actEnviaTextos->trigger();
+        QVERIFY(done.wait(15000));
+        QList<QJsonObject> lines;
+        QTRY_VERIFY(!(lines = ofKind(m_sim->journal().mid(before), u"text-line"_s)).isEmpty());
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0][u"fields"_s][u"text"_s].toString(), u"?ód? ?"_s);
+        QCOMPARE(b->sgP->cellText(1, 1), u"Łódź ☕"_s);
+
+        // Saving to a texts file is asked too.
+        w.ChooseTextsFile = [this](bool) { return m_dir.filePath(u"polaco.txt"_s); };
+        answer = false;
+        w.TextosCommand(true);
+        QCOMPARE(asked.size(), 3);
+        QVERIFY(!QFile::exists(m_dir.filePath(u"polaco.txt"_s)));
+    }
+
     void windowButtons() {
         MainWindow w;
         w.show();

@@ -1,5 +1,6 @@
 #include "core/board/BoardCommands.h"
 
+#include "core/config/Cp1252.h"
 #include "core/config/IniFile.h"
 
 using namespace Qt::StringLiterals;
@@ -71,6 +72,31 @@ QString CheckShownText(const QString& text, const QString& where) {
     if (!ch) return {};
     return u"%1: caracter de control 0x%2"_s.arg(
         where, QString::number(ch->unicode(), 16).rightJustified(2, u'0').toUpper());
+}
+
+QString Unshowable(const QStringList& texts) {
+    QString found;
+    for (const QString& t : texts)
+        for (const QChar ch : t)
+            if (ch != u'?' && Cp1252::encode(QString(ch)) == "?" && !found.contains(ch)) found += ch;
+    return found;
+}
+
+QString Unshowable(const SendPlans::SendInputs& in) {
+    QStringList texts;
+    for (const QStringList& row : in.texts)
+        texts << row;
+    for (const Frames::LedText& l : in.ledLines)
+        texts << l.text;
+    return Unshowable(texts);
+}
+
+QString UnshowableQuestion(const QString& characters, bool saving) {
+    return (saving ? u"El archivo de textos no puede guardar estos caracteres: %1. Se guardaran como \"?\". "
+                     u"Guardar de todos modos?"_s
+                   : u"El tablero no puede mostrar estos caracteres: %1. Se enviaran como \"?\". "
+                     u"Enviar de todos modos?"_s)
+        .arg(characters);
 }
 
 QString CheckDigits(const BoardConfig& board) {

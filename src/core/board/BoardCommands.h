@@ -25,6 +25,13 @@ std::optional<QChar> ControlCharacter(const QString& text);
 // "linea 2: caracter de control 0x1B": the refusal for a text that carries one, empty when none.
 QString CheckShownText(const QString& text, const QString& where);
 
+// The characters of a send's texts (grid lines, LED lines) that Windows-1252 cannot hold, each
+// once and in order: they would reach the board and the texts file as "?". Empty when none.
+QString Unshowable(const SendPlans::SendInputs& in);
+QString Unshowable(const QStringList& texts);
+// The question put to the operator before such texts go: "... Enviar de todos modos?".
+QString UnshowableQuestion(const QString& characters, bool saving);
+
 // "MADig1: 'x' is not a valid integer value": the first digit count of a numeric or goal/actual
 // field that is no number (the frames cannot be built from it), empty when all are.
 QString CheckDigits(const BoardConfig& board);

@@ -251,6 +251,10 @@ void MainWindow::SendCommand(QAction* action) {
     for (const auto& [a, command] : commands)
         if (a == action) kind = BoardCommands::KindFor(command, b);
     if (!kind) return;
+    // Texts the board cannot show are said before they go; the operator's text stays as typed.
+    if (action == actEnviaTextos || action == actEnviaLedDsply)
+        if (const QString bad = BoardCommands::Unshowable(w->Snapshot().in); !bad.isEmpty())
+            if (!Confirm(BoardCommands::UnshowableQuestion(bad, false))) return;
     // The goal/actual reading timer rests while its own command sends.
     const bool pauseMA = action == actEnviaMetAct && b.MAAutoRead == 1 && w->tMATmrAutoRd->isActive();
     if (pauseMA) w->tMATmrAutoRd->stop();
@@ -318,6 +322,9 @@ void MainWindow::TextosCommand(bool save) {
     if (!w) return;
     const QString name = ChooseTextsFile(save);
     if (name.isEmpty()) return;
+    if (save)
+        if (const QString bad = BoardCommands::Unshowable(w->TextLines()); !bad.isEmpty())
+            if (!Confirm(BoardCommands::UnshowableQuestion(bad, true))) return;
     try {
         save ? w->TextosGuarda(name) : w->TextosAbre(name);
     } catch (const QuorvelError& e) {

@@ -147,6 +147,8 @@ void BoardWindow::EnviaLedLineaClick() {
     QTextEdit* e = reLedDsply[row];
     for (QTextBlock b = e->document()->begin(); b.isValid() && c.in.ledLines.size() < 2; b = b.next())
         c.in.ledLines << Frames::LedText{b.text(), LedSize(e)};
+    if (const QString bad = BoardCommands::Unshowable(c.in); !bad.isEmpty())
+        if (!Confirm(BoardCommands::UnshowableQuestion(bad, false))) return;
     RunKind(Kind::LedLine, {}, &c);
 }
 
@@ -227,12 +229,16 @@ void BoardWindow::TextosAbre(const QString& name) {
             sgP->setCellText(r, k, lines->value(n++));
 }
 
-void BoardWindow::TextosGuarda(const QString& name) {
+QStringList BoardWindow::TextLines() const {
     QStringList out;
     for (int r = 1; r <= qMin(Config.NumLineas, sgP->rowCount() - 1); ++r)
         for (int k = 1; k <= Config.NumColumnas && k < sgP->columnCount(); ++k)
             out << sgP->cellText(r, k);
-    ValuesFiles::WriteTextLines(name, out);
+    return out;
+}
+
+void BoardWindow::TextosGuarda(const QString& name) {
+    ValuesFiles::WriteTextLines(name, TextLines());
 }
 
 // ---- Timers: the session's ---------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
@@ -641,6 +642,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     Session->Snapshot = [this] { return Snapshot(); };
     Session->Prepare = [this](SendPlans::Kind kind) { return collectNumValues(kind); };
     Session->ShowError = [this](const QString& message) { ErrorDisplay::Show(this, message); };
+    Confirm = [this](const QString& text) {
+        return QMessageBox::question(this, u"Quorvel-Pro"_s, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
     Session->ShowNotice = [](const QString& title, const QString& text) {
         TimedMessage::Instance()->ShowTimed(title, 1, 5000, text);
     };

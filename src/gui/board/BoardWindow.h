@@ -118,6 +118,7 @@ public:
     void NumReset(const QString& name);
     void TextosAbre(const QString& name);
     void TextosGuarda(const QString& name);
+    QStringList TextLines() const; // the text grid's cells, line by line, as the texts file holds them
     // The value cells of sgN and sgMA in slot order (row, column).
     QList<std::pair<int, int>> NumValueCells() const;
     QList<std::pair<int, int>> MAValueCells() const;
@@ -131,6 +132,8 @@ public:
     QAction* MetActAction = nullptr;
     // "Now" for the timers' start gates; tests move it.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    // A Yes/No question to the operator; tests answer instead.
+    std::function<bool(const QString&)> Confirm;
     // The counter dialog cycle (double click on pnlCont): board file -> record, window over it,
     // the dialog, record -> board file -> window. Errors of the board file are shown.
     void ConfigContadorCycle();
