@@ -332,6 +332,34 @@ private slots:
         QCOMPARE(d.Record.IncAct, 7);
     }
 
+    // A goal that does not convert keeps the operator on that set with every edit as it was:
+    // the change to the other set is refused with the reason, nothing is thrown away.
+    void goalThatDoesNotConvertKeepsTheSet() {
+        BoardConfig record = goalBoard();
+        record.MAs = 2, record.MANumCampos = 4;
+        record.MADig[3] = u"4"_s, record.MADig[4] = u"4"_s;
+        record.MetaSet[1].MetaMode = 0, record.MetaSet[1].Ciclo[1] = cycle(6, 0, true, 14, 0, true);
+        record.MetaSet[2].MetaMode = 1;
+        BoardConfigDialog d;
+        d.Record = record;
+        hook(d);
+        d.show();
+        d.btnCicloNvo->click(); // a second cycle, still being edited
+        QCOMPARE(d.vleMACiclos->rowCount(), 2);
+        d.vleMetas->item(0, 1)->setText(u"x"_s);
+        d.tcMetaActual->setCurrentIndex(1);
+        QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(d.tcMetaActual->currentIndex(), 0);
+        QCOMPARE(d.vleMACiclos->rowCount(), 2);
+        QCOMPARE(d.vleMetas->item(0, 1)->text(), u"x"_s);
+        d.vleMetas->item(0, 1)->setText(u"5"_s);
+        d.tcMetaActual->setCurrentIndex(1);
+        QCOMPARE(d.tcMetaActual->currentIndex(), 1);
+        d.tcMetaActual->setCurrentIndex(0);
+        QCOMPARE(d.vleMACiclos->rowCount(), 2); // the edits went with the set
+        QCOMPARE(m_errors.size(), 1);
+    }
+
     // Two goal sets: tabs, the fields of each set, and cycles carried across a tab change.
     void twoGoalSets() {
         BoardConfig record = goalBoard();

@@ -68,7 +68,7 @@ public:
     void cbMAAutoReadClick();
     void MuestraCiclos();
     void GuardaCiclos(BoardConfig& c); // throws QuorvelError for a goal that does not convert
-    void GuardaMetaSet();
+    bool GuardaMetaSet();              // false (said) when a goal or a cycle does not convert
     void btnCicloNvoClick();
     void btnCicloModifClick();
     void btnCicloActualizarClick();

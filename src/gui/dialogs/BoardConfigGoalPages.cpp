@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
@@ -309,7 +310,12 @@ void BoardConfigDialog::storeFieldRows(BoardConfig& c) {
 void BoardConfigDialog::tcMetaActualChange() {
     BoardConfig& c = Record;
     if (MetaSetActual != 0) {
-        GuardaMetaSet();
+        // What does not convert keeps the operator on the set, with every edit where it was.
+        if (!GuardaMetaSet()) {
+            const QSignalBlocker block(tcMetaActual);
+            tcMetaActual->setCurrentIndex(MetaSetActual - 1);
+            return;
+        }
         storeFieldRows(c);
         vleMACampos->setRowCount(0);
     }
@@ -423,16 +429,18 @@ void BoardConfigDialog::GuardaCiclos(BoardConfig& c) {
     }
 }
 
-void BoardConfigDialog::GuardaMetaSet() {
-    if (MetaSetActual < 1) return;
+bool BoardConfigDialog::GuardaMetaSet() {
+    if (MetaSetActual < 1) return true;
     try {
         GuardaCiclos(Record);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
+        return false;
     }
     GoalSet g = goalSet(Record, MetaSetActual);
     g.Ambar = seAmbar->value();
     g.Verde = seVerde->value();
+    return true;
 }
 
 // ---- The cycle editor -----------------------------------------------------------------------
