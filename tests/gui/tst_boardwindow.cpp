@@ -52,6 +52,32 @@ private slots:
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
     }
 
+    // A layout change ("Configura": rows and columns) keeps each typed value with its field.
+    void layoutChangeKeepsValuesByField_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("4 x 1") << 4 << 1;
+        QTest::newRow("1 x 4") << 1 << 4;
+        QTest::newRow("6 x 1") << 6 << 1;
+    }
+    void layoutChangeKeepsValuesByField() {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        auto w = windowFor(numeric(0));
+        const QStringList typed{u"11"_s, u"22"_s, u"33"_s, u"44"_s};
+        int i = 0;
+        for (const auto& [r, col] : w->NumValueCells())
+            w->sgN->setCellText(r, col, typed[i++]);
+        w->Config.NumRen = rows, w->Config.NumCol = columns;
+        w->BuildView();
+        QStringList shown;
+        for (const auto& [r, col] : w->NumValueCells())
+            shown << w->sgN->cellText(r, col);
+        QCOMPARE(shown.mid(0, 4), typed);
+        for (const QString& rest : shown.mid(4))
+            QCOMPARE(rest, QString());
+    }
+
     void emptyBoardShowsOnlyTheStatusBar() {
         auto w = windowFor(base());
         QVERIFY(w->sbChild->isVisible());

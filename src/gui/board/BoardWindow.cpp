@@ -834,6 +834,15 @@ void BoardWindow::buildNum() {
         return;
     }
     const int ren = qBound(0, Config.NumRen, kMaxCampos), ncol = qBound(0, Config.NumCol, kMaxCampos);
+    // What is typed goes with its field, not its place: read by field under the layout the grid
+    // was built with, put back by field under the new one.
+    QStringList byField;
+    for (int r = 1; r <= m_numBuilt.first && r < sgN->rowCount(); ++r)
+        for (int j = 1; j <= m_numBuilt.second && 2 * j < sgN->columnCount(); ++j)
+            byField << sgN->cellText(r, 2 * j);
+    for (int r = 1; r < sgN->rowCount(); ++r)
+        for (int j = 1; 2 * j < sgN->columnCount(); ++j)
+            if (QTableWidgetItem* it = sgN->item(r, 2 * j)) it->setText(QString());
     sgN->show();
     lTitulo->show();
     lTitulo->setText(Config.TitTab);
@@ -849,6 +858,12 @@ void BoardWindow::buildNum() {
             sgN->item(r, 2 * j - 1)->setFlags(Qt::ItemIsEnabled);
         }
     fixHeight(sgN, (kDefaultRowHeight + 2 * kGridLineWidth) * (ren + 1) - 1);
+    m_numBuilt = {ren, ncol};
+    {
+        int i = 0;
+        for (const auto& [r, col] : NumValueCells())
+            if (i < byField.size()) sgN->setCellText(r, col, byField[i++]);
+    }
     if (Config.NomUsar == 0) {
         sgN->setRowHeight(0, 1);
         sgN->setColumnWidth(0, 1);

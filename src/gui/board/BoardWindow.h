@@ -199,6 +199,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    std::pair<int, int> m_numBuilt{0, 0}; // the rows and columns the numeric grid was built with
     void sizeNamePanel();
     QWidget* windowFrame(); // the MDI sub-window around this, or this
     bool collectNumValues(SendPlans::Kind kind);
