@@ -305,6 +305,29 @@ private slots:
         QVERIFY2(qAbs(crossings - 200) <= 2, qPrintable(QString::number(crossings)));
     }
 
+    // Play, then Escape: the tone stops with the dialog, and the next clock shown (old style)
+    // finds "Actualiza" enabled and Play not pressed.
+    void escapeWhilePlaying() {
+        BoardConfigDialog d;
+        d.Record = alarmClock(erAlarmasNw, 1);
+        hook(d);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.vleAlarmas->setCurrentCell(0, 0);
+        d.tbAlrmModif->click();
+        d.sbPlayAlrm->click();
+        QVERIFY(d.Tone->IsPlaying());
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QTRY_VERIFY(!d.isVisible());
+        QVERIFY(!d.sbPlayAlrm->isChecked());
+        d.Record = alarmClock(erAlarmas, 1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(d.btnAlrmActualiza->isEnabled());
+        QVERIFY(!d.sbPlayAlrm->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!d.Tone->IsPlaying(), 3000);
+    }
+
     // The tone test repeats its pattern until stopped, and the window keeps working meanwhile.
     void toneTest() {
         BoardConfig record = alarmClock(erAlarmasNw, 1);

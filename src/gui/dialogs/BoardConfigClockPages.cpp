@@ -159,6 +159,7 @@ void BoardConfigDialog::buildClockPages() {
 
 void BoardConfigDialog::loadClockPages(const BoardConfig& c) {
     setAlarmEditing(false); // every opening starts outside alarm editing, "Aceptar" enabled
+    sbStopAlrmClick();      // and with no tone under test
     if (hasAlarms(c)) {
         vleAlarmas->setRowCount(0);
         m_alarmEntry.clear();

@@ -702,6 +702,7 @@ void BoardConfigDialog::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    sbStopAlrmClick(); // a tone under test ends with the dialog, and the next board starts stopped
     e->accept();
     done(QDialog::Accepted);
 }
