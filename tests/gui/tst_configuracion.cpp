@@ -487,6 +487,41 @@ private slots:
         }
     }
 
+    // Tab leaves a table as it leaves any control: from the fields' table of "Numericos" it
+    // reaches the row count, from the goal/actual fields' table the controls after it.
+    void tabLeavesTheTables_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Numericos") << u"vleCamposNum"_s << u"seRen"_s;
+        QTest::newRow("Meta-Actual") << u"vleMACampos"_s << u"rgMetaShow"_s;
+    }
+    void tabLeavesTheTables() {
+        QFETCH(QString, table);
+        QFETCH(QString, after);
+        BoardConfig record = numericBoard();
+        record.Elem |= elMetAct;
+        record.MAs = 1, record.MANumCampos = 2, record.MADig[1] = u"4"_s, record.MADig[2] = u"4"_s;
+        BoardConfigDialog d;
+        d.Record = record;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* t = d.findChild<QTableWidget*>(table);
+        QVERIFY(t);
+        for (QWidget* p = t; p; p = p->parentWidget()) // its page in front
+            if (d.pcConfiguracion->indexOf(p) >= 0) d.pcConfiguracion->setCurrentWidget(p);
+        t->setFocus();
+        QTRY_VERIFY(t->hasFocus());
+        auto* target = d.findChild<QWidget*>(after);
+        QVERIFY(target);
+        bool reached = false;
+        for (int press = 0; press < 20 && !reached; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+                if (f == target) reached = true;
+        }
+        QVERIFY2(reached, qPrintable(QApplication::focusWidget()->objectName()));
+    }
+
     // Rows x columns covers the fields however the row count is entered.
     void rowsAndColumnsCoverTheFields_data() {
         QTest::addColumn<QString>("how");

@@ -376,6 +376,9 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     buildCounterPages();
     buildClockPages();
     buildMetaActualPages();
+    // Tab moves into and out of a table as from any other control; the arrows move inside it.
+    for (QTableWidget* t : findChildren<QTableWidget*>())
+        t->setTabKeyNavigation(false);
     resize(660, 600);
 }
 
