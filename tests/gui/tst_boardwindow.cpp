@@ -52,6 +52,32 @@ private slots:
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
     }
 
+    // The LED rows never overlap and none is cut by its group, whichever rows the board has.
+    void ledRowsDoNotOverlap_data() {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("row 1") << int(elLedRow1);
+        QTest::newRow("rows 1-2") << int(elLedRow1 | elLedRow2);
+        QTest::newRow("rows 1-4") << int(elLedRow1 | elLedRow2 | elLedRow3 | elLedRow4);
+        QTest::newRow("rows 2-3") << int(elLedRow2 | elLedRow3);
+    }
+    void ledRowsDoNotOverlap() {
+        QFETCH(int, rows);
+        BoardConfig c = base();
+        c.ElemEL = static_cast<uint16_t>(elLed | rows | elLedW40 | elLedMono);
+        auto w = windowFor(c);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QList<QRect> shown;
+        for (QWidget* row : w->pnlLedDsply)
+            if (row->isVisible()) shown << QRect(row->mapTo(w->gbLedDsply, QPoint(0, 0)), row->size());
+        QVERIFY(!shown.isEmpty());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY2(w->gbLedDsply->rect().contains(shown[i]), qPrintable(QString::number(i)));
+            QCOMPARE(shown[i].height(), 50);
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                QVERIFY2(!shown[i].intersects(shown[j]), qPrintable(u"%1 %2"_s.arg(i).arg(j)));
+        }
+    }
+
     // A layout change ("Configura": rows and columns) keeps each typed value with its field.
     void layoutChangeKeepsValuesByField_data() {
         QTest::addColumn<int>("rows");
@@ -363,7 +389,9 @@ private slots:
         c.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedW40 | elLedMono;
         auto w = windowFor(c);
         QVERIFY(w->gbLedDsply->isVisible());
-        QCOMPARE(w->gbLedDsply->height(), 160);
+        // 110 for row 1 and 50 more for row 2, or what the style needs to keep the rows apart.
+        const int twoRows = w->gbLedDsply->height();
+        QVERIFY(twoRows >= 160);
         QVERIFY(w->pnlLedDsply[1]->isVisible());
         QVERIFY(!w->pnlLedDsply[2]->isVisible());
         w->FitWidth();
@@ -373,7 +401,7 @@ private slots:
         w->BuildView();
         QVERIFY(!w->pnlLedDsply[0]->isVisible());
         QCOMPARE(w->pnlLedDsply[0]->height(), 5);
-        QCOMPARE(w->gbLedDsply->height(), 260);
+        QCOMPARE(w->gbLedDsply->height(), twoRows + 100);
     }
 
     void clocksAndTimers() {

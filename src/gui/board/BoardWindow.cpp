@@ -1013,7 +1013,12 @@ void BoardWindow::buildLed() {
         fixHeight(pnlLedDsply[k], present ? 50 : 5);
         if (k > 0 && present) height += 50;
     }
-    fixHeight(gbLedDsply, height);
+    // The design heights leave no room for the group's title, margins and spacing on every
+    // style: never less than what the rows and the tool bar need, so no row overlaps another.
+    gbLedDsply->setMinimumHeight(0);
+    gbLedDsply->setMaximumHeight(QWIDGETSIZE_MAX);
+    gbLedDsply->layout()->invalidate();
+    fixHeight(gbLedDsply, qMax(height, gbLedDsply->minimumSizeHint().height()));
 }
 
 // ---- FitWidth, cells ------------------------------------------------------------------------
