@@ -2,6 +2,7 @@
 // and a POP3 server (dovecot) with a test-only configuration.
 #include "MailServers.h"
 #include "core/QuorvelError.h"
+#include "core/config/Cp1252.h"
 #include "core/link/TranscriptLink.h"
 #include "core/mail/Mail.h"
 #include "core/protocol/SendOps.h"
@@ -72,13 +73,138 @@ private slots:
         refusing.waitForFinished();
     }
 
+    // A scripted SMTP server: it answers every command, takes the message into a file, and
+    // can stay silent after the message or at QUIT.
+    bool scriptedServer(QProcess& server, int port, const QString& silentAt, const QString& record) {
+        server.start(
+            QString::fromLatin1(kPython),
+            {u"-c"_s,
+             u"import socket,sys\nsilent=sys.argv[1];rec=sys.argv[2]\n"
+             "s=socket.socket();s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
+             "s.bind(('127.0.0.1',%1));s.listen(4)\nwhile True:\n c,_=s.accept();f=c.makefile('rwb',0)\n"
+             " try:\n  f.write(b'220 hola\\r\\n');data=None\n  while True:\n   l=f.readline()\n"
+             "   if not l: break\n"
+             "   if data is not None:\n"
+             "    if l==b'.\\r\\n':\n"
+             "     open(rec,'wb').write(data);data=None\n"
+             "     if silent=='data': continue\n"
+             "     f.write(b'250 ok\\r\\n')\n"
+             "    else: data+=l\n"
+             "    continue\n"
+             "   if l.startswith(b'DATA'): f.write(b'354 go\\r\\n');data=b''\n"
+             "   elif l.startswith(b'QUIT'):\n    if silent!='quit': f.write(b'221 bye\\r\\n')\n"
+             "   else: f.write(b'250 ok\\r\\n')\n"
+             " except OSError: pass\n c.close()\n"_s.arg(port),
+             silentAt, record});
+        return MailServers::waitForPort(port, server);
+    }
+
+    // The session is bounded and each failing step says which it was: a server silent after
+    // the message, or one that never answers QUIT (the mail went, the disconnect failed).
+    void silentServer_data() {
+        QTest::addColumn<QString>("silentAt");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after the message") << u"data"_s << u"Error al enviar el mensaje."_s;
+        QTest::newRow("at QUIT") << u"quit"_s << u"Error al desconectar del servidor."_s;
+        QTest::newRow("never") << u"none"_s << QString();
+    }
+    void silentServer() {
+        QFETCH(QString, silentAt);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const int port = MailServers::freePort();
+        QProcess server;
+        QVERIFY(scriptedServer(server, port, silentAt, dir.filePath(u"msg"_s)));
+        MailServerSettings s = m_settings;
+        s.smtpPort = port;
+        s.responseTimeoutS = 2;
+        QCOMPARE(error([&] { Mail::SendMail(s, u"x"_s, "0027\r", s.mailbox, u"s"_s); }), expected);
+        server.kill();
+        server.waitForFinished();
+    }
+
+    // Every byte of a frame arrives, whatever it holds: a frame with CR or LF inside (address 10
+    // or 13, a length or checksum byte 0x0A or 0x0D) goes declared in base64, one without as
+    // plain text as before; read back, the relay's text plus its CR is the frame again. A board
+    // name beyond ASCII goes as an encoded header and reads back as it was.
+    void framesSurviveTheMail_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("base64");
+        QTest::newRow("plain") << QByteArray("\x01\x01\x01\xFF\x05"
+                                             "D\x04"
+                                             "0027\xC9\r",
+                                             13)
+                               << false;
+        QTest::newRow("address 13") << QByteArray("\x01\x01\x01\xFF\x0D"
+                                                  "D\x04"
+                                                  "0027\xC9\r",
+                                                  13)
+                                    << true;
+        QTest::newRow("length 10 and checksum 13") << QByteArray("\x01\x01\x01\xFF\x05"
+                                                                 "D\x0A"
+                                                                 "00000000270000\x0D\r",
+                                                                 23)
+                                                   << true;
+    }
+    void framesSurviveTheMail() {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, base64);
+        QTemporaryDir dir;
+        const int port = MailServers::freePort();
+        QProcess server;
+        QVERIFY(scriptedServer(server, port, u"none"_s, dir.filePath(u"msg"_s)));
+        MailServerSettings s = m_settings;
+        s.smtpPort = port;
+        QCOMPARE(error([&] { Mail::SendMail(s, u"x"_s, frame, s.mailbox, u"Línea Señal.qvb"_s); }),
+                 QString());
+        server.kill();
+        server.waitForFinished();
+        QFile f(dir.filePath(u"msg"_s));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray raw = f.readAll();
+        QCOMPARE(raw.contains("Content-Transfer-Encoding: base64"), base64);
+        QVERIFY(!raw.contains("Línea")); // no raw 8-bit header
+        const Mail::MailMessage m = Mail::ParseMessage(raw);
+        QCOMPARE(m.subject, u"Línea Señal.qvb"_s);
+        QCOMPARE(Cp1252::encode(m.firstLine) + '\r', frame);
+    }
+
+    // What a server that re-encodes the mail produces is read as it declares.
+    void relayDecodesWhatTheMessageDeclares_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("plain, first line")
+            << QByteArray("Subject: a\r\n\r\nL1\r\nsegunda\r\n") << QByteArray("L1");
+        QTest::newRow("quoted-printable")
+            << QByteArray(
+                   "Content-Transfer-Encoding: quoted-printable\r\n\r\n=01=01=01=FF=05D=04002=\r\n7=C9\r\n")
+            << QByteArray("\x01\x01\x01\xFF\x05"
+                          "D\x04"
+                          "0027\xC9");
+        QTest::newRow("base64 with a CR inside") << QByteArray("Content-Transfer-Encoding: base64\r\n\r\n") +
+                                                        QByteArray("A\rB").toBase64() + "\r\n"
+                                                 << QByteArray("A\rB");
+        QTest::newRow("multipart")
+            << QByteArray("MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"zz\"\r\n\r\n"
+                          "preamble\r\n--zz\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n"
+                          "Content-Transfer-Encoding: base64\r\n\r\n") +
+                   QByteArray("12\n34").toBase64() +
+                   "\r\n--zz\r\nContent-Type: text/html\r\n\r\n<p>x</p>\r\n--zz--\r\n"
+            << QByteArray("12\n34");
+    }
+    void relayDecodesWhatTheMessageDeclares() {
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArray, text);
+        QCOMPARE(Cp1252::encode(Mail::ParseMessage(raw).firstLine), text);
+    }
+
     void sendsAMail() {
         QCOMPARE(error([this] {
                      Mail::SendMail(m_settings, u"clave-smtp"_s,
                                     QByteArray("\x01\x01\x01\xFF\x05"
                                                "D\x04"
                                                "0027\xC9\r",
-                                               14),
+                                               13),
                                     m_settings.mailbox, u"Planta2.qvb"_s);
                  }),
                  QString());
@@ -191,6 +317,15 @@ private slots:
         QCOMPARE(m.from, u"x@y"_s);
         QCOMPARE(m.firstLine, QString()); // an empty body has an empty first line
         QCOMPARE(Mail::ParseMessage("no headers at all").subject, QString());
+        // Zones in letters are the hours they stand for, not UTC.
+        QCOMPARE(Mail::ParseMessage("Date: Thu, 05 Mar 2025 14:30:07 EST\r\n\r\n").date.toUTC(),
+                 QDateTime(QDate(2025, 3, 5), QTime(19, 30, 7), QTimeZone::utc()));
+        QCOMPARE(Mail::ParseMessage("Date: Sat, 05 Jul 2025 14:30:07 PDT\r\n\r\n").date.toUTC(),
+                 QDateTime(QDate(2025, 7, 5), QTime(21, 30, 7), QTimeZone::utc()));
+        QCOMPARE(Mail::ParseMessage("Subject: =?UTF-8?B?" + QString(u"Línea"_s).toUtf8().toBase64() +
+                                    "?= =?ISO-8859-1?Q?Se=F1al?=\r\n\r\n")
+                     .subject,
+                 u"LíneaSeñal"_s);
     }
 };
 

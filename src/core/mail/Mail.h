@@ -14,6 +14,7 @@ struct MailServerSettings {
     QString mailbox;   // the mailbox account: sender and recipient of the mails, POP3 login
     QString pop3Server;
     int pop3Port = 110;
+    int responseTimeoutS = 20; // the longest wait for any one answer of a server, QUIT's included
     bool configured() const { return !smtpServer.isEmpty() && !smtpLogin.isEmpty() && !mailbox.isEmpty(); }
 };
 
@@ -30,7 +31,10 @@ struct MailMessage {
     QString from; // the sender's address
     QString subject;
     QDateTime date;
-    QString firstLine; // first line of the body, Windows-1252: Cp1252::encode gives its bytes back
+    // What the relay sends, Windows-1252 (Cp1252::encode gives its bytes back): the body's first
+    // line, or the whole content of a body that declares base64 or quoted-printable (the first
+    // text part of a multipart message), less its closing line break.
+    QString firstLine;
 };
 
 // A Date header value with a numeric zone: "Thu, 05 Mar 2025 14:30:07 -0600".
