@@ -5,6 +5,7 @@
 #include "SimRunner.h"
 #include "core/QuorvelError.h"
 #include "core/link/DeviceLink.h"
+#include "core/net/NetExchanges.h"
 #include "core/protocol/Frames.h"
 
 #include <QNetworkDatagram>
@@ -335,6 +336,26 @@ private slots:
         QVERIFY(net[u"keySet"_s].toBool());
         for (const QJsonObject& e : sim.journal()) // the key is never in the journal
             QVERIFY(!e[u"fields"_s].toObject().contains(u"key"_s));
+    }
+
+    // A network module that answers everything twice: each reply is matched to its request, the
+    // repeats are dropped. The WLAN write is taken and the new address acknowledged.
+    void devicesThatAnswerTwice() {
+        const quint16 port = 43718;
+        SimRunner sim;
+        SimBoardSpec a = spec("127.0.0.12", port);
+        a.udpTwice = true, a.ssid = u"Planta"_s, a.security = 3, a.encryption = 4, a.cipher = 3;
+        VirtualBoard* board = sim.add(a);
+        QVERIFY(board);
+        UdpPort udp;
+        WlanFields f;
+        QVERIFY(NetExchanges::ReadWlan(udp, QHostAddress(u"127.0.0.12"_s), port, f));
+        QCOMPARE(f.WlanSsid, u"Planta"_s);
+        f.WlanSsid = u"KOVNET"_s, f.WlanKey = u"secreto1"_s;
+        QCOMPARE(NetExchanges::WriteWlan(udp, QHostAddress(u"127.0.0.12"_s), port, f), QString());
+        QTRY_COMPARE(sim.state(board)[u"network"_s][u"wlan"_s][u"ssid"_s].toString(), u"KOVNET"_s);
+        QVERIFY(NetExchanges::SetDeviceIp(udp, QHostAddress(u"127.0.0.12"_s), port,
+                                          QByteArray("\x7F\x00\x00\x17", 4))); // 127.0.0.23
     }
 };
 

@@ -48,6 +48,7 @@ SimBoardSpec SimBoardSpec::fromJson(const QJsonObject& o) {
     s.setup123 = f.value(u"setup123"_s).toBool();
     s.noVX = f.value(u"noVX"_s).toBool();
     s.wlan129 = f.value(u"wlan129"_s).toBool();
+    s.udpTwice = f.value(u"udpTwice"_s).toBool();
     const QJsonObject w = o.value(u"wlan"_s).toObject();
     s.ssid = w.value(u"ssid"_s).toString(s.ssid);
     s.netType = w.value(u"netType"_s).toInt(s.netType);
@@ -79,7 +80,8 @@ QJsonObject SimBoardSpec::toJson() const {
                                       {u"search29"_s, search29},
                                       {u"setup123"_s, setup123},
                                       {u"noVX"_s, noVX},
-                                      {u"wlan129"_s, wlan129}}},
+                                      {u"wlan129"_s, wlan129},
+                                      {u"udpTwice"_s, udpTwice}}},
             {u"wlan"_s, QJsonObject{{u"ssid"_s, ssid},
                                     {u"netType"_s, netType},
                                     {u"security"_s, security},
@@ -357,7 +359,9 @@ void VirtualBoard::answerBroadcast(const QByteArray& datagram, const QHostAddres
 void VirtualBoard::handleDatagram(const QByteArray& d, const QHostAddress& from, quint16 fromPort,
                                   QUdpSocket* via) {
     auto reply = [&](const QByteArray& bytes) {
-        if (!m_spec.silent && via) via->writeDatagram(bytes, from, fromPort); // from this board's own address
+        if (m_spec.silent || !via) return;
+        via->writeDatagram(bytes, from, fromPort); // from this board's own address
+        if (m_spec.udpTwice) via->writeDatagram(bytes, from, fromPort);
     };
     auto journal = [&](const QString& kind, const QJsonObject& fields = {}) {
         m_journal->write(m_spec.name, u"udp"_s, kind, 0, fields, d);

@@ -42,6 +42,7 @@ struct SimBoardSpec {
     bool setup123 = false;    // 123-byte setup record
     bool noVX = false;        // name without the maker's mark
     bool wlan129 = false;     // 129-byte WLAN record
+    bool udpTwice = false;    // every network-module reply goes out twice
     // WLAN settings of the network module
     QString ssid = QStringLiteral("KOVNET");
     int netType = 1; // 0 infrastructure, 1 ad hoc

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUdpSocket>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -63,15 +64,25 @@ QString ipText(const QHostAddress& a) {
     return QHostAddress(a.toIPv4Address()).toString();
 }
 
-// The next datagram from device within timeoutMs; datagrams from anyone else are dropped.
-std::optional<QByteArray> receiveFrom(IUdpPort& udp, const QHostAddress& device, int timeoutMs) {
+// The next datagram from device within timeoutMs that is the reply asked for (accept); datagrams
+// from anyone else, and from the device but of another kind (a record sent twice, read where an
+// acknowledgement is due; one left over from an earlier attempt), are dropped.
+std::optional<QByteArray> receiveFrom(IUdpPort& udp, const QHostAddress& device, int timeoutMs,
+                                      const std::function<bool(const QByteArray&)>& accept = {}) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         const auto g = udp.Receive(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
         if (!g) return std::nullopt;
-        if (sameHost(g->from, device)) return g->data;
+        if (sameHost(g->from, device) && (!accept || accept(g->data))) return g->data;
     }
     return std::nullopt;
+}
+
+std::function<bool(const QByteArray&)> ofSize(qsizetype size) {
+    return [size](const QByteArray& d) { return d.size() == size; };
+}
+std::function<bool(const QByteArray&)> exactly(const QByteArray& reply) {
+    return [reply](const QByteArray& d) { return d == reply; };
 }
 } // namespace
 
@@ -161,11 +172,10 @@ QByteArray SetIpMessage(QByteArray record, const QByteArray& address4) {
 
 bool SetDeviceIp(IUdpPort& udp, const QHostAddress& device, quint16 port, const QByteArray& address4) {
     udp.Send(req(0xF8), device, port);
-    const auto record = receiveFrom(udp, device, kAnswerMs);
-    if (!record || record->size() != kSetupRecord) return false;
+    const auto record = receiveFrom(udp, device, kAnswerMs, ofSize(kSetupRecord));
+    if (!record) return false;
     udp.Send(SetIpMessage(*record, address4), device, port);
-    const auto ack = receiveFrom(udp, device, kAnswerMs);
-    return ack && *ack == req(0xFB);
+    return receiveFrom(udp, device, kAnswerMs, exactly(req(0xFB))).has_value();
 }
 
 void ParseWlanRecord(const QByteArray& r, WlanFields& f) {
@@ -184,8 +194,8 @@ bool ReadWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, WlanField
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         udp.Sleep(kAttemptPauseMs);
         udp.Send(req(0xE8), device, port);
-        const auto r = receiveFrom(udp, device, kAnswerMs);
-        if (r && r->size() == kWlanRecord) {
+        const auto r = receiveFrom(udp, device, kAnswerMs, ofSize(kWlanRecord));
+        if (r) {
             ParseWlanRecord(*r, f);
             return true;
         }
@@ -285,29 +295,30 @@ QString WriteWlan(IUdpPort& udp, const QHostAddress& device, quint16 port, const
     for (int attempt = 1; attempt <= kAttempts && !keyDone; ++attempt) {
         udp.Sleep(kAttemptPauseMs);
         udp.Send(req(0xE9), device, port);
-        const auto record = receiveFrom(udp, device, kAnswerMs);
-        if (const auto second = receiveFrom(udp, device, kAnswerMs))
+        const auto record = receiveFrom(udp, device, kAnswerMs, ofSize(kWlanRecord));
+        // The WEP buffer follows the record; the record again is a repeat, not the buffer.
+        if (const auto second = receiveFrom(udp, device, kAnswerMs, [&](const QByteArray& d) {
+                return !(record && d == *record) && d != req(0xB9) && d != req(0xB8);
+            }))
             wepBuffer.replace(0, qMin<qsizetype>(second->size(), kWlanRecord), second->left(kWlanRecord));
-        if (!record || record->size() != kWlanRecord) continue;
+        if (!record) continue;
         if (f.WlanKey.isEmpty()) {
             keyDone = true;
             break;
         }
         udp.Send(KeyMessage(*record, wepBuffer, f), device, port);
         udp.Sleep(kAckPauseMs);
-        const auto ack = receiveFrom(udp, device, kAnswerMs);
-        keyDone = ack && *ack == req(0xB9);
+        keyDone = receiveFrom(udp, device, kAnswerMs, exactly(req(0xB9))).has_value();
     }
     if (!keyDone) return failed;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         udp.Sleep(kAttemptPauseMs);
         udp.Send(req(0xE8), device, port);
-        const auto record = receiveFrom(udp, device, kAnswerMs);
-        if (!record || record->size() != kWlanRecord) continue;
+        const auto record = receiveFrom(udp, device, kAnswerMs, ofSize(kWlanRecord));
+        if (!record) continue;
         udp.Send(WlanMessage(*record, f), device, port);
         udp.Sleep(kAckPauseMs);
-        const auto ack = receiveFrom(udp, device, kAnswerMs);
-        if (ack && *ack == req(0xB8)) return {};
+        if (receiveFrom(udp, device, kAnswerMs, exactly(req(0xB8)))) return {};
     }
     return failed;
 }
