@@ -331,6 +331,11 @@ private slots:
                                                      u"--board"_s, kBoards + u"Multi.qvb"_s,
                                                      u"--font"_s,  u"/nonexistent/F16.fnt"_s}
                                       << 1 << u"F16.fnt"_s;
+        // An SSID the device cannot keep (one byte a character) is refused before anything is sent.
+        QTest::newRow("SSID beyond Latin-1")
+            << QStringList{u"wlan"_s,       u"write"_s, u"127.0.0.1"_s, u"--ssid"_s, u"Planta☕Norte"_s,
+                           u"--security"_s, u"none"_s,  u"--port"_s,    u"9"_s}
+            << 1 << u"El SSID tiene un caracter que el equipo no puede guardar"_s;
         QTest::newRow("help") << QStringList{u"--help"_s} << 0 << QString();
         QTest::newRow("frame help") << QStringList{u"frame"_s, u"--help"_s} << 0 << QString();
         QTest::newRow("board help") << QStringList{u"board"_s, u"--help"_s} << 0 << QString();

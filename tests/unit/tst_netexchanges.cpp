@@ -224,6 +224,12 @@ private slots:
         QTest::newRow("key too long")
             << 3 << "Red" << QString(119, u'k') << "La clave no puede tener mas de 118 caracteres";
         QTest::newRow("longest key fits") << 3 << "Red" << QString(118, u'k') << "";
+        QTest::newRow("SSID beyond Latin-1")
+            << 0 << u"Planta☕Norte"_s << QString()
+            << u"El SSID tiene un caracter que el equipo no puede guardar: ☕"_s;
+        QTest::newRow("key beyond Latin-1")
+            << 3 << "Red" << u"clave€"_s << u"La clave tiene un caracter que el equipo no puede guardar: €"_s;
+        QTest::newRow("Latin-1 SSID fits") << 0 << u"Año Señal"_s << QString() << "";
     }
     void valuesThatDoNotFit() {
         QFETCH(int, seg);
