@@ -430,6 +430,92 @@ private slots:
         }
     }
 
+    // Assignments that meet, through the device panel: a WLAN change whose read ends while the
+    // IP dialog of another device is open waits for that dialog (never a dialog inside another),
+    // and two WLAN changes in a row each get a dialog of their own, on the WLAN page.
+    void assignmentsThatMeet() {
+        auto w = mainForm();
+        DevicePanel* p = w->Devices();
+        writeFile(m_dir.filePath(u"Juntas.qvb"_s),
+                  "[VARADEX]\r\nElem=4\r\n[COMM]\r\nInterfase=1\r\nipa=127.0.4.6\r\n");
+        w->OpenBoards({m_dir.filePath(u"Juntas.qvb"_s)});
+        search(*w);
+        auto select = [&](const char* mac) {
+            for (int page = 0; page < 4; ++page) {
+                DeviceList* l = p->lists[page];
+                for (int i = 0; i < l->topLevelItemCount(); ++i)
+                    if (l->macOf(l->topLevelItem(i)) == QLatin1StringView(mac)) {
+                        p->SetActivePage(page);
+                        l->setCurrentItem(l->topLevelItem(i));
+                    }
+            }
+        };
+        int open = 0, nested = 0;
+        QStringList shown;
+        QStringList ssids{u"Patio2"_s};
+        NetworkModule* net = w->NetConfig();
+        p->ShowDialog = [&](DeviceNetworkDialog& d) -> bool {
+            if (open > 0) ++nested;
+            ++open;
+            d.FormShow();
+            shown << (d.tswlan->isEnabled() ? u"wlan"_s : u"ip"_s);
+            if (d.tsip->isEnabled()) {
+                // The WLAN read under way ends while this dialog is open.
+                QTest::qWait(50);
+                QDeadlineTimer readEnds(20000);
+                while (net->Busy() && !readEnds.hasExpired())
+                    QTest::qWait(20);
+                QTest::qWait(200);
+                d.IPAdd1->setText(u"127.0.4.42"_s);
+                d.IPAdd2->setText(u"127.0.4.42"_s);
+            } else {
+                d.edSSID->setText(ssids.isEmpty() ? u"Patio"_s : ssids.takeFirst());
+                d.edKey->setText(u"secreto"_s);
+                d.cbSeguridad->setCurrentIndex(3);
+                d.cbSeguridadChange();
+                d.cbEncripcion->setCurrentIndex(1);
+            }
+            d.bAceptarClick();
+            --open;
+            return d.result() == QDialog::Accepted;
+        };
+        QSignalSpy done(p, &DevicePanel::assignmentDone);
+        select("00204A040006");
+        p->actAsignaWLAN(); // the read starts
+        select("00204A040002");
+        p->actAsignaIP(); // its dialog opens while the read runs
+        QTRY_VERIFY_WITH_TIMEOUT(done.size() >= 2, 60000);
+        QCOMPARE(nested, 0);
+        QCOMPARE(shown, (QStringList{u"ip"_s, u"wlan"_s}));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u" | "_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(net->Equipos.value(u"00204A040006"_s).Ip, u"127.0.4.6"_s, 20000);
+        VirtualBoard* dev = nullptr;
+        QMetaObject::invokeMethod(
+            m_sim->host, [&] { dev = m_sim->host->boards()[4]; }, Qt::BlockingQueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->state(dev)[u"network"_s][u"wlan"_s][u"ssid"_s].toString(),
+                                  u"Patio2"_s, 20000);
+
+        // Two WLAN changes in a row: each on the WLAN page, each taken.
+        shown.clear();
+        done.clear();
+        ssids = QStringList{u"Patio3"_s, u"Patio4"_s};
+        select("00204A040006");
+        p->actAsignaWLAN();
+        p->actAsignaWLAN();
+        QTRY_VERIFY_WITH_TIMEOUT(done.size() >= 2, 90000);
+        QCOMPARE(shown, (QStringList{u"wlan"_s, u"wlan"_s}));
+        QCOMPARE(nested, 0);
+        QVERIFY(ssids.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->state(dev)[u"network"_s][u"wlan"_s][u"ssid"_s].toString(),
+                                  u"Patio4"_s, 20000);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u" | "_s)));
+        // The device back as the other tests know it.
+        UdpPort udp;
+        WlanFields back;
+        back.WlanSsid = u"Oficina"_s, back.WlanSeguridad = 2, back.WlanEncripcion = 0;
+        QCOMPARE(NetExchanges::WriteWlan(udp, QHostAddress(u"127.0.4.6"_s), kPort, back), QString());
+    }
+
     // An IP change and a WLAN change that the virtual devices really take.
     void changesTheDevicesTake() {
         auto w = mainForm();

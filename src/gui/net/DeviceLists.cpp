@@ -153,7 +153,6 @@ DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_
         });
     }
 
-    fConfigIP = new DeviceNetworkDialog(m_host->NetConfig()->IpEquipo, m_host->NetConfig()->Wlan, this);
     ShowDialog = [](DeviceNetworkDialog& d) { return d.exec() == QDialog::Accepted; };
     SetActivePage(0);
     Oculta();
@@ -345,22 +344,53 @@ void DevicePanel::runBar(int tailMs, std::function<void()> then) {
     (*step)(0);
 }
 
+void DevicePanel::whenNoDialog(std::function<void()> show) {
+    if (!m_dialogOpen) {
+        show();
+        return;
+    }
+    m_waitingDialogs.append(std::move(show));
+}
+
+bool DevicePanel::runDialog(DeviceNetworkDialog& d) {
+    m_dialogOpen = true;
+    const bool ok = ShowDialog(d);
+    m_dialogOpen = false;
+    // What waited for this dialog runs once it is gone, one at a time.
+    QTimer::singleShot(0, this, [this] {
+        while (!m_dialogOpen && !m_waitingDialogs.isEmpty())
+            m_waitingDialogs.takeFirst()();
+    });
+    return ok;
+}
+
+namespace {
+// The working values of one assignment: what its dialog shows and hands back.
+struct Assignment {
+    QByteArray ip;
+    WlanFields wlan;
+};
+} // namespace
+
 void DevicePanel::actAsignaIP() {
     const NetworkDevice* selected = selectedDevice();
     if (!selected) return;
     // The device is held by its hardware address: a search that ends while the dialog is open
     // replaces the registry.
     const QString mac = selected->Mac;
-    NetworkModule* net = m_host->NetConfig();
-    net->IpEquipo = selected->Ip.toLatin1();
-    fConfigIP->ModoIP = true;
-    const bool ok = ShowDialog(*fConfigIP);
-    fConfigIP->ModoIP = false;
-    if (!ok) return;
-    if (!net->Equipos.contains(mac)) return;
-    net->QueueSetDeviceIp(net->Equipos[mac].Ip, net->IpEquipo, [this](bool, const QString& error) {
-        if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
-        runBar(2000, [this] { actFindLeds([this] { emit assignmentDone(); }); });
+    auto a = std::make_shared<Assignment>();
+    a->ip = selected->Ip.toLatin1();
+    whenNoDialog([this, mac, a] {
+        NetworkModule* net = m_host->NetConfig();
+        DeviceNetworkDialog d(a->ip, a->wlan, this);
+        d.ModoIP = true;
+        if (!runDialog(d)) return;
+        net->IpEquipo = a->ip;
+        if (!net->Equipos.contains(mac)) return;
+        net->QueueSetDeviceIp(net->Equipos[mac].Ip, a->ip, [this](bool, const QString& error) {
+            if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
+            runBar(2000, [this] { actFindLeds([this] { emit assignmentDone(); }); });
+        });
     });
 }
 
@@ -368,28 +398,26 @@ void DevicePanel::actAsignaWLAN() {
     const NetworkDevice* d = selectedDevice();
     if (!d) return;
     NetworkModule* net = m_host->NetConfig();
-    net->IpEquipo = d->Ip.toLatin1();
     BoardWindow* w = m_host->ActiveBoard();
     if (!w) {
         Inform(u"No hay archivos abiertos para asignar"_s);
         return;
     }
+    auto a = std::make_shared<Assignment>();
+    a->ip = d->Ip.toLatin1();
     m_host->HostWindow()->setCursor(Qt::WaitCursor);
-    fConfigIP->ModoWLAN = true;
     const QString ip = d->Ip;
     QPointer<BoardWindow> board(w);
-    // The read answers this request only; its values go to this dialog and this board.
-    net->QueueReadWlan(ip, [this, net, ip, board](bool, const WlanFields& read, const QString& error) {
-        auto end = [this] {
-            fConfigIP->ModoWLAN = false;
-            m_host->HostWindow()->unsetCursor();
-        };
+    // The read answers this request only; its values go to this assignment's dialog and board.
+    net->QueueReadWlan(ip, [this, net, ip, board, a](bool, const WlanFields& read, const QString& error) {
+        auto end = [this] { m_host->HostWindow()->unsetCursor(); };
         if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
         if (!board) {
             end();
             emit assignmentDone();
             return;
         }
+        a->wlan = read;
         net->Wlan = read;
         board->Config.ssid = read.WlanSsid;
         board->Config.seg = read.WlanSeguridad;
@@ -399,25 +427,29 @@ void DevicePanel::actAsignaWLAN() {
             emit assignmentDone();
             return;
         }
-        m_host->HostWindow()->unsetCursor();
-        if (!ShowDialog(*fConfigIP)) {
-            end();
-            emit assignmentDone();
-            return;
-        }
-        m_host->HostWindow()->setCursor(Qt::WaitCursor);
-        net->QueueWriteWlan(ip, net->Wlan, [this, board, end](const QString& error) {
-            if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
-            runBar(3000, [this, board, end] {
-                if (board) {
-                    try {
-                        WriteBoardFile(board->Config, board->Config.Nombre);
-                    } catch (const QuorvelError& e) {
-                        ErrorDisplay::Show(m_host->HostWindow(), e.message());
+        end();
+        whenNoDialog([this, net, ip, board, a, end] {
+            DeviceNetworkDialog dialog(a->ip, a->wlan, this);
+            dialog.ModoWLAN = true;
+            if (!board || !runDialog(dialog)) {
+                emit assignmentDone();
+                return;
+            }
+            net->Wlan = a->wlan;
+            m_host->HostWindow()->setCursor(Qt::WaitCursor);
+            net->QueueWriteWlan(ip, a->wlan, [this, board, end](const QString& error) {
+                if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
+                runBar(3000, [this, board, end] {
+                    if (board) {
+                        try {
+                            WriteBoardFile(board->Config, board->Config.Nombre);
+                        } catch (const QuorvelError& e) {
+                            ErrorDisplay::Show(m_host->HostWindow(), e.message());
+                        }
                     }
-                }
-                end();
-                actFindLeds([this] { emit assignmentDone(); });
+                    end();
+                    actFindLeds([this] { emit assignmentDone(); });
+                });
             });
         });
     });

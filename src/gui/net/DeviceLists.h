@@ -76,7 +76,6 @@ public:
     QMenu* pmEquipos;
     QAction *actVerIP, *actVerMAC, *actVerNombre, *actAsignaEquipoAction, *actAsignaIPAction,
         *actAsignaWLANAction;
-    DeviceNetworkDialog* fConfigIP;
 
 signals:
     void searchDone();
@@ -86,6 +85,13 @@ private:
     NetworkDevice* selectedDevice() const;
     void runBar(int tailMs, std::function<void()> then);
     bool writeActiveBoard();
+    // One settings dialog at a time: an assignment whose dialog is due while another is open
+    // (its read ended meanwhile) waits for that one to close. Each assignment has a dialog and
+    // working values of its own.
+    void whenNoDialog(std::function<void()> show);
+    bool runDialog(DeviceNetworkDialog& d);
+    bool m_dialogOpen = false;
+    QList<std::function<void()>> m_waitingDialogs;
     int m_searches = 0; // searches asked for and not yet ended
 
     BoardHost* m_host;
