@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -205,8 +206,70 @@ void BoardService::loadBoards() {
                         .toJson(QJsonDocument::Compact),
                     false);
         };
+        restoreInputs(*b);
         m_boards.insert(b->name, b);
     }
+}
+
+// ---- The boards' last inputs ------------------------------------------------------------------
+
+// What each board was last given (lines, values, LED text, light) is kept in a file of its own
+// under the folder, written whole or not at all before the send, and read at the start: a
+// restart, a crash or a reboot never turns the next partial update into one over defaults.
+QString BoardService::inputsPath(const QString& board) const {
+    return QDir(m_options.folder).filePath(u".quorvel-state/"_s + board + u".json"_s);
+}
+
+void BoardService::saveInputs(const Board& b) const {
+    const BoardSession& s = *b.session;
+    QJsonArray texts;
+    for (const QStringList& row : s.Inputs.texts)
+        texts.append(QJsonArray::fromStringList(row));
+    QJsonArray values;
+    for (int k = 1; k <= qMin(s.Config.NumCampos, kMaxCampos); ++k)
+        values.append(s.NumValores[k]);
+    QJsonArray led;
+    int size = 8;
+    for (const Frames::LedText& l : s.Inputs.ledLines) {
+        led.append(l.text);
+        size = l.pointSize;
+    }
+    const QJsonObject state{{u"texts"_s, texts},
+                            {u"values"_s, values},
+                            {u"led"_s, QJsonObject{{u"lines"_s, led}, {u"size"_s, size}}},
+                            {u"light"_s, s.Config.SemafValor}};
+    const QString path = inputsPath(b.name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(state).toJson(QJsonDocument::Compact)) < 0 ||
+        !f.commit())
+        log(3, b.name, u"no se pudo guardar el estado en %1: %2"_s.arg(path, f.errorString()));
+}
+
+void BoardService::restoreInputs(Board& b) const {
+    QFile f(inputsPath(b.name));
+    if (!f.open(QIODevice::ReadOnly)) return; // nothing kept yet
+    const QJsonObject state = QJsonDocument::fromJson(f.readAll()).object();
+    if (state.isEmpty()) {
+        log(4, b.name, u"estado guardado ilegible: se empieza sin el"_s);
+        return;
+    }
+    BoardSession& s = *b.session;
+    s.Inputs.texts.clear();
+    for (const QJsonValue& row : state.value(u"texts"_s).toArray()) {
+        QStringList cells;
+        for (const QJsonValue& v : row.toArray())
+            cells << v.toString();
+        s.Inputs.texts << cells;
+    }
+    const QJsonArray values = state.value(u"values"_s).toArray();
+    for (int k = 1; k <= qMin<int>(values.size(), kMaxCampos); ++k)
+        s.NumValores[k] = values[k - 1].toString();
+    const QJsonObject led = state.value(u"led"_s).toObject();
+    s.Inputs.ledLines.clear();
+    for (const QJsonValue& v : led.value(u"lines"_s).toArray())
+        s.Inputs.ledLines << Frames::LedText{v.toString(), led.value(u"size"_s).toInt(8)};
+    if (state.contains(u"light"_s)) s.Config.SemafValor = state.value(u"light"_s).toInt();
 }
 
 void BoardService::startBoards() {
@@ -559,6 +622,9 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             throw Refusal{u"comando desconocido: %1"_s.arg(command)};
         }
         if (kind == Kind::Semaphore) s.Config.SemafValor = ctx.in.light;
+        if (kind == Kind::Texts || kind == Kind::Semaphore || kind == Kind::LedBoard ||
+            command == "set/values"_L1)
+            saveInputs(*b);
         s.RunKind(kind, {}, &ctx);
     } catch (const Refusal& r) {
         publishStatus(*b, kindName, r.why);

@@ -51,6 +51,9 @@ private:
     QString topic(const QString& board, const QString& leaf) const;
     void log(int priority, const QString& board, const QString& text) const;
     void startDailySync();
+    QString inputsPath(const QString& board) const;
+    void saveInputs(const Board& b) const;
+    void restoreInputs(Board& b) const;
 
     ServiceOptions m_options;
     ServiceSettings m_settings;

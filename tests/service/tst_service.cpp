@@ -696,6 +696,38 @@ private slots:
         QCOMPARE(m_service->state(), QProcess::Running);
     }
 
+    // The last inputs survive a crash: killed (SIGKILL) and started again, a partial update
+    // goes out over the values given before, not over defaults.
+    void inputsSurviveACrash() {
+        const qsizetype seen = m_seen.size();
+        publish(u"plant/Industrial/set/values"_s,
+                R"({"values": {"Piezas": 135, "Scrap": 5, "3": 77, "4": 9}})");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Industrial"_s, seen).isEmpty(), 20000);
+        QCOMPARE(statusSince(u"Industrial"_s, seen)[u"result"_s].toString(), u"ok"_s);
+
+        ::kill(static_cast<pid_t>(m_service->processId()), SIGKILL);
+        QVERIFY(m_service->waitForFinished(5000));
+        delete m_service;
+        const qsizetype again = m_seen.size();
+        m_service = startService(u"line1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, again).value_or(QByteArray()),
+                                  QByteArray("online"), 15000);
+
+        const qsizetype journal = m_sim.journal().size();
+        const qsizetype after = m_seen.size();
+        publish(u"plant/Industrial/set/values"_s, R"({"values": {"Scrap": 6}})");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Industrial"_s, after).isEmpty(), 20000);
+        QCOMPARE(statusSince(u"Industrial"_s, after)[u"result"_s].toString(), u"ok"_s);
+        QFile values(m_dir.filePath(u"kept.txt"_s));
+        QVERIFY(values.open(QIODevice::WriteOnly));
+        values.write("135\r\n6\r\n77\r\n9\r\n");
+        values.close();
+        const QStringList expected =
+            frames({u"numbers"_s, u"--board"_s, m_dir.filePath(u"boards/Industrial.qvb"_s), u"--values"_s,
+                    values.fileName()});
+        QTRY_COMPARE_WITH_TIMEOUT(hexOf(JournalOf(m_sim, u"Industrial"_s, journal)), expected, 10000);
+    }
+
     // SIGTERM while a text board is between its frames: the service ends at the pause, every frame
     // that reached the board is whole, the claims are given up and the service says "offline".
     // Started again, it takes the boards back.
