@@ -125,6 +125,9 @@ bool BoardService::Start(QString* error) {
     }
     MqttConnection c = m_settings.connection;
     c.willTopic = m_settings.prefix + u"/service/"_s + c.clientId + u"/online"_s;
+    // Commands published while the service is away (restarting, reconnecting) wait at the
+    // broker, within its queue limits, and are carried out when it is back.
+    c.persistentSession = true;
     c.willPayload = "offline";
     m_mqtt = new MqttClient(c, this);
     if (const QString why = m_mqtt->SetupError(); !why.isEmpty()) {
@@ -428,6 +431,8 @@ void BoardService::decideClaims() {
     }
     startBoards();
     onConnected(); // now as a running instance: commands, claims, online
+    for (const auto& [board, leaf, payload] : std::exchange(m_early, {}))
+        Command(board, leaf, payload);
 }
 
 void BoardService::onMessage(const QString& t, const QByteArray& payload, bool) {
@@ -450,7 +455,12 @@ void BoardService::onMessage(const QString& t, const QByteArray& payload, bool) 
             log(4, board, u"tambien lo reclama %1; sigue corriendo aqui"_s.arg(owner));
         return;
     }
-    if (!m_started) return;
+    if (!m_started) {
+        // A command the broker kept for this session arrives before the claims are read: it is
+        // carried out once the boards run.
+        m_early.append({board, leaf, payload});
+        return;
+    }
     Command(board, leaf, payload);
 }
 

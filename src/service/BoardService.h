@@ -61,6 +61,11 @@ private:
     QMap<QString, LinkThread*> m_links;
     QMap<QString, QString> m_claims; // board -> instance, as the broker holds them
     QStringList m_refused;           // boards another instance runs
+    struct Early {
+        QString board, leaf;
+        QByteArray payload;
+    };
+    QList<Early> m_early; // commands that came before the boards ran
     MqttClient* m_mqtt = nullptr;
     // The daily synchronisation of every device found on the network, as the desktop does it.
     class DailyClockSync* m_dailySync = nullptr;

@@ -24,8 +24,9 @@ MqttClient::MqttClient(const MqttConnection& connection, QObject* parent)
     : QObject(parent), m_conn(connection) {
     static std::once_flag init;
     std::call_once(init, [] { mosquitto_lib_init(); });
-    m_mosq =
-        mosquitto_new(m_conn.clientId.isEmpty() ? nullptr : m_conn.clientId.toUtf8().constData(), true, this);
+    const bool clean = !m_conn.persistentSession || m_conn.clientId.isEmpty();
+    m_mosq = mosquitto_new(m_conn.clientId.isEmpty() ? nullptr : m_conn.clientId.toUtf8().constData(), clean,
+                           this);
     m_misc = new QTimer(this);
     m_misc->setInterval(kMiscMs);
     connect(m_misc, &QTimer::timeout, this, [this] {

@@ -20,6 +20,9 @@ struct MqttConnection {
     QString user;
     QString password;
     int keepAlive = 30;
+    // A session the broker keeps while this client is away (needs a client id): what comes for
+    // its QoS 1 subscriptions meanwhile is queued and delivered when it is back.
+    bool persistentSession = false;
     // The last will: published by the broker, retained, when this client goes away unannounced.
     QString willTopic;
     QByteArray willPayload;

@@ -696,6 +696,23 @@ private slots:
         QCOMPARE(m_service->state(), QProcess::Running);
     }
 
+    // A command published while the service is down waits at the broker (a persistent session,
+    // QoS 1) and is carried out once the service is back and runs its boards.
+    void commandWhileDownIsKept() {
+        ::kill(static_cast<pid_t>(m_service->processId()), SIGTERM);
+        QVERIFY(m_service->waitForFinished(10000));
+        delete m_service;
+        const qsizetype journal = m_sim.journal().size();
+        const qsizetype seen = m_seen.size();
+        publish(u"plant/Reloj/sync-clock"_s, "{}");
+        QTest::qWait(300);
+        QVERIFY(JournalOf(m_sim, u"Reloj"_s, journal).isEmpty());
+        m_service = startService(u"line1"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Reloj"_s, seen).isEmpty(), 20000);
+        QCOMPARE(statusSince(u"Reloj"_s, seen)[u"result"_s].toString(), u"ok"_s);
+        QVERIFY(!JournalOf(m_sim, u"Reloj"_s, journal).isEmpty());
+    }
+
     // The last inputs survive a crash: killed (SIGKILL) and started again, a partial update
     // goes out over the values given before, not over defaults.
     void inputsSurviveACrash() {
