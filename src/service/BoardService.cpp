@@ -394,12 +394,11 @@ void BoardService::publish(const QString& t, const QByteArray& payload, bool ret
 
 void BoardService::onConnected() {
     const QString& id = m_settings.connection.clientId;
-    if (!m_claimsRead)
+    if (!m_afterClaims) // every connection, the first and each one after a loss, once
         log(6, {},
             u"conectado al broker %1:%2 como %3"_s.arg(m_settings.connection.host)
                 .arg(m_settings.connection.port)
                 .arg(id));
-    m_claimsRead = m_started;
     m_mqtt->Subscribe(m_settings.prefix + u"/+/claim"_s);
     if (!m_started) {
         // The broker sends the retained claims of a subscription before anything published after
@@ -430,7 +429,9 @@ void BoardService::decideClaims() {
         }
     }
     startBoards();
-    onConnected(); // now as a running instance: commands, claims, online
+    m_afterClaims = true; // the same connection: said once
+    onConnected();        // now as a running instance: commands, claims, online
+    m_afterClaims = false;
     for (const auto& [board, leaf, payload] : std::exchange(m_early, {}))
         Command(board, leaf, payload);
 }

@@ -66,6 +66,7 @@ private:
         QByteArray payload;
     };
     QList<Early> m_early; // commands that came before the boards ran
+    bool m_afterClaims = false;
     MqttClient* m_mqtt = nullptr;
     // The daily synchronisation of every device found on the network, as the desktop does it.
     class DailyClockSync* m_dailySync = nullptr;
@@ -73,5 +74,4 @@ private:
     LinkThread* m_mainLink = nullptr;
     bool m_started = false;
     bool m_stopping = false;
-    bool m_claimsRead = false; // set once connected as a running instance
 };

@@ -711,6 +711,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Reloj"_s, seen).isEmpty(), 20000);
         QCOMPARE(statusSince(u"Reloj"_s, seen)[u"result"_s].toString(), u"ok"_s);
         QVERIFY(!JournalOf(m_sim, u"Reloj"_s, journal).isEmpty());
+        // One connection, said once.
+        QCOMPARE(m_service->readAllStandardError().count("conectado al broker"), 1);
     }
 
     // The last inputs survive a crash: killed (SIGKILL) and started again, a partial update

@@ -308,6 +308,10 @@ private slots:
         TranscriptLink s;
         QCOMPARE(SolicitaDatos(serialBoard(), s, s), QByteArray());
         QVERIFY(s.t.filter(u"read"_s).isEmpty());
+        // A board that takes the connection and never answers: the request failed, and says so.
+        TranscriptLink silent;
+        QCOMPARE(SolicitaDatos(c, silent, silent), QByteArray());
+        QCOMPARE(silent.t.mid(2), (QStringList{u"read 3000 -> none"_s, u"disconnect"_s, u"log 0"_s}));
     }
 
     void semaphoreAndSync() {

@@ -296,10 +296,14 @@ QByteArray digger(const SendContext& c, char letter, ILinkOps& link, ISendReport
     if (isSerial(c)) {
         carry(c, {request}, link, rep);
     } else if (isTcp(c)) {
+        bool unanswered = false;
         tcpBlock(c, link, rep, OnError::LogCode, [&] {
             link.WriteTcp(request);
             reply = link.ReadAck(kDiggerTimeoutMs);
+            unanswered = reply.isEmpty();
         });
+        // A request is answered: a board that took the connection and said nothing did not.
+        if (unanswered) rep.Log(EventLog::ErrorConexion);
     }
     return reply;
 }
