@@ -36,6 +36,7 @@ public:
     // Ends cleanly: timers stopped, waiting sends dropped, a running send ended at its next pause
     // (between frames), the claims given up and "offline" said.
     void Stop();
+    QStringList BoardNames() const { return m_boards.keys(); }
 
 private:
     struct Board;

@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -694,6 +697,51 @@ private slots:
         QCOMPARE(statusSince(u"Contador"_s, before)[u"result"_s].toString(), u"ok"_s);
         QCOMPARE(JournalOf(m_sim, u"Contador"_s, journal).size(), 1);
         QCOMPARE(m_service->state(), QProcess::Running);
+    }
+
+    // Under a service manager: "READY=1" once it runs, "WATCHDOG=1" from its event loop as often
+    // as asked, SIGHUP reloads the folder (the process lives on, the reload is logged, ready
+    // again), SIGTERM says "STOPPING=1".
+    void serviceManagerNotifications() {
+        const QByteArray path = QFile::encodeName(m_dir.filePath(u"notify.sock"_s));
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0);
+        QStringList got;
+        auto drain = [&] {
+            char buf[512];
+            ssize_t n;
+            while ((n = ::recv(fd, buf, sizeof(buf), 0)) > 0)
+                got << QString::fromUtf8(buf, n);
+            return got;
+        };
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"NOTIFY_SOCKET"_s, QString::fromUtf8(path));
+        env.insert(u"WATCHDOG_USEC"_s, u"200000"_s);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, m_dir.filePath(u"boards"_s),
+                                              u"--general"_s, generalFile(u"notified"_s)});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(drain().contains(u"READY=1"_s), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(drain().count(u"WATCHDOG=1"_s) >= 3, 5000);
+        got.clear();
+        ::kill(static_cast<pid_t>(p.processId()), SIGHUP);
+        QTRY_VERIFY_WITH_TIMEOUT(drain().contains(u"READY=1"_s), 15000);
+        QVERIFY(got.indexOf(u"RELOADING=1"_s) >= 0 &&
+                got.indexOf(u"RELOADING=1"_s) < got.indexOf(u"READY=1"_s));
+        QCOMPARE(p.state(), QProcess::Running);
+        got.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(drain().count(u"WATCHDOG=1"_s) >= 2, 5000); // still alive
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(drain().contains(u"STOPPING=1"_s), 5000);
+        QVERIFY(p.readAllStandardError().contains("SIGHUP"));
+        ::close(fd);
     }
 
     // A command published while the service is down waits at the broker (a persistent session,

@@ -13,6 +13,7 @@
 #include "core/protocol/SendOps.h"
 #include "core/protocol/SendPlans.h"
 #include "service/BoardService.h"
+#include "service/SystemdNotify.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,8 +25,10 @@
 #include <QSet>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -545,8 +548,8 @@ int wlan(const QStringList& args) {
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
-    const char c = 1;
+void onSignal(int signal) {
+    const char c = signal == SIGHUP ? 'H' : 'T';
     [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &c, 1);
 }
 
@@ -570,17 +573,40 @@ int serve(const QStringList& args) {
     options.firstSyncCheckMs =
         toNumber(u"--first-sync-check"_s, a.opt.value(u"--first-sync-check"_s, u"30000"_s));
 
-    const ServiceSettings settings = LoadServiceSettings(options.generalPath);
-    BoardService service(options, settings);
-    // Signals become a byte on a socket, read by the event loop: the service stops between frames.
+    auto service = std::make_unique<BoardService>(options, LoadServiceSettings(options.generalPath));
+    // Signals become a byte on a socket, read by the event loop: the service stops between frames,
+    // or, on SIGHUP, stops and starts again over the folder and the settings as they are now.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) throw QuorvelError(u"socketpair failed"_s);
     QSocketNotifier notifier(g_signalPipe[1], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &service, [&] {
-        char c;
+    QObject::connect(&notifier, &QSocketNotifier::activated, qApp, [&] {
+        char c = 0;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &c, 1);
-        ServiceLog(6, u"senal recibida: terminando"_s);
-        service.Stop();
-        QCoreApplication::quit();
+        if (c != 'H') {
+            ServiceLog(6, u"senal recibida: terminando"_s);
+            SystemdNotify::Notify("STOPPING=1");
+            service->Stop();
+            QCoreApplication::quit();
+            return;
+        }
+        SystemdNotify::Notify("RELOADING=1");
+        const QStringList before = service->BoardNames();
+        ServiceLog(6, u"SIGHUP: se vuelve a leer la carpeta %1"_s.arg(options.folder));
+        service->Stop();
+        service.reset();
+        service = std::make_unique<BoardService>(options, LoadServiceSettings(options.generalPath));
+        QString why;
+        if (!service->Start(&why)) {
+            ServiceLog(3, why);
+            SystemdNotify::Notify("STOPPING=1");
+            QCoreApplication::exit(1);
+            return;
+        }
+        const QStringList after = service->BoardNames();
+        for (const QString& b : after)
+            if (!before.contains(b)) ServiceLog(6, b + u": tablero nuevo"_s);
+        for (const QString& b : before)
+            if (!after.contains(b)) ServiceLog(6, b + u": ya no esta en la carpeta"_s);
+        SystemdNotify::Notify("READY=1");
     });
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -588,8 +614,17 @@ int serve(const QStringList& args) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
     QString error;
-    if (!service.Start(&error)) throw QuorvelError(error);
+    if (!service->Start(&error)) throw QuorvelError(error);
+    SystemdNotify::Notify("READY=1");
+    // The watchdog hears from the event loop itself: a loop that hangs stops the pings, and the
+    // service manager restarts the service.
+    QTimer watchdog;
+    if (const int ms = SystemdNotify::WatchdogPingMs(); ms > 0) {
+        QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { SystemdNotify::Notify("WATCHDOG=1"); });
+        watchdog.start(ms);
+    }
     return QCoreApplication::exec();
 }
 
