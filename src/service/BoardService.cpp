@@ -73,6 +73,10 @@ QString valueText(const QJsonValue& v, const QString& field) {
         text = v.toString().trimmed();
     }
     if (!number.match(text).hasMatch()) throw Refusal{u"valor invalido para %1"_s.arg(field)};
+    // The numeric cells have no sign: -5 would be shown as 5.
+    if (text.startsWith(u'-') && digitsOnly(text).toLongLong() != 0)
+        throw Refusal{u"%1: el tablero no muestra valores negativos"_s.arg(field)};
+    if (text.startsWith(u'-')) text.remove(0, 1);
     return text;
 }
 
@@ -577,11 +581,14 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Counters, c);
             if (o.contains(u"counters"_s)) {
+                // A list that names nothing would send nothing and say ok.
+                if (!o.value(u"counters"_s).isArray() || o.value(u"counters"_s).toArray().isEmpty())
+                    throw Refusal{u"\"counters\": una lista de contadores, como [1, 3]"_s};
                 const QJsonArray list = o.value(u"counters"_s).toArray();
                 ctx.in.allCounters = false;
                 ctx.in.counters.clear();
                 for (const QJsonValue& v : list) {
-                    const int n = v.toInt(0);
+                    const int n = v.isDouble() && v.toDouble() == v.toInt() ? v.toInt() : 0;
                     if (n < 1 || n > qMax(1, c.MultiDSA))
                         throw Refusal{u"el tablero tiene %1 contadores"_s.arg(qMax(1, c.MultiDSA))};
                     ctx.in.counters << n;
@@ -600,7 +607,9 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             const QJsonArray lines = o.value(u"lines"_s).toArray();
             if (!o.value(u"lines"_s).isArray() || lines.isEmpty() || lines.size() > 2)
                 throw Refusal{u"\"lines\": una o dos lineas"_s};
-            const int size = o.value(u"size"_s).toInt(8);
+            const QJsonValue sizeValue = o.value(u"size"_s);
+            if (!sizeValue.isUndefined() && !sizeValue.isDouble()) throw Refusal{u"\"size\": 8, 14 o 20"_s};
+            const int size = sizeValue.toInt(8);
             if (size != 8 && size != 14 && size != 20) throw Refusal{u"\"size\": 8, 14 o 20"_s};
             QList<Frames::LedText> led;
             qsizetype length = 0;
@@ -617,7 +626,9 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Time, c);
         } else if (command == "digger/request"_L1) {
-            const QString what = o.value(u"what"_s).toString(u"data"_s);
+            const QJsonValue whatValue = o.value(u"what"_s);
+            if (!whatValue.isUndefined() && !whatValue.isString()) throw Refusal{u"\"what\": data o count"_s};
+            const QString what = whatValue.toString(u"data"_s);
             if (what != "data"_L1 && what != "count"_L1) throw Refusal{u"\"what\": data o count"_s};
             kind = what == "data"_L1 ? Kind::DiggerData : Kind::DiggerCount;
             kindName = SendPlans::KindName(kind);

@@ -259,6 +259,20 @@ private slots:
         QTest::newRow("one bad of two")
             << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Piezas": 1, "Paros": 999}})")
             << u"pasa de 2 digitos"_s;
+        // What the board would show otherwise, or a request that names nothing, is refused.
+        QTest::newRow("negative value")
+            << u"Industrial"_s << u"set/values"_s << QByteArray(R"({"values": {"Piezas": -5}})")
+            << u"Piezas: el tablero no muestra valores negativos"_s;
+        QTest::newRow("counters as text")
+            << u"Contador"_s << u"set/counters"_s << QByteArray(R"({"counters": "1"})")
+            << u"\"counters\": una lista"_s;
+        QTest::newRow("no counters") << u"Contador"_s << u"set/counters"_s
+                                     << QByteArray(R"({"counters": []})") << u"\"counters\": una lista"_s;
+        QTest::newRow("LED size as text")
+            << u"LedDisplay"_s << u"set/led"_s << QByteArray(R"({"lines": ["A"], "size": "20"})")
+            << u"8, 14 o 20"_s;
+        QTest::newRow("digger what as a number")
+            << u"Digger"_s << u"digger/request"_s << QByteArray(R"({"what": 5})") << u"data o count"_s;
         QTest::newRow("no texts on it")
             << u"Industrial"_s << u"set/texts"_s << QByteArray(R"({"lines": ["x"]})") << u"no tiene textos"_s;
         QTest::newRow("too many lines")
