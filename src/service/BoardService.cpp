@@ -369,9 +369,27 @@ void BoardService::startDailySync() {
 void BoardService::Stop() {
     if (m_stopping) return;
     m_stopping = true;
+    // Sends cut by the stop are said: the one under way ends at its next pause (what reached the
+    // board is whole frames of it), the waiting ones are not sent at all.
+    QMap<Board*, QJsonObject> cut;
     for (Board* b : std::as_const(m_boards)) {
         b->session->StopAll();
-        b->queue->Clear();
+        const QString running = b->queue->Running();
+        const QStringList dropped = b->queue->Clear();
+        if (running.isEmpty() && dropped.isEmpty()) continue;
+        cut[b] = QJsonObject{{u"kind"_s, running.isEmpty() ? dropped.first() : running},
+                             {u"result"_s, u"interrumpido"_s},
+                             {u"time"_s, nowText()},
+                             {u"queue"_s, 0},
+                             {u"cut"_s, running},
+                             {u"notSent"_s, QJsonArray::fromStringList(dropped)}};
+    }
+    for (auto it = cut.begin(); it != cut.end(); ++it) {
+        log(4, it.key()->name,
+            u"interrumpido por la parada: %1"_s.arg(it.value().value(u"kind"_s).toString()));
+        it.key()->lastStatus = it.value();
+        publish(topic(it.key()->name, u"status"_s), QJsonDocument(it.value()).toJson(QJsonDocument::Compact),
+                true);
     }
     if (m_mqtt && m_mqtt->Connected()) {
         if (m_started)

@@ -837,6 +837,10 @@ private slots:
         QCOMPARE(got, all.mid(0, got.size())); // whole frames only, in order
         QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()),
                                   QByteArray("offline"), 5000);
+        // The send cut short says so; it never reads as done.
+        const QJsonObject status = statusSince(u"Alfanumerico"_s, seen);
+        QCOMPARE(status[u"result"_s].toString(), u"interrumpido"_s);
+        QCOMPARE(status[u"cut"_s].toString(), u"texts"_s);
         for (const QString& board : m_boards.keys() + QStringList{u"Parado"_s}) // every claim given up
             QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/"_s + board + u"/claim"_s, seen).value_or(QByteArray("x")),
                                       QByteArray(), 5000);

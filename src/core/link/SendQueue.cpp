@@ -75,14 +75,19 @@ bool SendQueue::Run(const BoardConfig& board, const QString& kind, SendJob job, 
     return true;
 }
 
-void SendQueue::Clear() {
+QStringList SendQueue::Clear() {
+    QStringList kinds;
+    for (const Entry& e : std::as_const(m_waiting))
+        kinds << e.kind;
     m_waiting.clear();
+    return kinds;
 }
 
 void SendQueue::pump() {
     if (m_running || m_waiting.isEmpty() || !m_link) return;
     Entry e = m_waiting.takeFirst();
     m_running = true;
+    m_runningKind = e.kind;
     // Shared with the job on the worker: what the job found, read back when it has ended.
     auto failure = std::make_shared<QString>();
     SendJob job = [board = e.board, job = std::move(e.job), log = Log, failure](ILinkOps& link,

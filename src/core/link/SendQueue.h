@@ -23,7 +23,10 @@ public:
     // Sends waiting and running.
     int Length() const { return static_cast<int>(m_waiting.size()) + (m_running ? 1 : 0); }
     // Drops the sends still waiting (their done never runs); the running one ends as it ends.
-    void Clear();
+    // Returns the kinds dropped, in their order.
+    QStringList Clear();
+    // The kind of the send under way; empty when none runs.
+    QString Running() const { return m_running ? m_runningKind : QString(); }
 
     // A line for the service's own log (board name first); set before the first send.
     std::function<void(int priority, const QString& line)> Log;
@@ -44,4 +47,5 @@ private:
     QPointer<LinkThread> m_link;
     QList<Entry> m_waiting;
     bool m_running = false;
+    QString m_runningKind;
 };
