@@ -16,6 +16,7 @@
 #include "service/MqttClient.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,8 +111,29 @@ QString BoardService::topic(const QString& board, const QString& leaf) const {
     return m_settings.prefix + u'/' + board + u'/' + leaf;
 }
 
+// The same warning again and again (a client publishing the same bad message in a loop) is
+// written three times in ten seconds; the rest are counted and said in one line once the ten
+// seconds are over, at the next line of that kind.
 void BoardService::log(int priority, const QString& board, const QString& text) const {
-    ServiceLog(priority, board.isEmpty() ? text : board + u": "_s + text);
+    const QString line = board.isEmpty() ? text : board + u": "_s + text;
+    if (priority > 4) {
+        ServiceLog(priority, line);
+        return;
+    }
+    constexpr int kBurst = 3;
+    constexpr qint64 kWindowMs = 10000;
+    Repeats& r = m_repeats[line];
+    if (!r.since.isValid() || r.since.elapsed() > kWindowMs) {
+        if (r.omitted > 0) ServiceLog(priority, u"%1 (y %2 veces mas)"_s.arg(line).arg(r.omitted));
+        r.since.start();
+        r.count = 0;
+        r.omitted = 0;
+    }
+    if (++r.count <= kBurst)
+        ServiceLog(priority, line);
+    else
+        ++r.omitted;
+    if (m_repeats.size() > 1000) m_repeats.clear(); // never a store of every text ever seen
 }
 
 // ---- Start and stop -------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 #include "service/ServiceSettings.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -68,6 +70,12 @@ private:
     };
     QList<Early> m_early; // commands that came before the boards ran
     bool m_afterClaims = false;
+    struct Repeats {
+        QElapsedTimer since;
+        int count = 0;
+        int omitted = 0;
+    };
+    mutable QHash<QString, Repeats> m_repeats; // warnings said lately, for the rate limit
     MqttClient* m_mqtt = nullptr;
     // The daily synchronisation of every device found on the network, as the desktop does it.
     class DailyClockSync* m_dailySync = nullptr;

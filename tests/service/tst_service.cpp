@@ -758,6 +758,23 @@ private slots:
         ::close(fd);
     }
 
+    // A client that publishes the same bad message in a loop: every one is answered, the log
+    // says it a few times and then how many more.
+    void repeatedWarningsAreRateLimited() {
+        m_service->readAllStandardError();
+        const qsizetype seen = m_seen.size();
+        for (int i = 0; i < 200; ++i)
+            publish(u"plant/Industrial/set/values"_s, R"({"values": {"Tornillos": 3}})");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::count_if(m_seen.cbegin() + seen, m_seen.cend(),
+                          [](const Message& m) { return m.topic == u"plant/Industrial/status"_s; }) >= 200,
+            20000);
+        QTest::qWait(200);
+        const QByteArray log = m_service->readAllStandardError();
+        QVERIFY2(log.count("no tiene el campo Tornillos") <= 3, log.constData());
+        QVERIFY(log.count("no tiene el campo Tornillos") >= 1);
+    }
+
     // A command published while the service is down waits at the broker (a persistent session,
     // QoS 1) and is carried out once the service is back and runs its boards.
     void commandWhileDownIsKept() {
