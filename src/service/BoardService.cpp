@@ -29,8 +29,19 @@ using namespace Qt::StringLiterals;
 using SendPlans::Kind;
 
 namespace {
+// ISO 8601 with the offset from UTC: "2026-12-13T09:30:00-06:00".
 QString nowText() {
-    return QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+// The machine-readable side of a result, beside its Spanish text.
+QString resultCode(const QString& result) {
+    if (result == "ok"_L1) return u"ok"_s;
+    if (result == "interrumpido"_L1) return u"interrupted"_s;
+    if (result.startsWith(u"error de conexion"_s)) return u"no-answer"_s;
+    if (result.startsWith(u"error puerto ocupado"_s)) return u"port-busy"_s;
+    return u"error"_s;
 }
 DateTimeValue nowValue() {
     return DateTimeText::fromQDateTime(QDateTime::currentDateTime());
@@ -313,6 +324,7 @@ void BoardService::startBoards() {
         log(6, b->name, u"abierto"_s);
     }
     m_started = true;
+    m_stats.since = nowText();
     startDailySync();
 }
 
@@ -401,6 +413,7 @@ void BoardService::Stop() {
         if (running.isEmpty() && dropped.isEmpty()) continue;
         cut[b] = QJsonObject{{u"kind"_s, running.isEmpty() ? dropped.first() : running},
                              {u"result"_s, u"interrumpido"_s},
+                             {u"code"_s, u"interrupted"_s},
                              {u"time"_s, nowText()},
                              {u"queue"_s, 0},
                              {u"cut"_s, running},
@@ -422,6 +435,7 @@ void BoardService::Stop() {
         m_mqtt->Finish();
     }
     if (m_dailySync) m_dailySync->Stop();
+    if (m_statsTimer) m_statsTimer->stop();
     // A running send ends at its next pause: the frame on the wire is written whole.
     qDeleteAll(m_links);
     m_links.clear();
@@ -438,6 +452,7 @@ void BoardService::publish(const QString& t, const QByteArray& payload, bool ret
 
 void BoardService::onConnected() {
     const QString& id = m_settings.connection.clientId;
+    if (!m_afterClaims && m_connections++ > 0) ++m_stats.reconnects;
     if (!m_afterClaims) // every connection, the first and each one after a loss, once
         log(6, {},
             u"conectado al broker %1:%2 como %3"_s.arg(m_settings.connection.host)
@@ -461,6 +476,30 @@ void BoardService::onConnected() {
                     true);
     }
     publish(m_settings.prefix + u"/service/"_s + id + u"/online"_s, "online", true);
+    publishStats();
+}
+
+// This instance at a glance, retained: its boards, its sends since it started, what waits, its
+// reconnections. Published when it comes online, a second after sends end, and every 30 seconds.
+void BoardService::publishStats() {
+    if (!m_started || !m_mqtt) return;
+    int queued = 0;
+    for (const Board* b : std::as_const(m_boards))
+        queued += b->queue->Length();
+    const QJsonObject stats{{u"boards"_s, static_cast<int>(m_boards.size())},
+                            {u"sendsOk"_s, static_cast<double>(m_stats.ok)},
+                            {u"sendsFailed"_s, static_cast<double>(m_stats.failed)},
+                            {u"queued"_s, queued},
+                            {u"reconnects"_s, m_stats.reconnects},
+                            {u"since"_s, m_stats.since},
+                            {u"time"_s, nowText()}};
+    publish(m_settings.prefix + u"/service/"_s + m_settings.connection.clientId + u"/stats"_s,
+            QJsonDocument(stats).toJson(QJsonDocument::Compact), true);
+    if (!m_statsTimer) {
+        m_statsTimer = new QTimer(this);
+        connect(m_statsTimer, &QTimer::timeout, this, &BoardService::publishStats);
+        m_statsTimer->start(30000);
+    }
 }
 
 void BoardService::decideClaims() {
@@ -509,9 +548,20 @@ void BoardService::onMessage(const QString& t, const QByteArray& payload, bool) 
     Command(board, leaf, payload);
 }
 
-void BoardService::publishStatus(Board& b, const QString& kind, const QString& result) {
-    b.lastStatus = QJsonObject{
-        {u"kind"_s, kind}, {u"result"_s, result}, {u"time"_s, nowText()}, {u"queue"_s, b.queue->Length()}};
+void BoardService::publishStatus(Board& b, const QString& kind, const QString& result, bool refused) {
+    b.lastStatus = QJsonObject{{u"kind"_s, kind},
+                               {u"result"_s, result},
+                               {u"code"_s, refused ? u"refused"_s : resultCode(result)},
+                               {u"time"_s, nowText()},
+                               {u"queue"_s, b.queue->Length()}};
+    if (!refused) ++(result == "ok"_L1 ? m_stats.ok : m_stats.failed);
+    if (!m_statsDue && m_started) { // at most one stats message a second, however busy
+        m_statsDue = true;
+        QTimer::singleShot(1000, this, [this] {
+            m_statsDue = false;
+            if (!m_stopping) publishStats();
+        });
+    }
     if (result != "ok"_L1) log(4, b.name, kind + u": "_s + result);
     publish(topic(b.name, u"status"_s), QJsonDocument(b.lastStatus).toJson(QJsonDocument::Compact), true);
 }
@@ -689,7 +739,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             saveInputs(*b);
         s.RunKind(kind, {}, &ctx);
     } catch (const Refusal& r) {
-        publishStatus(*b, kindName, r.why);
+        publishStatus(*b, kindName, r.why, true);
     } catch (const QuorvelError& e) {
         publishStatus(*b, kindName, e.message());
     }

@@ -49,7 +49,8 @@ private:
     void onConnected();
     void onMessage(const QString& topic, const QByteArray& payload, bool retained);
     void decideClaims();
-    void publishStatus(Board& b, const QString& kind, const QString& result);
+    void publishStatus(Board& b, const QString& kind, const QString& result, bool refused = false);
+    void publishStats();
     void publish(const QString& topic, const QByteArray& payload, bool retain);
     QString topic(const QString& board, const QString& leaf) const;
     void log(int priority, const QString& board, const QString& text) const;
@@ -70,6 +71,14 @@ private:
     };
     QList<Early> m_early; // commands that came before the boards ran
     bool m_afterClaims = false;
+    int m_connections = 0;
+    struct Stats {
+        qint64 ok = 0, failed = 0;
+        int reconnects = 0;
+        QString since;
+    } m_stats;
+    QTimer* m_statsTimer = nullptr;
+    bool m_statsDue = false;
     struct Repeats {
         QElapsedTimer since;
         int count = 0;

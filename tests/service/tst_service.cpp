@@ -237,6 +237,30 @@ private slots:
         }
     }
 
+    // The instance at a glance (retained stats) and each status with a code beside its text and
+    // a time with its offset.
+    void statsAndCodes() {
+        const qsizetype seen = m_seen.size();
+        publish(u"plant/Reloj/sync-clock"_s, "{}");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Reloj"_s, seen).isEmpty(), 20000);
+        const QJsonObject status = statusSince(u"Reloj"_s, seen);
+        QCOMPARE(status[u"code"_s].toString(), u"ok"_s);
+        QVERIFY2(QRegularExpression(u"T\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d|Z)$"_s)
+                     .match(status[u"time"_s].toString())
+                     .hasMatch(),
+                 qPrintable(status[u"time"_s].toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(last(u"plant/service/line1/stats"_s, seen).has_value(), 5000);
+        const QJsonObject stats =
+            QJsonDocument::fromJson(*last(u"plant/service/line1/stats"_s, seen)).object();
+        QVERIFY(stats[u"boards"_s].toInt() >= 8);
+        QVERIFY(stats[u"sendsOk"_s].toDouble() >= 1);
+        QVERIFY(stats.contains(u"reconnects"_s) && stats.contains(u"queued"_s));
+        const qsizetype refused = m_seen.size();
+        publish(u"plant/Industrial/set/values"_s, R"({"values": {"Nada": 1}})");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Industrial"_s, refused).isEmpty(), 20000);
+        QCOMPARE(statusSince(u"Industrial"_s, refused)[u"code"_s].toString(), u"refused"_s);
+    }
+
     // Nothing is sent, the status says why, and the service keeps running.
     void badInputSendsNothing_data() {
         QTest::addColumn<QString>("board");
