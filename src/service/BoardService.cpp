@@ -108,6 +108,9 @@ struct BoardService::Board {
     BoardSession* session = nullptr;
     SendQueue* queue = nullptr;
     QJsonObject lastStatus;
+    // The ids of the commands whose sends run or wait, by kind, oldest first: a command that
+    // takes the place of a waiting one of its kind takes its place here too.
+    QHash<QString, QList<QJsonValue>> pending;
 };
 
 BoardService::BoardService(const ServiceOptions& options, const ServiceSettings& settings, QObject* parent)
@@ -229,6 +232,8 @@ void BoardService::loadBoards() {
         connect(b->queue, &SendQueue::ended, this,
                 [this, b](const QString& kind, const QByteArray&, const QString& result) {
                     publishStatus(*b, kind, result);
+                    if (QList<QJsonValue>& ids = b->pending[kind]; !ids.isEmpty())
+                        publishResult(b->name, kind, result, resultCode(result), ids.takeFirst());
                 });
         b->session->ShowError = [this, b](const QString& message) {
             log(3, b->name, message);
@@ -419,6 +424,10 @@ void BoardService::Stop() {
                              {u"cut"_s, running},
                              {u"notSent"_s, QJsonArray::fromStringList(dropped)}};
     }
+    for (Board* b : std::as_const(m_boards))
+        for (auto k = b->pending.cbegin(); k != b->pending.cend(); ++k)
+            for (const QJsonValue& id : k.value())
+                publishResult(b->name, k.key(), u"interrumpido"_s, u"interrupted"_s, id);
     for (auto it = cut.begin(); it != cut.end(); ++it) {
         log(4, it.key()->name,
             u"interrumpido por la parada: %1"_s.arg(it.value().value(u"kind"_s).toString()));
@@ -548,13 +557,13 @@ void BoardService::onMessage(const QString& t, const QByteArray& payload, bool) 
     Command(board, leaf, payload);
 }
 
-void BoardService::publishStatus(Board& b, const QString& kind, const QString& result, bool refused) {
+void BoardService::publishStatus(Board& b, const QString& kind, const QString& result) {
     b.lastStatus = QJsonObject{{u"kind"_s, kind},
                                {u"result"_s, result},
-                               {u"code"_s, refused ? u"refused"_s : resultCode(result)},
+                               {u"code"_s, resultCode(result)},
                                {u"time"_s, nowText()},
                                {u"queue"_s, b.queue->Length()}};
-    if (!refused) ++(result == "ok"_L1 ? m_stats.ok : m_stats.failed);
+    ++(result == "ok"_L1 ? m_stats.ok : m_stats.failed);
     if (!m_statsDue && m_started) { // at most one stats message a second, however busy
         m_statsDue = true;
         QTimer::singleShot(1000, this, [this] {
@@ -564,6 +573,15 @@ void BoardService::publishStatus(Board& b, const QString& kind, const QString& r
     }
     if (result != "ok"_L1) log(4, b.name, kind + u": "_s + result);
     publish(topic(b.name, u"status"_s), QJsonDocument(b.lastStatus).toJson(QJsonDocument::Compact), true);
+}
+
+// Each command's answer, not retained: PREFIX/BOARD/result, with the command's "id" when it
+// gave one. The board's status (its health) is left to the sends.
+void BoardService::publishResult(const QString& board, const QString& kind, const QString& result,
+                                 const QString& code, const QJsonValue& id) {
+    QJsonObject r{{u"kind"_s, kind}, {u"result"_s, result}, {u"code"_s, code}, {u"time"_s, nowText()}};
+    if (!id.isUndefined() && !id.isNull()) r[u"id"_s] = id;
+    publish(topic(board, u"result"_s), QJsonDocument(r).toJson(QJsonDocument::Compact), false);
 }
 
 // ---- Commands -------------------------------------------------------------------------------
@@ -580,18 +598,24 @@ void BoardService::Command(const QString& boardName, const QString& command, con
         const QString owner = m_claims.value(boardName);
         if (!owner.isEmpty() && owner != m_settings.connection.clientId) return; // another instance's board
         log(4, boardName, u"tablero desconocido"_s);
-        publish(topic(boardName, u"status"_s),
-                QJsonDocument(QJsonObject{{u"kind"_s, command},
-                                          {u"result"_s, u"tablero desconocido: %1"_s.arg(boardName)},
-                                          {u"time"_s, nowText()},
-                                          {u"queue"_s, 0}})
-                    .toJson(QJsonDocument::Compact),
-                false);
+        QJsonValue id;
+        const QJsonDocument doc = QJsonDocument::fromJson(payload);
+        if (doc.isObject()) id = doc.object().value(u"id"_s);
+        publishResult(boardName, command, u"tablero desconocido: %1"_s.arg(boardName), u"refused"_s, id);
         return;
     }
     BoardSession& s = *b->session;
     const BoardConfig& c = s.Config;
     QString kindName = command;
+    QJsonValue id;
+    // The command's id goes with its send: the result echoes it when the send ends.
+    const auto track = [b, &id](const QString& kind) {
+        QList<QJsonValue>& ids = b->pending[kind];
+        if (b->queue->Waiting(kind) && !ids.isEmpty())
+            ids.last() = id;
+        else
+            ids.append(id);
+    };
     try {
         // Far more than any board shows; a larger message is not kept or parsed.
         constexpr qsizetype kMaxPayload = 64 * 1024;
@@ -604,6 +628,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
                 throw Refusal{u"el mensaje no es un objeto JSON"_s};
             o = doc.object();
         }
+        id = o.value(u"id"_s); // echoed in the command's result
         if (c.Interfase == 2)
             throw Refusal{u"el tablero se alcanza por correo; el servicio no envia correo"_s};
         SendOps::SendContext ctx = s.OwnSnapshot();
@@ -722,6 +747,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             if (what != "data"_L1 && what != "count"_L1) throw Refusal{u"\"what\": data o count"_s};
             kind = what == "data"_L1 ? Kind::DiggerData : Kind::DiggerCount;
             kindName = SendPlans::KindName(kind);
+            track(kindName);
             if (what == "data"_L1 && !c.DiggFile.isEmpty()) {
                 s.RequestDigger(); // written to the digger file, then published
                 return;
@@ -737,10 +763,15 @@ void BoardService::Command(const QString& boardName, const QString& command, con
         if (kind == Kind::Texts || kind == Kind::Semaphore || kind == Kind::LedBoard ||
             command == "set/values"_L1)
             saveInputs(*b);
+        track(kindName);
         s.RunKind(kind, {}, &ctx);
     } catch (const Refusal& r) {
-        publishStatus(*b, kindName, r.why, true);
+        // The command's answer, apart from the board's health: a refused command never hides
+        // that the device is down.
+        log(4, b->name, kindName + u": "_s + r.why);
+        publishResult(b->name, kindName, r.why, u"refused"_s, id);
     } catch (const QuorvelError& e) {
         publishStatus(*b, kindName, e.message());
+        publishResult(b->name, kindName, e.message(), resultCode(e.message()), id);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonValue>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -49,8 +50,10 @@ private:
     void onConnected();
     void onMessage(const QString& topic, const QByteArray& payload, bool retained);
     void decideClaims();
-    void publishStatus(Board& b, const QString& kind, const QString& result, bool refused = false);
+    void publishStatus(Board& b, const QString& kind, const QString& result);
     void publishStats();
+    void publishResult(const QString& board, const QString& kind, const QString& result, const QString& code,
+                       const QJsonValue& id);
     void publish(const QString& topic, const QByteArray& payload, bool retain);
     QString topic(const QString& board, const QString& leaf) const;
     void log(int priority, const QString& board, const QString& text) const;

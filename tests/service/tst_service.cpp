@@ -81,6 +81,10 @@ class TestService : public QObject {
         const auto p = last(u"plant/"_s + board + u"/status"_s, from);
         return p ? QJsonDocument::fromJson(*p).object() : QJsonObject();
     }
+    QJsonObject resultSince(const QString& board, qsizetype from) const {
+        const auto p = last(u"plant/"_s + board + u"/result"_s, from);
+        return p ? QJsonDocument::fromJson(*p).object() : QJsonObject();
+    }
     void publish(const QString& topic, const QByteArray& payload) {
         QVERIFY(m_watch->Publish(topic, payload));
     }
@@ -255,13 +259,26 @@ private slots:
         QVERIFY(stats[u"boards"_s].toInt() >= 8);
         QVERIFY(stats[u"sendsOk"_s].toDouble() >= 1);
         QVERIFY(stats.contains(u"reconnects"_s) && stats.contains(u"queued"_s));
+        // A command's result echoes its id when its send ends.
+        const qsizetype withId = m_seen.size();
+        publish(u"plant/Reloj/sync-clock"_s, R"({"id": "turno-7"})");
+        QTRY_VERIFY_WITH_TIMEOUT(!resultSince(u"Reloj"_s, withId).isEmpty(), 20000);
+        QCOMPARE(resultSince(u"Reloj"_s, withId)[u"id"_s].toString(), u"turno-7"_s);
+        QCOMPARE(resultSince(u"Reloj"_s, withId)[u"code"_s].toString(), u"ok"_s);
+        // A refused command never hides that the device is down: the status keeps its health.
+        const qsizetype down = m_seen.size();
+        publish(u"plant/Parado/set/counters"_s, "{}");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Parado"_s, down).isEmpty(), 20000);
+        QCOMPARE(statusSince(u"Parado"_s, down)[u"code"_s].toString(), u"no-answer"_s);
         const qsizetype refused = m_seen.size();
-        publish(u"plant/Industrial/set/values"_s, R"({"values": {"Nada": 1}})");
-        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Industrial"_s, refused).isEmpty(), 20000);
-        QCOMPARE(statusSince(u"Industrial"_s, refused)[u"code"_s].toString(), u"refused"_s);
+        publish(u"plant/Parado/set/texts"_s, R"({"lines": ["x"], "id": 12})");
+        QTRY_VERIFY_WITH_TIMEOUT(!resultSince(u"Parado"_s, refused).isEmpty(), 20000);
+        QCOMPARE(resultSince(u"Parado"_s, refused)[u"id"_s].toInt(), 12);
+        QCOMPARE(resultSince(u"Parado"_s, refused)[u"code"_s].toString(), u"refused"_s);
+        QVERIFY(last(u"plant/Parado/status"_s).value_or(QByteArray()).contains("no-answer"));
     }
 
-    // Nothing is sent, the status says why, and the service keeps running.
+    // Nothing is sent, the command's result says why, and the service keeps running.
     void badInputSendsNothing_data() {
         QTest::addColumn<QString>("board");
         QTest::addColumn<QString>("command");
@@ -341,9 +358,11 @@ private slots:
         const qsizetype seen = m_seen.size();
         const qsizetype journal = m_sim.journal().size();
         publish(u"plant/%1/%2"_s.arg(board, command), payload);
-        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(board, seen).isEmpty(), 10000);
-        const QString result = statusSince(board, seen)[u"result"_s].toString();
+        QTRY_VERIFY_WITH_TIMEOUT(!resultSince(board, seen).isEmpty(), 10000);
+        const QString result = resultSince(board, seen)[u"result"_s].toString();
         QVERIFY2(result.contains(why), qPrintable(result));
+        QCOMPARE(resultSince(board, seen)[u"code"_s].toString(), u"refused"_s);
+        QVERIFY(statusSince(board, seen).isEmpty()); // the board's health is not a refusal's
         QTest::qWait(300);
         QCOMPARE(m_sim.journal().size(), journal);
         QCOMPARE(m_service->state(), QProcess::Running);
@@ -791,7 +810,7 @@ private slots:
             publish(u"plant/Industrial/set/values"_s, R"({"values": {"Tornillos": 3}})");
         QTRY_VERIFY_WITH_TIMEOUT(
             std::count_if(m_seen.cbegin() + seen, m_seen.cend(),
-                          [](const Message& m) { return m.topic == u"plant/Industrial/status"_s; }) >= 200,
+                          [](const Message& m) { return m.topic == u"plant/Industrial/result"_s; }) >= 200,
             20000);
         QTest::qWait(200);
         const QByteArray log = m_service->readAllStandardError();

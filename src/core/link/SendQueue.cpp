@@ -75,6 +75,12 @@ bool SendQueue::Run(const BoardConfig& board, const QString& kind, SendJob job, 
     return true;
 }
 
+bool SendQueue::Waiting(const QString& kind) const {
+    for (const Entry& e : m_waiting)
+        if (e.kind == kind) return true;
+    return false;
+}
+
 QStringList SendQueue::Clear() {
     QStringList kinds;
     for (const Entry& e : std::as_const(m_waiting))

@@ -25,6 +25,8 @@ public:
     // Drops the sends still waiting (their done never runs); the running one ends as it ends.
     // Returns the kinds dropped, in their order.
     QStringList Clear();
+    // Whether a send of this kind waits (a new one of the kind would take its place).
+    bool Waiting(const QString& kind) const;
     // The kind of the send under way; empty when none runs.
     QString Running() const { return m_running ? m_runningKind : QString(); }
 
