@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -141,6 +142,31 @@ private slots:
         QVERIFY(done.wait(10000));
         QCOMPARE(m_errors, QStringList{u"'cuatro' is not a valid integer value"_s});
         QVERIFY(w.actEnviaNum->isEnabled());
+    }
+
+    // Every send's outcome is seen: "ok" in the status bar, and a board that does not answer in
+    // the status bar and a notice that names the board and the reason.
+    void sendOutcomesAreShown() {
+        MainWindow w;
+        w.show();
+        w.OpenBoards({board(
+            "Visto", "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=1\r\nNumColumnas=1\r\nAnchoCol1=20\r\n")});
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
+        w.actEnviaTextos->trigger();
+        QVERIFY(done.wait(15000));
+        QCOMPARE(w.statusBar()->currentMessage(), u"Visto.qvb: texts: ok"_s);
+        QVERIFY(m_timed.isEmpty());
+
+        const QString gone = m_dir.filePath(u"Callado.qvb"_s);
+        writeFile(gone, "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=1\r\nNumColumnas=1\r\nAnchoCol1=20\r\n"
+                        "[COMM]\r\nInterfase=1\r\nipa=127.0.0.31\r\nippuerto=" +
+                            QByteArray::number(FreePort()) + "\r\niptout=300\r\n");
+        w.OpenBoards({gone});
+        w.actEnviaTextos->trigger();
+        QVERIFY(done.wait(15000));
+        QCOMPARE(w.statusBar()->currentMessage(), u"Callado.qvb: texts: error de conexion"_s);
+        QCOMPARE(m_timed.size(), 1);
+        QVERIFY2(m_timed[0].contains(u"Callado.qvb: texts: error de conexion"_s), qPrintable(m_timed[0]));
     }
 
     // Texts the board cannot show (outside Windows-1252) are said before they go: "No" sends

@@ -14,6 +14,7 @@
 #include "gui/app/NewBoardDialog.h"
 #include "gui/app/SendRunner.h"
 #include "gui/board/BoardWindow.h"
+#include "gui/board/TimedMessage.h"
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/mail/CredentialStore.h"
 #include "gui/net/DeviceLists.h"
@@ -234,7 +235,19 @@ LinkThread& MainWindow::BoardLink() {
 }
 
 SendRunner* MainWindow::Runner() {
-    if (!m_runner) m_runner = new SendRunner(BoardLink(), pbEnviaTextos, this);
+    if (!m_runner) {
+        m_runner = new SendRunner(BoardLink(), pbEnviaTextos, this);
+        // Every send's outcome is seen: in the status bar, and a notice that closes by itself
+        // when the board did not take it (an error box already said the errors it raised).
+        connect(m_runner, &SendRunner::outcome, this,
+                [this](const QString& board, const QString& kind, const QString& result, bool shown) {
+                    const QString line = kind.isEmpty() ? u"%1: %2"_s.arg(board, result)
+                                                        : u"%1: %2: %3"_s.arg(board, kind, result);
+                    statusBar()->showMessage(line, result == "ok"_L1 ? 10000 : 0);
+                    if (result != "ok"_L1 && !shown)
+                        TimedMessage::Instance()->ShowTimed(u"Error"_s, 1, 8000, line);
+                });
+    }
     return m_runner;
 }
 

@@ -23,16 +23,22 @@ public:
     // path: with the board's reply, and whether the job ran to its end (an error it raised has
     // been shown by then); not at all when its context has gone.
     using Done = Completion;
-    bool Run(QWidget* window, const BoardConfig& board, SendJob job, Done done = {});
+    bool Run(QWidget* window, const BoardConfig& board, SendJob job, Done done = {},
+             const QString& kind = {});
     bool Busy() const { return m_link.Busy(); }
 
 signals:
     void finished();
+    // Every send's outcome: the board, the send's kind, and "ok" or why it failed (the board did
+    // not answer, a port did not open, an error); alreadyShown when an error box said it.
+    void outcome(const QString& board, const QString& kind, const QString& result, bool alreadyShown);
 
 private:
     LinkThread& m_link;
     QPointer<QProgressBar> m_progress;
     QPointer<QWidget> m_window;
     BoardConfig m_board;
+    QString m_kind;
+    QString m_failure; // what the send's report said went wrong, if anything
     Done m_done;
 };

@@ -359,8 +359,9 @@ class WindowSender : public SessionSender {
 public:
     explicit WindowSender(BoardWindow* w) : m_window(w) {}
     bool Busy() const override { return !m_window->Runner || m_window->Runner->Busy(); }
-    bool Run(const BoardConfig& board, const QString&, SendJob job, Done done) override {
-        return m_window->Runner && m_window->Runner->Run(m_window, board, std::move(job), std::move(done));
+    bool Run(const BoardConfig& board, const QString& kind, SendJob job, Done done) override {
+        return m_window->Runner &&
+               m_window->Runner->Run(m_window, board, std::move(job), std::move(done), kind);
     }
 
 private:
