@@ -910,6 +910,26 @@ private slots:
         QCOMPARE(IniFile(f.fileName()).readInteger(u"NUMENT"_s, u"NumCampos"_s, 0), 3);
         QCOMPARE(w.ActiveBoard()->lTitulo->text(), u"Nuevo"_s);
         QCOMPARE(w.ActiveBoard()->sgN->rowCount(), 4); // rebuilt: three rows of one field
+
+        // "Cancelar" leaves the board as it was: its file byte for byte, its window's record.
+        QFile before(f.fileName());
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        const BoardConfig kept = w.ActiveBoard()->Config;
+        w.ShowConfiguracion = [](BoardConfigDialog& d) {
+            d.show();
+            d.eTituloTablero->setText(u"Descartado"_s);
+            d.seNumIniAdr->setValue(9); // a page that writes the record as it changes
+            QTest::mouseClick(d.bCancelar, Qt::LeftButton);
+            QVERIFY(!d.isVisible());
+        };
+        w.actConfigura->trigger();
+        QFile after(f.fileName());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+        QVERIFY(w.ActiveBoard()->Config == kept);
+        QCOMPARE(w.ActiveBoard()->lTitulo->text(), u"Nuevo"_s);
     }
 };
 

@@ -299,9 +299,11 @@ void MainWindow::actConfiguraVaradexExecute() {
         return;
     }
     m_configuracion->Record = record;
+    m_configuracion->Cancelled = false;
     ShowConfiguracion(*m_configuracion);
     record = m_configuracion->Record;
     m_configuracion->Record = BoardConfig{};
+    if (m_configuracion->Cancelled) return; // the board and its file stay as they were
     try {
         WriteBoardFile(record, record.Nombre); // whether or not anything changed
     } catch (const QuorvelError& e) {

@@ -95,8 +95,23 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     pcConfiguracion = named(new QTabWidget(this), "pcConfiguracion");
     l->addWidget(pcConfiguracion);
     bAceptar = named(new QPushButton(u"Aceptar"_s), "bAceptar");
-    l->addWidget(bAceptar, 0, Qt::AlignRight);
+    bCancelar = named(new QPushButton(u"Cancelar"_s), "bCancelar");
+    bCancelar->setAutoDefault(false); // Enter stays "Aceptar"
+    bAceptar->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bCancelar);
+    buttons->addWidget(bAceptar);
+    l->addLayout(buttons);
     connect(bAceptar, &QPushButton::clicked, this, &QWidget::close);
+    // The one way out that stores nothing: the caller leaves the board and its file as they were.
+    // Every other way (Aceptar, the close box, Escape) stores, as the operators expect.
+    connect(bCancelar, &QPushButton::clicked, this, [this] {
+        Cancelled = true;
+        sbStopAlrmClick();
+        clearLists();
+        done(QDialog::Rejected);
+    });
 
     auto page = [this](const char* name, const QString& caption) {
         auto* w = named(new QWidget, name);

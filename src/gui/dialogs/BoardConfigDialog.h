@@ -105,6 +105,8 @@ public:
     QWidget *tsComunicacion, *tsArchivos, *tsReloj, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros,
         *tsLimitesNum, *tsDisplay, *tsMetAct, *tsMetActAuto, *tsDigger, *tsContador, *tsTimer, *tsRelojAlfa;
     QPushButton* bAceptar;
+    QPushButton* bCancelar;
+    bool Cancelled = false; // "Cancelar" ended the last showing: nothing is to be stored
 
     // Comunicacion
     QButtonGroup* rgTipo;
