@@ -356,7 +356,7 @@ void BoardService::startDailySync() {
         if (!m_net) m_net = new NetworkModule(this);
         m_net->Settings.broadcast = QHostAddress(gs.BroadcastAddress);
         m_net->Settings.port = static_cast<quint16>(gs.BroadcastPort);
-        m_net->QueueSearch([this, next](const QString& error) {
+        m_net->QueueSearch(this, [this, next](const QString& error) {
             if (!error.isEmpty()) log(3, {}, error);
             if (!m_stopping) next(error.isEmpty());
         });

@@ -301,9 +301,10 @@ private slots:
                 w->Devices()->actFindLeds([&done] { done << u"search"_s; });
             } else {
                 const QString ip = kind == u"wlanB"_s ? u"127.0.4.2"_s : u"127.0.4.6"_s; // 4.2 has no WLAN
-                net->QueueReadWlan(ip, [&done, kind](bool ok, const WlanFields& f, const QString& error) {
-                    done << u"%1:%2:%3:%4"_s.arg(kind).arg(ok).arg(f.WlanSsid, error);
-                });
+                net->QueueReadWlan(net, ip,
+                                   [&done, kind](bool ok, const WlanFields& f, const QString& error) {
+                                       done << u"%1:%2:%3:%4"_s.arg(kind).arg(ok).arg(f.WlanSsid, error);
+                                   });
             }
         };
         ask(first);

@@ -3,6 +3,7 @@
 #include "core/QuorvelError.h"
 #include "core/link/DeviceLink.h"
 #include "core/link/LinkThread.h"
+#include "core/net/NetworkModule.h"
 #include "core/protocol/Frames.h"
 #include "core/protocol/SendOps.h"
 
@@ -184,6 +185,38 @@ private slots:
         QVERIFY(!link.Busy());
         QTest::qWait(50);
         QCOMPARE(done.size(), 3); // exactly once each
+    }
+
+    // A continuation never outlives the object it serves, on the links and on the network module
+    // alike, and the queue goes on with the next job.
+    void continuationsEndWithTheirContext() {
+        LinkThread link;
+        auto context = std::make_unique<QObject>();
+        bool typedRan = false, nextRan = false;
+        link.Enqueue<int>(
+            context.get(),
+            [](ILinkOps& l, ISendReport&) {
+                l.Pause(200);
+                return 7;
+            },
+            [&typedRan](const int&, const QString&) { typedRan = true; });
+        link.Enqueue([](ILinkOps&, ISendReport&) { return QByteArray("next"); },
+                     [&nextRan](const QByteArray&, const QString&) { nextRan = true; });
+        context.reset(); // the window closed while its job runs
+        QTRY_VERIFY_WITH_TIMEOUT(nextRan, 5000);
+        QVERIFY(!typedRan);
+
+        NetworkModule net;
+        net.Settings.port = 9; // nothing answers on loopback
+        auto panel = std::make_unique<QObject>();
+        bool panelRan = false;
+        QSignalSpy ended(&net, &NetworkModule::setIpFinished);
+        net.QueueSetDeviceIp(panel.get(), u"127.0.0.1"_s, QByteArray("\x7f\0\0\x02", 4),
+                             [&panelRan](bool, const QString&) { panelRan = true; });
+        panel.reset();
+        QVERIFY(ended.wait(10000));
+        QVERIFY(!panelRan);
+        QVERIFY(!net.Busy());
     }
 
     void closingDuringAPauseEndsTheJob() {

@@ -263,7 +263,7 @@ SendArgs parseSendArgs(QStringList args, const QString& command) {
     const BoardConfig& cfg = a.cfg;
     SendPlans::SendInputs& in = a.in;
     in.now = opt.contains(u"--at"_s) ? now : QDateTime();
-    in.clock = Frames::ClockTimes::of(cfg);
+    in.clock = Frames::ClockTimes::of(cfg); // the plans read it; a send takes it again from the record
     in.withClock = withClock;
     if (opt.contains(u"--texts"_s)) {
         const QStringList lines = readLines(opt[u"--texts"_s]);
@@ -372,11 +372,7 @@ int send(QStringList args) {
         return 0;
     }
     const SendArgs a = parseSendArgs(args, u"send"_s);
-    SendOps::SendContext c;
-    c.board = a.cfg;
-    c.in = a.in;
-    c.currentActPorSenal = a.cfg.ActPorSenal;
-    c.currentAltFormat = (a.cfg.ElemEL & elLedAltFormat) != 0;
+    SendOps::SendContext c = SendOps::ContextFor(a.cfg, a.in);
     if (a.in.now.isValid()) c.clock = [t = a.in.now] { return t; };
     if (a.dryRun) {
         TranscriptLink t;

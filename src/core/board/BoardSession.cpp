@@ -83,12 +83,7 @@ void BoardSession::LogEvent(int code) {
 // ---- Sending --------------------------------------------------------------------------------
 
 SendOps::SendContext BoardSession::OwnSnapshot() const {
-    SendOps::SendContext c;
-    c.board = Config;
-    c.in = Inputs;
-    c.in.clock = Frames::ClockTimes::of(Config);
-    c.currentActPorSenal = Config.ActPorSenal;
-    c.currentAltFormat = (Config.ElemEL & elLedAltFormat) != 0;
+    SendOps::SendContext c = SendOps::ContextFor(Config, Inputs);
     c.in.numCells.clear();
     for (int k = 1; k <= qMin(Config.NumCampos, kMaxCampos); ++k)
         c.in.numCells << (NumValores[k].isEmpty()

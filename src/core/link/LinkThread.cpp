@@ -3,10 +3,7 @@
 #include "core/QuorvelError.h"
 #include "core/link/DeviceLink.h"
 
-#include <QDeadlineTimer>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
 #include <utility>
 
@@ -14,11 +11,7 @@
 class LinkWorker : public QObject, public ISendReport {
     Q_OBJECT
 public:
-    void stop() {
-        QMutexLocker lock(&m_mutex);
-        m_stopping = true;
-        m_wake.wakeAll();
-    }
+    void stop() { m_wait.Stop(); }
 
     void run(const SendJob& job) {
         if (!m_comm) {
@@ -42,13 +35,7 @@ public:
     void setDevices(const QStringList& d) { m_devices = d; }
 
     // Waits ms, or throws SendCancelled as soon as the link is being destroyed.
-    void pause(int ms) {
-        QMutexLocker lock(&m_mutex);
-        const QDeadlineTimer deadline(ms);
-        while (!m_stopping && !deadline.hasExpired())
-            m_wake.wait(&m_mutex, deadline);
-        if (m_stopping) throw SendCancelled{};
-    }
+    void pause(int ms) { m_wait.Wait(ms); }
 
     // ISendReport: queued to the GUI thread through the signals.
     void Log(int code) override { emit log(code); }
@@ -69,9 +56,7 @@ private:
     DeviceLink* m_comm = nullptr;
     std::unique_ptr<DeviceLinkOps> m_ops;
     QStringList m_devices;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
-    bool m_stopping = false;
+    CancellableWait m_wait;
 };
 
 LinkThread::LinkThread(QObject* parent) : QObject(parent), m_thread(new QThread), m_worker(new LinkWorker) {
@@ -83,14 +68,11 @@ LinkThread::LinkThread(QObject* parent) : QObject(parent), m_thread(new QThread)
     connect(m_worker, &LinkWorker::progressStep, this, &LinkThread::progressStep);
     connect(m_worker, &LinkWorker::showError, this, &LinkThread::showError);
     connect(m_worker, &LinkWorker::finished, this, [this](const QByteArray& reply, const QString& error) {
-        m_busy = false;
-        const Done done = std::exchange(m_done, {});
-        emit finished(reply, error);
-        if (done) done(reply, error);
-        if (!m_busy && !m_queue.isEmpty()) {
-            auto [job, next] = m_queue.takeFirst();
-            start(std::move(job), std::move(next));
-        }
+        m_jobs.Finish([&] {
+            const Done done = std::exchange(m_done, {});
+            emit finished(reply, error);
+            if (done) done(reply, error);
+        });
     });
     m_thread->start();
 }
@@ -103,23 +85,19 @@ LinkThread::~LinkThread() {
 }
 
 bool LinkThread::Send(SendJob job) {
-    if (m_busy) return false;
-    start(std::move(job), {});
-    return true;
+    return m_jobs.TryStart(starter(std::move(job), {}));
 }
 
 void LinkThread::Enqueue(SendJob job, Done done) {
-    if (m_busy)
-        m_queue.append({std::move(job), std::move(done)});
-    else
-        start(std::move(job), std::move(done));
+    m_jobs.Enqueue(starter(std::move(job), std::move(done)));
 }
 
-void LinkThread::start(SendJob job, Done done) {
-    m_busy = true;
-    m_done = std::move(done);
-    QMetaObject::invokeMethod(
-        m_worker, [w = m_worker, job = std::move(job)] { w->run(job); }, Qt::QueuedConnection);
+WorkerQueue::Start LinkThread::starter(SendJob job, Done done) {
+    return [this, job = std::move(job), done = std::move(done)] {
+        m_done = done;
+        QMetaObject::invokeMethod(
+            m_worker, [w = m_worker, job] { w->run(job); }, Qt::QueuedConnection);
+    };
 }
 
 void LinkThread::SetSerialDevices(const QStringList& devices) {

@@ -1,9 +1,9 @@
 #pragma once
 #include "core/link/LinkOps.h"
+#include "core/link/WorkerQueue.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -27,7 +27,7 @@ public:
 
     using Done = std::function<void(const QByteArray& reply, const QString& error)>;
 
-    bool Busy() const { return m_busy; }
+    bool Busy() const { return m_jobs.Busy(); }
     // Hands the job to the worker; false (and nothing done) while a job runs.
     bool Send(SendJob job);
     // Runs the job after those handed over before it, never refused; done runs once, on this
@@ -39,7 +39,6 @@ public:
     template <typename Result>
     void Enqueue(const QObject* context, std::function<Result(ILinkOps&, ISendReport&)> job,
                  std::function<void(const Result& result, const QString& error)> done) {
-        Q_ASSERT(context);
         // Written on the worker by the job; read here after the queued end of the job.
         auto slot = std::make_shared<Result>();
         Enqueue(
@@ -47,12 +46,11 @@ public:
                 *slot = job(link, report);
                 return QByteArray();
             },
-            [ctx = QPointer<const QObject>(context), done = std::move(done), slot](const QByteArray&,
-                                                                                   const QString& error) {
-                if (ctx) done(*slot, error);
-            });
+            BoundTo(context, [done = std::move(done), slot](const QByteArray&, const QString& error) {
+                done(*slot, error);
+            }));
     }
-    int Queued() const { return static_cast<int>(m_queue.size()); }
+    int Queued() const { return m_jobs.Queued(); }
     void SetSerialDevices(const QStringList& devices);
 
 signals:
@@ -65,11 +63,10 @@ signals:
     void finished(const QByteArray& reply, const QString& error);
 
 private:
-    void start(SendJob job, Done done);
+    WorkerQueue::Start starter(SendJob job, Done done);
 
     QThread* m_thread;
     LinkWorker* m_worker;
-    bool m_busy = false;
-    Done m_done;
-    QList<std::pair<SendJob, Done>> m_queue;
+    WorkerQueue m_jobs;
+    Done m_done; // the running job's
 };

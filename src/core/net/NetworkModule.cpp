@@ -2,13 +2,7 @@
 
 #include "core/QuorvelError.h"
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
-
-namespace {
-struct Cancelled {};
-} // namespace
 
 // Runs the exchanges with a socket of its own; its waits end at once when the module goes away.
 class NetWorker : public QObject {
@@ -23,25 +17,15 @@ public:
         NetWorker& m_w;
     };
 
-    void stop() {
-        QMutexLocker lock(&m_mutex);
-        m_stopping = true;
-        m_wake.wakeAll();
-    }
-    void sleep(int ms) {
-        QMutexLocker lock(&m_mutex);
-        const QDeadlineTimer deadline(ms);
-        while (!m_stopping && !deadline.hasExpired())
-            m_wake.wait(&m_mutex, deadline);
-        if (m_stopping) throw Cancelled{};
-    }
+    void stop() { m_wait.Stop(); }
+    void sleep(int ms) { m_wait.Wait(ms); }
     void run(const std::function<void(IUdpPort&)>& job, QObject* back,
              const std::function<void(const QString&)>& done) {
         QString error;
         try {
             if (!m_port) m_port = std::make_unique<Port>(*this);
             job(*m_port);
-        } catch (const Cancelled&) {
+        } catch (const SendCancelled&) {
             return;
         } catch (const QuorvelError& e) {
             error = e.message();
@@ -53,9 +37,7 @@ public:
 
 private:
     std::unique_ptr<Port> m_port;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
-    bool m_stopping = false;
+    CancellableWait m_wait;
 };
 
 NetworkModule::NetworkModule(QObject* parent)
@@ -72,30 +54,23 @@ NetworkModule::~NetworkModule() {
     delete m_thread;
 }
 
-bool NetworkModule::run(Job job, Done done) {
-    if (m_busy) return false;
-    m_busy = true;
-    auto finish = [this, done = std::move(done)](const QString& error) {
-        m_busy = false;
-        done(error);
-        if (!m_busy && !m_queue.isEmpty()) {
-            auto [next, nextDone] = m_queue.takeFirst()();
-            run(std::move(next), std::move(nextDone));
-        }
+WorkerQueue::Start NetworkModule::starter(Job job, Done done) {
+    return [this, job = std::move(job), done = std::move(done)] {
+        auto finish = [this, done](const QString& error) { m_jobs.Finish([&] { done(error); }); };
+        QMetaObject::invokeMethod(
+            m_worker, [w = m_worker, job, this, finish] { w->run(job, this, finish); }, Qt::QueuedConnection);
     };
-    QMetaObject::invokeMethod(
-        m_worker, [w = m_worker, job = std::move(job), this, finish] { w->run(job, this, finish); },
-        Qt::QueuedConnection);
-    return true;
+}
+
+bool NetworkModule::run(Job job, Done done) {
+    return m_jobs.TryStart(starter(std::move(job), std::move(done)));
 }
 
 void NetworkModule::enqueue(std::function<Request()> make) {
-    if (m_busy) {
-        m_queue.append(std::move(make));
-    } else {
+    m_jobs.Enqueue([this, make = std::move(make)] {
         auto [job, done] = make();
-        run(std::move(job), std::move(done));
-    }
+        starter(std::move(job), std::move(done))();
+    });
 }
 
 // The end of a search: the registry becomes what it found, keeping the names given while it
@@ -111,35 +86,36 @@ void NetworkModule::adoptSearch(DeviceRegistry& result, const QString& error) {
 
 // The plain calls are the queued requests with nothing to wait for: refused while one runs.
 bool NetworkModule::FindLeds() {
-    if (m_busy) return false;
-    QueueSearch({});
+    if (Busy()) return false;
+    QueueSearch(this, {});
     return true;
 }
 
 bool NetworkModule::SetDeviceIp(const QString& ip, const QByteArray& address4) {
-    if (m_busy) return false;
-    QueueSetDeviceIp(ip, address4, {});
+    if (Busy()) return false;
+    QueueSetDeviceIp(this, ip, address4, {});
     return true;
 }
 
 bool NetworkModule::ReadWlan(const QString& ip) {
-    if (m_busy) return false;
-    QueueReadWlan(ip, [this](bool, const WlanFields& read, const QString&) { Wlan = read; });
+    if (Busy()) return false;
+    QueueReadWlan(this, ip, [this](bool, const WlanFields& read, const QString&) { Wlan = read; });
     return true;
 }
 
 bool NetworkModule::WriteWlan(const QString& ip, const QString& ssid, const QString& key) {
-    if (m_busy) return false;
+    if (Busy()) return false;
     WlanFields f = Wlan;
     f.WlanSsid = ssid;
     f.WlanKey = key;
-    QueueWriteWlan(ip, f, {});
+    QueueWriteWlan(this, ip, f, {});
     return true;
 }
 
-void NetworkModule::QueueSearch(std::function<void(const QString&)> done) {
+void NetworkModule::QueueSearch(const QObject* context, std::function<void(const QString&)> done) {
     // Made when its turn comes: a search queued behind another starts from that one's registry
     // and the settings of that moment.
+    if (done) done = BoundTo(context, std::move(done));
     enqueue([this, done]() -> Request {
         auto result = std::make_shared<DeviceRegistry>(Equipos);
         const NetworkSettings s = Settings;
@@ -154,8 +130,9 @@ void NetworkModule::QueueSearch(std::function<void(const QString&)> done) {
     });
 }
 
-void NetworkModule::QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
+void NetworkModule::QueueSetDeviceIp(const QObject* context, const QString& ip, const QByteArray& address4,
                                      std::function<void(bool, const QString&)> done) {
+    if (done) done = BoundTo(context, std::move(done));
     enqueue([this, ip, address4, done]() -> Request {
         auto acked = std::make_shared<bool>(false);
         const quint16 port = Settings.port;
@@ -168,8 +145,9 @@ void NetworkModule::QueueSetDeviceIp(const QString& ip, const QByteArray& addres
     });
 }
 
-void NetworkModule::QueueReadWlan(const QString& ip,
+void NetworkModule::QueueReadWlan(const QObject* context, const QString& ip,
                                   std::function<void(bool, const WlanFields&, const QString&)> done) {
+    if (done) done = BoundTo(context, std::move(done));
     enqueue([this, ip, done]() -> Request {
         auto fields = std::make_shared<WlanFields>(Wlan);
         auto ok = std::make_shared<bool>(false);
@@ -182,8 +160,9 @@ void NetworkModule::QueueReadWlan(const QString& ip,
     });
 }
 
-void NetworkModule::QueueWriteWlan(const QString& ip, const WlanFields& fields,
+void NetworkModule::QueueWriteWlan(const QObject* context, const QString& ip, const WlanFields& fields,
                                    std::function<void(const QString&)> done) {
+    if (done) done = BoundTo(context, std::move(done));
     enqueue([this, ip, fields, done]() -> Request {
         auto error = std::make_shared<QString>();
         const quint16 port = Settings.port;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/link/WorkerQueue.h"
 #include "core/net/NetExchanges.h"
 
 #include <QList>
@@ -10,9 +11,10 @@ class NetWorker;
 
 // The network configuration module: the device registry and the UDP exchanges with the boards'
 // network modules. The exchanges run on a worker thread of their own; this object lives on the
-// GUI thread, and results come back on it. One exchange at a time: the Queue* requests wait for
-// the one under way and then run, each handing its own result to its own continuation exactly
-// once; the plain calls refuse (false, nothing done) while one runs. Each finished exchange also
+// GUI thread, and results come back on it. One exchange at a time, through the same queue as the
+// device links: the Queue* requests wait for the one under way and then run, each handing its own
+// result to its own continuation exactly once, and never once the continuation's context object
+// is gone; the plain calls refuse (false, nothing done) while one runs. Each finished exchange also
 // emits its signal. A failure of the UDP socket ends the exchange; its message is the error.
 class NetworkModule : public QObject {
     Q_OBJECT
@@ -27,7 +29,7 @@ public:
     WlanFields Wlan;
     NetworkSettings Settings;
 
-    bool Busy() const { return m_busy; }
+    bool Busy() const { return m_jobs.Busy(); }
 
     bool FindLeds();
     bool SetDeviceIp(const QString& ip, const QByteArray& address4);
@@ -35,14 +37,15 @@ public:
     bool WriteWlan(const QString& ip, const QString& ssid, const QString& key);
 
     // error: empty, or the socket's message (the registry is then left as it was).
-    void QueueSearch(std::function<void(const QString& error)> done);
-    void QueueSetDeviceIp(const QString& ip, const QByteArray& address4,
+    // The registry and the signals are updated whether or not the context is still there.
+    void QueueSearch(const QObject* context, std::function<void(const QString& error)> done);
+    void QueueSetDeviceIp(const QObject* context, const QString& ip, const QByteArray& address4,
                           std::function<void(bool acknowledged, const QString& error)> done);
-    void QueueReadWlan(const QString& ip,
+    void QueueReadWlan(const QObject* context, const QString& ip,
                        std::function<void(bool ok, const WlanFields& read, const QString& error)> done);
-    void QueueWriteWlan(const QString& ip, const WlanFields& fields,
+    void QueueWriteWlan(const QObject* context, const QString& ip, const WlanFields& fields,
                         std::function<void(const QString& error)> done);
-    int Queued() const { return static_cast<int>(m_queue.size()); }
+    int Queued() const { return m_jobs.Queued(); }
 
 signals:
     void searchFinished();
@@ -60,8 +63,9 @@ private:
     void enqueue(std::function<Request()> make);
     void adoptSearch(DeviceRegistry& result, const QString& error);
 
+    WorkerQueue::Start starter(Job job, Done done);
+
     QThread* m_thread;
     NetWorker* m_worker;
-    bool m_busy = false;
-    QList<std::function<Request()>> m_queue;
+    WorkerQueue m_jobs;
 };

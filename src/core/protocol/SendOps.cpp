@@ -78,6 +78,16 @@ QByteArray timeFrameAt(const SendContext& c, int address) {
 
 } // namespace
 
+SendContext ContextFor(const BoardConfig& board, SendPlans::SendInputs in) {
+    SendContext c;
+    in.clock = Frames::ClockTimes::of(board);
+    c.in = std::move(in);
+    c.board = board;
+    c.currentActPorSenal = board.ActPorSenal;
+    c.currentAltFormat = (board.ElemEL & elLedAltFormat) != 0;
+    return c;
+}
+
 void EnviaHora(const SendContext& c, ILinkOps& link, ISendReport& rep) {
     if (isSerial(c)) {
         setSerial(c, link);

@@ -12,14 +12,19 @@
 namespace SendOps {
 
 struct SendContext {
-    BoardConfig board;               // the board window's copy
-    SendPlans::SendInputs in;        // values shown in the window; in.clock from the program-wide record
-    bool currentActPorSenal = false; // ActPorSenal of the program-wide record
-    bool currentAltFormat = false;   // the LED alternate-format flag of the program-wide record
+    BoardConfig board;               // the board's record, copied when the send is asked for
+    SendPlans::SendInputs in;        // what is to be shown; in.clock from the board's record
+    bool currentActPorSenal = false; // ActPorSenal of the board's record
+    bool currentAltFormat = false;   // the LED alternate-format flag of the board's record
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     // Mails one counter frame (subject = board name) for the "Internet" interface.
     std::function<void(const QString& subject, const QByteArray& frame)> mail;
 };
+
+// The one snapshot a send takes, whoever asks for it (a board window from its grids, a session
+// from its values, the command line from its arguments): the record and the inputs, with the
+// clock display values and the flags the frames read taken from that same record.
+SendContext ContextFor(const BoardConfig& board, SendPlans::SendInputs in);
 
 inline constexpr int kTextPauseMs = 2000;
 inline constexpr int kTimeRepeatPauseMs = 1300;

@@ -9,7 +9,7 @@ namespace SendPlans {
 
 struct SendInputs {
     QDateTime now;
-    Frames::ClockTimes clock; // the clock display values of the program-wide record
+    Frames::ClockTimes clock; // the clock display values of the board's record
     QList<QStringList> texts; // alphanumeric grid rows, columns from 1
     QStringList numCells;     // numeric value cells, row by row
     QStringList maValues;     // MAValores in order

@@ -50,11 +50,7 @@ QList<std::pair<int, int>> BoardWindow::MAValueCells() const {
 }
 
 SendOps::SendContext BoardWindow::Snapshot() const {
-    SendOps::SendContext c;
-    c.board = Config;
-    c.in.clock = Frames::ClockTimes::of(Config);
-    c.currentActPorSenal = Config.ActPorSenal;
-    c.currentAltFormat = (Config.ElemEL & elLedAltFormat) != 0;
+    SendOps::SendContext c = SendOps::ContextFor(Config, {});
     for (int r = 1; r <= qMin(Config.NumLineas, sgP->rowCount() - 1); ++r) {
         QStringList row;
         for (int k = 1; k < sgP->columnCount(); ++k)

@@ -190,7 +190,7 @@ void DevicePanel::actFindLeds(std::function<void()> done) {
     // runs its continuation once, whatever the search gave.
     action->setEnabled(false);
     ++m_searches;
-    net->QueueSearch([this, action, done](const QString& error) {
+    net->QueueSearch(this, [this, action, done](const QString& error) {
         const QString remembered = ActiveList()->macOf(ActiveList()->currentItem());
         FillLists();
         if (!m_host->NetConfig()->Equipos.isEmpty()) {
@@ -387,7 +387,7 @@ void DevicePanel::actAsignaIP() {
         if (!runDialog(d)) return;
         net->IpEquipo = a->ip;
         if (!net->Equipos.contains(mac)) return;
-        net->QueueSetDeviceIp(net->Equipos[mac].Ip, a->ip, [this](bool, const QString& error) {
+        net->QueueSetDeviceIp(this, net->Equipos[mac].Ip, a->ip, [this](bool, const QString& error) {
             if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
             runBar(2000, [this] { actFindLeds([this] { emit assignmentDone(); }); });
         });
@@ -409,48 +409,49 @@ void DevicePanel::actAsignaWLAN() {
     const QString ip = d->Ip;
     QPointer<BoardWindow> board(w);
     // The read answers this request only; its values go to this assignment's dialog and board.
-    net->QueueReadWlan(ip, [this, net, ip, board, a](bool, const WlanFields& read, const QString& error) {
-        auto end = [this] { m_host->HostWindow()->unsetCursor(); };
-        if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
-        if (!board) {
-            end();
-            emit assignmentDone();
-            return;
-        }
-        a->wlan = read;
-        net->Wlan = read;
-        board->Config.ssid = read.WlanSsid;
-        board->Config.seg = read.WlanSeguridad;
-        board->Config.encrip = read.WlanEncripcion;
-        if (read.WlanSsid.isEmpty()) {
-            end(); // the device did not answer: no message
-            emit assignmentDone();
-            return;
-        }
-        end();
-        whenNoDialog([this, net, ip, board, a, end] {
-            DeviceNetworkDialog dialog(a->ip, a->wlan, this);
-            dialog.ModoWLAN = true;
-            if (!board || !runDialog(dialog)) {
+    net->QueueReadWlan(
+        this, ip, [this, net, ip, board, a](bool, const WlanFields& read, const QString& error) {
+            auto end = [this] { m_host->HostWindow()->unsetCursor(); };
+            if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
+            if (!board) {
+                end();
                 emit assignmentDone();
                 return;
             }
-            net->Wlan = a->wlan;
-            m_host->HostWindow()->setCursor(Qt::WaitCursor);
-            net->QueueWriteWlan(ip, a->wlan, [this, board, end](const QString& error) {
-                if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
-                runBar(3000, [this, board, end] {
-                    if (board) {
-                        try {
-                            WriteBoardFile(board->Config, board->Config.Nombre);
-                        } catch (const QuorvelError& e) {
-                            ErrorDisplay::Show(m_host->HostWindow(), e.message());
+            a->wlan = read;
+            net->Wlan = read;
+            board->Config.ssid = read.WlanSsid;
+            board->Config.seg = read.WlanSeguridad;
+            board->Config.encrip = read.WlanEncripcion;
+            if (read.WlanSsid.isEmpty()) {
+                end(); // the device did not answer: no message
+                emit assignmentDone();
+                return;
+            }
+            end();
+            whenNoDialog([this, net, ip, board, a, end] {
+                DeviceNetworkDialog dialog(a->ip, a->wlan, this);
+                dialog.ModoWLAN = true;
+                if (!board || !runDialog(dialog)) {
+                    emit assignmentDone();
+                    return;
+                }
+                net->Wlan = a->wlan;
+                m_host->HostWindow()->setCursor(Qt::WaitCursor);
+                net->QueueWriteWlan(this, ip, a->wlan, [this, board, end](const QString& error) {
+                    if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);
+                    runBar(3000, [this, board, end] {
+                        if (board) {
+                            try {
+                                WriteBoardFile(board->Config, board->Config.Nombre);
+                            } catch (const QuorvelError& e) {
+                                ErrorDisplay::Show(m_host->HostWindow(), e.message());
+                            }
                         }
-                    }
-                    end();
-                    actFindLeds([this] { emit assignmentDone(); });
+                        end();
+                        actFindLeds([this] { emit assignmentDone(); });
+                    });
                 });
             });
         });
-    });
 }
