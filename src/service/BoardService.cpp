@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using SendPlans::Kind;
@@ -101,6 +102,98 @@ int lightOf(const QJsonValue& v) {
     if (spanish.contains(s)) return static_cast<int>(spanish.indexOf(s));
     throw Refusal{u"luz invalida; off, red, amber o green"_s};
 }
+// The lines of a set/texts command over the board's current ones: each a text or a list of
+// texts (one per column), every one checked for what no board shows.
+QList<QStringList> textsOf(const QJsonObject& o, const BoardConfig& c, QList<QStringList> texts) {
+    if (c.NumLineas <= 0) throw Refusal{u"el tablero no tiene textos"_s};
+    const QJsonArray lines = o.value(u"lines"_s).toArray();
+    if (!o.value(u"lines"_s).isArray() || lines.isEmpty()) throw Refusal{u"falta \"lines\""_s};
+    if (lines.size() > c.NumLineas) throw Refusal{u"el tablero tiene %1 lineas"_s.arg(c.NumLineas)};
+    while (texts.size() < c.NumLineas)
+        texts << QStringList();
+    for (int r = 0; r < lines.size(); ++r) {
+        QStringList cells;
+        if (lines[r].isString())
+            cells << shown(lines[r].toString(), u"linea %1"_s.arg(r + 1));
+        else if (lines[r].isArray())
+            for (const QJsonValue& v : lines[r].toArray()) {
+                if (!v.isString()) throw Refusal{u"linea %1: los textos van entre comillas"_s.arg(r + 1)};
+                cells << shown(v.toString(), u"linea %1"_s.arg(r + 1));
+            }
+        else
+            throw Refusal{u"linea %1: un texto o una lista de textos"_s.arg(r + 1)};
+        if (cells.size() > qMax(1, c.NumColumnas))
+            throw Refusal{u"linea %1: el tablero tiene %2 columnas"_s.arg(r + 1).arg(c.NumColumnas)};
+        while (cells.size() < qMax(1, c.NumColumnas))
+            cells << QString();
+        texts[r] = cells;
+    }
+    return texts;
+}
+
+// The values of a set/values command over the board's current ones, fields named by their
+// name or number, each within its digits.
+IdxArray<QString, 1, kMaxCampos> valuesOf(const QJsonObject& o, const BoardConfig& c,
+                                          IdxArray<QString, 1, kMaxCampos> next) {
+    if (c.NumCampos <= 0) throw Refusal{u"el tablero no tiene campos numericos"_s};
+    const QJsonObject values = o.value(u"values"_s).toObject();
+    if (!o.value(u"values"_s).isObject() || values.isEmpty()) throw Refusal{u"falta \"values\""_s};
+    const int fields = qMin(c.NumCampos, kMaxCampos);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        int k = 0;
+        for (int i = 1; i <= fields && !k; ++i)
+            if (c.CNom[i].trimmed() == it.key().trimmed()) k = i;
+        bool isNumber = false;
+        const int index = it.key().toInt(&isNumber);
+        if (!k && isNumber && index >= 1 && index <= fields) k = index;
+        if (!k) throw Refusal{u"el tablero no tiene el campo %1"_s.arg(it.key())};
+        const QString text = valueText(it.value(), it.key());
+        bool ok = false;
+        const int digits = c.CDig[k].trimmed().toInt(&ok);
+        if (!ok) throw Refusal{u"'%1' is not a valid integer value"_s.arg(c.CDig[k])};
+        if (digitsOnly(text).size() > digits)
+            throw Refusal{u"%1: %2 pasa de %3 digitos"_s.arg(it.key(), text).arg(digits)};
+        next[k] = text;
+    }
+    return next;
+}
+
+// The counters a set/counters command names; nullopt (all of them) when it names none.
+std::optional<QList<int>> countersOf(const QJsonObject& o, const BoardConfig& c) {
+    if (!o.contains(u"counters"_s)) return std::nullopt;
+    // A list that names nothing would send nothing and say ok.
+    if (!o.value(u"counters"_s).isArray() || o.value(u"counters"_s).toArray().isEmpty())
+        throw Refusal{u"\"counters\": una lista de contadores, como [1, 3]"_s};
+    QList<int> counters;
+    for (const QJsonValue& v : o.value(u"counters"_s).toArray()) {
+        const int n = v.isDouble() && v.toDouble() == v.toInt() ? v.toInt() : 0;
+        if (n < 1 || n > qMax(1, c.MultiDSA))
+            throw Refusal{u"el tablero tiene %1 contadores"_s.arg(qMax(1, c.MultiDSA))};
+        counters << n;
+    }
+    return counters;
+}
+
+// The lines of a set/led command: one or two, 200 characters in all, in one of the three sizes.
+QList<Frames::LedText> ledLinesOf(const QJsonObject& o) {
+    const QJsonArray lines = o.value(u"lines"_s).toArray();
+    if (!o.value(u"lines"_s).isArray() || lines.isEmpty() || lines.size() > 2)
+        throw Refusal{u"\"lines\": una o dos lineas"_s};
+    const QJsonValue sizeValue = o.value(u"size"_s);
+    if (!sizeValue.isUndefined() && !sizeValue.isDouble()) throw Refusal{u"\"size\": 8, 14 o 20"_s};
+    const int size = sizeValue.toInt(8);
+    if (size != 8 && size != 14 && size != 20) throw Refusal{u"\"size\": 8, 14 o 20"_s};
+    QList<Frames::LedText> led;
+    qsizetype length = 0;
+    for (const QJsonValue& v : lines) {
+        if (!v.isString()) throw Refusal{u"las lineas van entre comillas"_s};
+        length += v.toString().size();
+        led << Frames::LedText{shown(v.toString(), u"linea %1"_s.arg(led.size() + 1)), size};
+    }
+    if (length > 200) throw Refusal{u"el letrero toma 200 caracteres"_s};
+    return led;
+}
+
 } // namespace
 
 struct BoardService::Board {
@@ -637,77 +730,22 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             kind = Kind::Texts;
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Texts, c);
-            if (c.NumLineas <= 0) throw Refusal{u"el tablero no tiene textos"_s};
-            const QJsonArray lines = o.value(u"lines"_s).toArray();
-            if (!o.value(u"lines"_s).isArray() || lines.isEmpty()) throw Refusal{u"falta \"lines\""_s};
-            if (lines.size() > c.NumLineas) throw Refusal{u"el tablero tiene %1 lineas"_s.arg(c.NumLineas)};
-            QList<QStringList> texts = s.Inputs.texts;
-            while (texts.size() < c.NumLineas)
-                texts << QStringList();
-            for (int r = 0; r < lines.size(); ++r) {
-                QStringList cells;
-                if (lines[r].isString())
-                    cells << shown(lines[r].toString(), u"linea %1"_s.arg(r + 1));
-                else if (lines[r].isArray())
-                    for (const QJsonValue& v : lines[r].toArray()) {
-                        if (!v.isString())
-                            throw Refusal{u"linea %1: los textos van entre comillas"_s.arg(r + 1)};
-                        cells << shown(v.toString(), u"linea %1"_s.arg(r + 1));
-                    }
-                else
-                    throw Refusal{u"linea %1: un texto o una lista de textos"_s.arg(r + 1)};
-                if (cells.size() > qMax(1, c.NumColumnas))
-                    throw Refusal{u"linea %1: el tablero tiene %2 columnas"_s.arg(r + 1).arg(c.NumColumnas)};
-                while (cells.size() < qMax(1, c.NumColumnas))
-                    cells << QString();
-                texts[r] = cells;
-            }
+            const QList<QStringList> texts = textsOf(o, c, s.Inputs.texts);
             s.Inputs.texts = texts;
             ctx.in.texts = texts;
         } else if (command == "set/values"_L1) {
             kind = BoardCommands::KindOf(C::Numbers, c);
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Numbers, c);
-            if (c.NumCampos <= 0) throw Refusal{u"el tablero no tiene campos numericos"_s};
-            const QJsonObject values = o.value(u"values"_s).toObject();
-            if (!o.value(u"values"_s).isObject() || values.isEmpty()) throw Refusal{u"falta \"values\""_s};
-            IdxArray<QString, 1, kMaxCampos> next = s.NumValores;
-            const int fields = qMin(c.NumCampos, kMaxCampos);
-            for (auto it = values.begin(); it != values.end(); ++it) {
-                int k = 0;
-                for (int i = 1; i <= fields && !k; ++i)
-                    if (c.CNom[i].trimmed() == it.key().trimmed()) k = i;
-                bool isNumber = false;
-                const int index = it.key().toInt(&isNumber);
-                if (!k && isNumber && index >= 1 && index <= fields) k = index;
-                if (!k) throw Refusal{u"el tablero no tiene el campo %1"_s.arg(it.key())};
-                const QString text = valueText(it.value(), it.key());
-                bool ok = false;
-                const int digits = c.CDig[k].trimmed().toInt(&ok);
-                if (!ok) throw Refusal{u"'%1' is not a valid integer value"_s.arg(c.CDig[k])};
-                if (digitsOnly(text).size() > digits)
-                    throw Refusal{u"%1: %2 pasa de %3 digitos"_s.arg(it.key(), text).arg(digits)};
-                next[k] = text;
-            }
-            s.NumValores = next;
+            s.NumValores = valuesOf(o, c, s.NumValores);
             ctx = s.OwnSnapshot();
         } else if (command == "set/counters"_L1) {
             kind = Kind::Counters;
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Counters, c);
-            if (o.contains(u"counters"_s)) {
-                // A list that names nothing would send nothing and say ok.
-                if (!o.value(u"counters"_s).isArray() || o.value(u"counters"_s).toArray().isEmpty())
-                    throw Refusal{u"\"counters\": una lista de contadores, como [1, 3]"_s};
-                const QJsonArray list = o.value(u"counters"_s).toArray();
+            if (const auto counters = countersOf(o, c)) {
                 ctx.in.allCounters = false;
-                ctx.in.counters.clear();
-                for (const QJsonValue& v : list) {
-                    const int n = v.isDouble() && v.toDouble() == v.toInt() ? v.toInt() : 0;
-                    if (n < 1 || n > qMax(1, c.MultiDSA))
-                        throw Refusal{u"el tablero tiene %1 contadores"_s.arg(qMax(1, c.MultiDSA))};
-                    ctx.in.counters << n;
-                }
+                ctx.in.counters = *counters;
             }
         } else if (command == "set/semaphore"_L1) {
             kind = Kind::Semaphore;
@@ -719,21 +757,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             kind = Kind::LedBoard;
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::LedBoard, c);
-            const QJsonArray lines = o.value(u"lines"_s).toArray();
-            if (!o.value(u"lines"_s).isArray() || lines.isEmpty() || lines.size() > 2)
-                throw Refusal{u"\"lines\": una o dos lineas"_s};
-            const QJsonValue sizeValue = o.value(u"size"_s);
-            if (!sizeValue.isUndefined() && !sizeValue.isDouble()) throw Refusal{u"\"size\": 8, 14 o 20"_s};
-            const int size = sizeValue.toInt(8);
-            if (size != 8 && size != 14 && size != 20) throw Refusal{u"\"size\": 8, 14 o 20"_s};
-            QList<Frames::LedText> led;
-            qsizetype length = 0;
-            for (const QJsonValue& v : lines) {
-                if (!v.isString()) throw Refusal{u"las lineas van entre comillas"_s};
-                length += v.toString().size();
-                led << Frames::LedText{shown(v.toString(), u"linea %1"_s.arg(led.size() + 1)), size};
-            }
-            if (length > 200) throw Refusal{u"el letrero toma 200 caracteres"_s};
+            const QList<Frames::LedText> led = ledLinesOf(o);
             s.Inputs.ledLines = led;
             ctx.in.ledLines = led;
         } else if (command == "sync-clock"_L1) {

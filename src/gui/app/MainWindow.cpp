@@ -141,7 +141,9 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(central);
     statusBar()->setObjectName(u"sbMain"_s);
 
+    makeActions();
     buildToolBar();
+    connectActions();
     buildMenus();
 
     // Tray icon and its menu.
@@ -359,18 +361,8 @@ QAction* makeAction(QObject* parent, const char* name, const QString& text, cons
 }
 } // namespace
 
-void MainWindow::buildToolBar() {
-    m_toolBar = addToolBar(u"Comandos"_s);
-    m_toolBar->setObjectName(u"ToolBar"_s);
-    m_toolBar->setMovable(false);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolBar->setIconSize(QSize(24, 24));
-    struct B {
-        QAction** action;
-        const char* act;
-        const char* tb;
-        QString text;
-    };
+// The commands, each with its icon.
+void MainWindow::makeActions() {
     actFindLeds = makeAction(this, "actFindLeds", u"Busca equipos"_s);
     actArchivoNuevo = makeAction(this, "actArchivoNuevo", u"Varadex"_s, u"Nuevo Varadex"_s);
     actArchivoAbrirVaradex = makeAction(this, "actArchivoAbrirVaradex", u"Varadex"_s, u"Abrir Varadex"_s);
@@ -435,7 +427,15 @@ void MainWindow::buildToolBar() {
                                                       {actConfiguracionGeneral, "settings"}};
     for (const auto& [a, name] : icons)
         a->setIcon(QIcon(u":/icons/%1.svg"_s.arg(QLatin1StringView(name))));
+}
 
+// The tool bar: the commands' buttons in their groups, the send progress and the clock.
+void MainWindow::buildToolBar() {
+    m_toolBar = addToolBar(u"Comandos"_s);
+    m_toolBar->setObjectName(u"ToolBar"_s);
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->setIconSize(QSize(24, 24));
     auto add = [this](QAction* a, const char* tb) {
         m_toolBar->addAction(a);
         if (QWidget* w = m_toolBar->widgetForAction(a)) w->setObjectName(QString::fromLatin1(tb));
@@ -489,7 +489,10 @@ void MainWindow::buildToolBar() {
                        actNumReset,           actEnviaCronoTimer, actEnviaHora,   actEnviaAlarmas,
                        actEnviaMetAct,        actEnviaCntdr,      actEnviaNum,    actEnviaLedDsply,
                        actEnviaTextos};
+}
 
+// What each command does.
+void MainWindow::connectActions() {
     connect(actArchivoAbrirVaradex, &QAction::triggered, this, &MainWindow::actArchivoAbrirVaradexExecute);
     connect(actFindLeds, &QAction::triggered, this, [this] { m_devices->actFindLeds(); });
     for (QAction* a : {actEnviaTextos, actEnviaNum, actEnviaMetAct, actEnviaHora, actEnviaAlarmas,

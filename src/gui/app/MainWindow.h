@@ -165,7 +165,9 @@ protected:
 private:
     void buildMenus();
     QAction* menuEntry(QAction* command);
+    void makeActions();
     void buildToolBar();
+    void connectActions();
     void actArchivoAbrirVaradexExecute();
     void onSubWindowActivated(QMdiSubWindow* sub);
     void fillWindowMenu();

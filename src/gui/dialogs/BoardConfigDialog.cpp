@@ -134,260 +134,12 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     tsTimer = page("tsTimer", u"Timer"_s);
     tsRelojAlfa = page("tsRelojAlfa", u"Reloj Alfa"_s);
 
-    // ---- Comunicacion ----
-    {
-        auto* v = new QVBoxLayout(tsComunicacion);
-        auto* gbTipo = named(new QGroupBox(u"Interfase"_s), "rgTipo");
-        auto* tl = new QGridLayout(gbTipo);
-        rgTipo = new QButtonGroup(this);
-        int i = 0;
-        for (const QString& t : {u"Serial"_s, u"TCP/IP"_s, u"Internet"_s}) {
-            auto* rb = new QRadioButton(t);
-            rgTipo->addButton(rb, i);
-            tl->addWidget(rb, i / 2, i % 2);
-            ++i;
-        }
-        connect(rgTipo, &QButtonGroup::idClicked, this, [this] { rgTipoClick(); });
-        v->addWidget(gbTipo);
-        gbSerial = named(new QGroupBox(u"Puerto Serie"_s), "gbSerial");
-        auto* fs = new QFormLayout(gbSerial);
-        cbPuerto = named(new QComboBox, "cbPuerto");
-        for (int p = 1; p <= 20; ++p)
-            cbPuerto->addItem(u"COM%1"_s.arg(p));
-        cbBPS = named(new QComboBox, "cbBPS");
-        cbBPS->addItems({u"2400"_s, u"4800"_s, u"9600"_s});
-        fs->addRow(u"Puerto No."_s, cbPuerto);
-        fs->addRow(u"Baud rate"_s, cbBPS);
-        v->addWidget(gbSerial);
-        gbTCP = named(new QGroupBox(u"TCP/IP"_s), "gbTCP");
-        auto* ft = new QFormLayout(gbTCP);
-        ipA = named(new QLineEdit, "ipA");
-        // An IPv4 address in dots: digits and dots only, checked whole when the dialog closes.
-        ipA->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]{0,15}"_s), ipA));
-        mePuerto = named(new QLineEdit, "mePuerto");
-        meTimeout = named(new QLineEdit, "meTimeout");
-        ft->addRow(u"Direccion IP"_s, ipA);
-        ft->addRow(u"Puerto"_s, mePuerto);
-        ft->addRow(u"Time Out"_s, meTimeout);
-        v->addWidget(gbTCP);
-        PageControl1 = named(new QTabWidget, "PageControl1");
-        auto sub = [this](const QString& caption, const QString& group) {
-            auto* w = new QWidget;
-            auto* g = new QGroupBox(group, w);
-            auto* wl = new QVBoxLayout(w);
-            wl->addWidget(g);
-            PageControl1->addTab(w, caption);
-            return new QFormLayout(g);
-        };
-        auto* fa = sub(u"Alfanum"_s, u"Alfanumericos "_s);
-        seAlfaIniAdr = spin("seAlfaIniAdr", 1, 254);
-        cbGpo = named(new QComboBox, "cbGpo");
-        for (int g = 0; g < 16; ++g)
-            cbGpo->addItem(g == 0 ? u"1-15"_s : u"%1-%2"_s.arg(16 * g).arg(16 * g + 15));
-        fa->addRow(u"Direccion Inicial"_s, seAlfaIniAdr);
-        fa->addRow(u"Grupo"_s, cbGpo);
-        auto* fn = sub(u"Numericos"_s, u"Numericos "_s);
-        seNumIniAdr = spin("seNumIniAdr", 1, 254);
-        vleNumAdr = table("vleNumAdr", {u"Campo"_s, u"Direccion"_s});
-        vleNumAdr->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        fn->addRow(u"Direccion Inicial"_s, seNumIniAdr);
-        fn->addRow(vleNumAdr);
-        connect(seNumIniAdr, &QSpinBox::valueChanged, this, [this] {
-            if (!m_loading) seNumIniAdrChange();
-        });
-        auto* fr = sub(u"Reloj"_s, u"Reloj "_s);
-        seRljIniAdr = spin("seRljIniAdr", 1, 254);
-        vleRljAdr = table("vleRljAdr", {u"Nombre"_s, u"Direccion"_s});
-        vleRljAdr->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        fr->addRow(u"Direccion Inicial"_s, seRljIniAdr);
-        fr->addRow(vleRljAdr);
-        auto* fx = sub(u"Texto"_s, u"Renglon de Texto"_s);
-        seTextoAddr = spin("seTextoAddr", 1, 99);
-        fx->addRow(u"Direccion"_s, seTextoAddr);
-        v->addWidget(PageControl1);
-    }
-
-    // ---- Alfanumericos ----
-    {
-        auto* f = new QFormLayout(tsAlfanum);
-        eNombre = named(new QLineEdit, "eNombre");
-        eNombre->setReadOnly(true);
-        f->addRow(u"Nombre del Varadex"_s, eNombre);
-        cbAnchoLinea = named(new QComboBox, "cbAnchoLinea");
-        cbAnchoLinea->setEditable(true);
-        cbAnchoLinea->addItems({u"5"_s, u"13"_s, u"20"_s, u"26"_s, u"33"_s, u"40"_s});
-        f->addRow(u"Ancho de Renglones"_s, cbAnchoLinea);
-        cbNumLineas = named(new QComboBox, "cbNumLineas");
-        for (int i = 0; i <= 8; ++i)
-            cbNumLineas->addItem(QString::number(i));
-        f->addRow(u"Numero de Renglones"_s, cbNumLineas);
-        cbNumCol = named(new QComboBox, "cbNumCol");
-        for (int i = 1; i <= 9; ++i)
-            cbNumCol->addItem(QString::number(i));
-        f->addRow(u"Numero de Columnas"_s, cbNumCol);
-        auto* gAncho = new QGroupBox(u"Ancho de las Columnas"_s);
-        auto* ga = new QVBoxLayout(gAncho);
-        sgNumCol = named(new QTableWidget(1, 3), "sgNumCol");
-        sgNumCol->horizontalHeader()->hide();
-        sgNumCol->verticalHeader()->hide();
-        sgNumCol->setFixedHeight(30);
-        for (int k = 0; k < 3; ++k)
-            setCell(sgNumCol, 0, k, u"1"_s);
-        ga->addWidget(sgNumCol);
-        f->addRow(gAncho);
-        connect(sgNumCol, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-            // At most three digits; a width of 0 becomes 1.
-            QString t = item->text();
-            t.remove(QRegularExpression(u"[^0-9]"_s));
-            t = t.left(3);
-            if (t.toInt() == 0 && !t.isEmpty()) t = u"1"_s;
-            if (t != item->text()) {
-                item->setText(t);
-                return;
-            }
-            // An entry of the operator's that makes the columns wider than the line is warned
-            // of, and that column goes back to 1, as the message says.
-            if (!m_loading && !m_fillingColumns && columnsExceedLine()) {
-                Warn(u"El ancho de las columnas excede el ancho de la linea. Se cambio a 1."_s);
-                const QScopedValueRollback filling(m_fillingColumns, true);
-                item->setText(u"1"_s);
-                sizeNumColumns();
-                return;
-            }
-            sizeNumColumns(); // the entry changes its column's share of the line
-        });
-
-        auto* gColor = new QGroupBox(u"Color de Lineas"_s);
-        auto* gc = new QGridLayout(gColor);
-        for (int k = 0; k < 8; ++k) {
-            lLinea[k] = named(new QLabel(u"Linea %1"_s.arg(k + 1)), "l");
-            lLinea[k]->setObjectName(u"l%1"_s.arg(k + 1));
-            ccb[k] = new QComboBox;
-            ccb[k]->setObjectName(u"ccb%1"_s.arg(k + 1));
-            ccb[k]->addItems({u"Rojo"_s, u"Naranja"_s, u"Verde"_s});
-            ccb[k]->setCurrentIndex(0);
-            gc->addWidget(lLinea[k], k, 0);
-            gc->addWidget(ccb[k], k, 1);
-        }
-        f->addRow(gColor);
-        connect(cbNumLineas, &QComboBox::currentIndexChanged, this, [this] { cbNumLineasChange(); });
-        connect(cbNumCol, &QComboBox::currentIndexChanged, this, [this] { cbNumColChange(); });
-    }
-
-    // ---- Numericos ----
-    {
-        auto* f = new QFormLayout(tsNumEnteros);
-        eTituloTablero = named(new QLineEdit, "eTituloTablero");
-        f->addRow(u"Titulo del Tablero"_s, eTituloTablero);
-        auto* campos = new ArrowSpin;
-        campos->setObjectName(u"seCamposNum"_s);
-        campos->setRange(0, 50);
-        campos->setKeyboardTracking(false);
-        seCamposNum = campos;
-        // The rows follow the count however it changes: an arrow, PageUp (ten), a typed number.
-        connect(campos, &QSpinBox::valueChanged, this, [this] {
-            if (!m_loading) camposToRows();
-        });
-        f->addRow(u"No. de Campos"_s, seCamposNum);
-        vleCamposNum = table("vleCamposNum", {u"Nombre del Campo"_s, u"No. de Digitos"_s});
-        f->addRow(vleCamposNum);
-        auto* ren = new ArrowSpin;
-        ren->setObjectName(u"seRen"_s);
-        seRen = ren;
-        // The columns follow the rows however they change: an arrow, a typed or pasted number.
-        connect(ren, &QSpinBox::valueChanged, this, [this] {
-            if (!m_loading) seRenStep();
-        });
-        seCol = spin("seCol", 1, 1);
-        seCol->setEnabled(false);
-        f->addRow(u"No. de Renglones"_s, seRen);
-        f->addRow(u"No. de Columnas"_s, seCol);
-        auto* gNom = named(new QGroupBox(u"Nombres a Usar "_s), "rgNombresUsar");
-        auto* gn = new QHBoxLayout(gNom);
-        rgNombresUsar = new QButtonGroup(this);
-        int i = 0;
-        for (const QString& t : {u"De campos"_s, u"De renglones y columnas"_s}) {
-            auto* rb = new QRadioButton(t);
-            rgNombresUsar->addButton(rb, i++);
-            gn->addWidget(rb);
-        }
-        connect(rgNombresUsar, &QButtonGroup::idClicked, this, [this] { rgNombresUsarClick(); });
-        f->addRow(gNom);
-        pcNomRenCol = named(new QTabWidget, "pcNomRenCol");
-        sgNomRen = table("sgNomRen", {QString(), u"Nombre del Renglon"_s});
-        sgNomCol = table("sgNomCol", {QString(), u"Nombre de la Columna"_s});
-        sgNomRen->setColumnWidth(0, 25);
-        sgNomCol->setColumnWidth(0, 25);
-        pcNomRenCol->addTab(sgNomRen, u"Nombres de Renglones"_s);
-        pcNomRenCol->addTab(sgNomCol, u"Nombres de Columnas"_s);
-        f->addRow(pcNomRenCol);
-    }
-
-    // ---- Limites Numericos ----
-    {
-        auto* v = new QVBoxLayout(tsLimitesNum);
-        lvLimitesNum = named(new QTreeWidget, "lvLimitesNum");
-        lvLimitesNum->setRootIsDecorated(false);
-        lvLimitesNum->setHeaderLabels(
-            {u"Nombre del Campo"_s, u"Digitos"_s, u"Tipo de Limite"_s, u"Limites"_s});
-        lvLimitesNum->setColumnWidth(0, 150);
-        lvLimitesNum->setColumnWidth(1, 50);
-        lvLimitesNum->setColumnWidth(2, 150);
-        lvLimitesNum->setColumnWidth(3, 100);
-        v->addWidget(lvLimitesNum);
-        bbEditarLimite = named(new QPushButton(u"Editar"_s), "bbEditarLimite");
-        v->addWidget(bbEditarLimite, 0, Qt::AlignLeft);
-        connect(bbEditarLimite, &QPushButton::clicked, this, &BoardConfigDialog::bbEditarLimiteClick);
-        connect(lvLimitesNum, &QTreeWidget::itemDoubleClicked, this, [this] { bbEditarLimiteClick(); });
-    }
-
-    // ---- Display ----
-    {
-        auto* v = new QVBoxLayout(tsDisplay);
-        gbRgModoDisp = named(new QGroupBox(u"Modo Display"_s), "rgModoDisp");
-        auto* h = new QHBoxLayout(gbRgModoDisp);
-        rgModoDisp = new QButtonGroup(this);
-        int i = 0;
-        for (const QString& t : {u"Aparece"_s, u"Parpadea"_s}) {
-            auto* rb = new QRadioButton(t);
-            rgModoDisp->addButton(rb, i++);
-            h->addWidget(rb);
-        }
-        v->addWidget(gbRgModoDisp);
-        gbxModoDisplayNumLim = named(new QGroupBox(u"Modo Display Numericos"_s), "gbxModoDisplayNumLim");
-        auto* g = new QVBoxLayout(gbxModoDisplayNumLim);
-        vleNumModoDisp = table("vleNumModoDisp", {u"Campo"_s, u"Modo Display"_s});
-        g->addWidget(vleNumModoDisp);
-        v->addWidget(gbxModoDisplayNumLim);
-    }
-
-    // ---- Archivos ----
-    {
-        auto* g = named(new QGroupBox(u"Campos Numericos "_s, tsArchivos), "gbArchivosNum");
-        gbArchivosNum = g;
-        auto* v = new QVBoxLayout(tsArchivos);
-        v->addWidget(g);
-        auto* f = new QFormLayout(g);
-        fneNumFile = named(new QLineEdit, "fneNumFile");
-        fneNumFile->setToolTip(u"Archivos de texto (.txt)|*.txt|Archivo de comas (.csv)|*.csv"_s);
-        f->addRow(
-            u"Archivo donde se leen los datos"_s,
-            fileNameBox(fneNumFile, [this](const QString& current) { return ChooseFile(current, false); }));
-        cbNumAutoRead = named(new QCheckBox(u"Leer datos automaticamente"_s), "cbNumAutoRead");
-        f->addRow(cbNumAutoRead);
-        connect(cbNumAutoRead, &QCheckBox::toggled, this, [this] { cbNumAutoReadClick(); });
-        seNumMinutos = spin("seNumMinutos", 1, 60);
-        rbNumMin = named(new QRadioButton(u"minutos"_s), "rbNumMin");
-        rbNumSeg = named(new QRadioButton(u"segundos"_s), "rbNumSeg");
-        lLeerCada = new QLabel(u"Leer cada "_s);
-        addRow(f, lLeerCada, {seNumMinutos, rbNumMin, rbNumSeg});
-        dtpHoraInicio = named(new QTimeEdit, "dtpHoraInicio");
-        dtpHoraInicio->setDisplayFormat(u"HH:mm:ss"_s);
-        dtpFechaInicio = named(new QDateEdit, "dtpFechaInicio");
-        dtpFechaInicio->setDisplayFormat(u"dd/MM/yyyy"_s);
-        lAPartirDe = new QLabel(u"A partir de"_s);
-        addRow(f, lAPartirDe, {dtpHoraInicio, dtpFechaInicio});
-    }
+    buildCommunicationPage();
+    buildTextsPage();
+    buildNumericPage();
+    buildNumericLimitsPage();
+    buildDisplayPage();
+    buildFilesPage();
     buildCounterPages();
     buildClockPages();
     buildMetaActualPages();
@@ -395,6 +147,259 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     for (QTableWidget* t : findChildren<QTableWidget*>())
         t->setTabKeyNavigation(false);
     resize(660, 600);
+}
+
+// The "Comunicacion" page.
+void BoardConfigDialog::buildCommunicationPage() {
+    auto* v = new QVBoxLayout(tsComunicacion);
+    auto* gbTipo = named(new QGroupBox(u"Interfase"_s), "rgTipo");
+    auto* tl = new QGridLayout(gbTipo);
+    rgTipo = new QButtonGroup(this);
+    int i = 0;
+    for (const QString& t : {u"Serial"_s, u"TCP/IP"_s, u"Internet"_s}) {
+        auto* rb = new QRadioButton(t);
+        rgTipo->addButton(rb, i);
+        tl->addWidget(rb, i / 2, i % 2);
+        ++i;
+    }
+    connect(rgTipo, &QButtonGroup::idClicked, this, [this] { rgTipoClick(); });
+    v->addWidget(gbTipo);
+    gbSerial = named(new QGroupBox(u"Puerto Serie"_s), "gbSerial");
+    auto* fs = new QFormLayout(gbSerial);
+    cbPuerto = named(new QComboBox, "cbPuerto");
+    for (int p = 1; p <= 20; ++p)
+        cbPuerto->addItem(u"COM%1"_s.arg(p));
+    cbBPS = named(new QComboBox, "cbBPS");
+    cbBPS->addItems({u"2400"_s, u"4800"_s, u"9600"_s});
+    fs->addRow(u"Puerto No."_s, cbPuerto);
+    fs->addRow(u"Baud rate"_s, cbBPS);
+    v->addWidget(gbSerial);
+    gbTCP = named(new QGroupBox(u"TCP/IP"_s), "gbTCP");
+    auto* ft = new QFormLayout(gbTCP);
+    ipA = named(new QLineEdit, "ipA");
+    // An IPv4 address in dots: digits and dots only, checked whole when the dialog closes.
+    ipA->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]{0,15}"_s), ipA));
+    mePuerto = named(new QLineEdit, "mePuerto");
+    meTimeout = named(new QLineEdit, "meTimeout");
+    ft->addRow(u"Direccion IP"_s, ipA);
+    ft->addRow(u"Puerto"_s, mePuerto);
+    ft->addRow(u"Time Out"_s, meTimeout);
+    v->addWidget(gbTCP);
+    PageControl1 = named(new QTabWidget, "PageControl1");
+    auto sub = [this](const QString& caption, const QString& group) {
+        auto* w = new QWidget;
+        auto* g = new QGroupBox(group, w);
+        auto* wl = new QVBoxLayout(w);
+        wl->addWidget(g);
+        PageControl1->addTab(w, caption);
+        return new QFormLayout(g);
+    };
+    auto* fa = sub(u"Alfanum"_s, u"Alfanumericos "_s);
+    seAlfaIniAdr = spin("seAlfaIniAdr", 1, 254);
+    cbGpo = named(new QComboBox, "cbGpo");
+    for (int g = 0; g < 16; ++g)
+        cbGpo->addItem(g == 0 ? u"1-15"_s : u"%1-%2"_s.arg(16 * g).arg(16 * g + 15));
+    fa->addRow(u"Direccion Inicial"_s, seAlfaIniAdr);
+    fa->addRow(u"Grupo"_s, cbGpo);
+    auto* fn = sub(u"Numericos"_s, u"Numericos "_s);
+    seNumIniAdr = spin("seNumIniAdr", 1, 254);
+    vleNumAdr = table("vleNumAdr", {u"Campo"_s, u"Direccion"_s});
+    vleNumAdr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fn->addRow(u"Direccion Inicial"_s, seNumIniAdr);
+    fn->addRow(vleNumAdr);
+    connect(seNumIniAdr, &QSpinBox::valueChanged, this, [this] {
+        if (!m_loading) seNumIniAdrChange();
+    });
+    auto* fr = sub(u"Reloj"_s, u"Reloj "_s);
+    seRljIniAdr = spin("seRljIniAdr", 1, 254);
+    vleRljAdr = table("vleRljAdr", {u"Nombre"_s, u"Direccion"_s});
+    vleRljAdr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fr->addRow(u"Direccion Inicial"_s, seRljIniAdr);
+    fr->addRow(vleRljAdr);
+    auto* fx = sub(u"Texto"_s, u"Renglon de Texto"_s);
+    seTextoAddr = spin("seTextoAddr", 1, 99);
+    fx->addRow(u"Direccion"_s, seTextoAddr);
+    v->addWidget(PageControl1);
+}
+
+// The "Alfanumericos" page.
+void BoardConfigDialog::buildTextsPage() {
+    auto* f = new QFormLayout(tsAlfanum);
+    eNombre = named(new QLineEdit, "eNombre");
+    eNombre->setReadOnly(true);
+    f->addRow(u"Nombre del Varadex"_s, eNombre);
+    cbAnchoLinea = named(new QComboBox, "cbAnchoLinea");
+    cbAnchoLinea->setEditable(true);
+    cbAnchoLinea->addItems({u"5"_s, u"13"_s, u"20"_s, u"26"_s, u"33"_s, u"40"_s});
+    f->addRow(u"Ancho de Renglones"_s, cbAnchoLinea);
+    cbNumLineas = named(new QComboBox, "cbNumLineas");
+    for (int i = 0; i <= 8; ++i)
+        cbNumLineas->addItem(QString::number(i));
+    f->addRow(u"Numero de Renglones"_s, cbNumLineas);
+    cbNumCol = named(new QComboBox, "cbNumCol");
+    for (int i = 1; i <= 9; ++i)
+        cbNumCol->addItem(QString::number(i));
+    f->addRow(u"Numero de Columnas"_s, cbNumCol);
+    auto* gAncho = new QGroupBox(u"Ancho de las Columnas"_s);
+    auto* ga = new QVBoxLayout(gAncho);
+    sgNumCol = named(new QTableWidget(1, 3), "sgNumCol");
+    sgNumCol->horizontalHeader()->hide();
+    sgNumCol->verticalHeader()->hide();
+    sgNumCol->setFixedHeight(30);
+    for (int k = 0; k < 3; ++k)
+        setCell(sgNumCol, 0, k, u"1"_s);
+    ga->addWidget(sgNumCol);
+    f->addRow(gAncho);
+    connect(sgNumCol, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        // At most three digits; a width of 0 becomes 1.
+        QString t = item->text();
+        t.remove(QRegularExpression(u"[^0-9]"_s));
+        t = t.left(3);
+        if (t.toInt() == 0 && !t.isEmpty()) t = u"1"_s;
+        if (t != item->text()) {
+            item->setText(t);
+            return;
+        }
+        // An entry of the operator's that makes the columns wider than the line is warned
+        // of, and that column goes back to 1, as the message says.
+        if (!m_loading && !m_fillingColumns && columnsExceedLine()) {
+            Warn(u"El ancho de las columnas excede el ancho de la linea. Se cambio a 1."_s);
+            const QScopedValueRollback filling(m_fillingColumns, true);
+            item->setText(u"1"_s);
+            sizeNumColumns();
+            return;
+        }
+        sizeNumColumns(); // the entry changes its column's share of the line
+    });
+
+    auto* gColor = new QGroupBox(u"Color de Lineas"_s);
+    auto* gc = new QGridLayout(gColor);
+    for (int k = 0; k < 8; ++k) {
+        lLinea[k] = named(new QLabel(u"Linea %1"_s.arg(k + 1)), "l");
+        lLinea[k]->setObjectName(u"l%1"_s.arg(k + 1));
+        ccb[k] = new QComboBox;
+        ccb[k]->setObjectName(u"ccb%1"_s.arg(k + 1));
+        ccb[k]->addItems({u"Rojo"_s, u"Naranja"_s, u"Verde"_s});
+        ccb[k]->setCurrentIndex(0);
+        gc->addWidget(lLinea[k], k, 0);
+        gc->addWidget(ccb[k], k, 1);
+    }
+    f->addRow(gColor);
+    connect(cbNumLineas, &QComboBox::currentIndexChanged, this, [this] { cbNumLineasChange(); });
+    connect(cbNumCol, &QComboBox::currentIndexChanged, this, [this] { cbNumColChange(); });
+}
+
+// The "Numericos" page.
+void BoardConfigDialog::buildNumericPage() {
+    auto* f = new QFormLayout(tsNumEnteros);
+    eTituloTablero = named(new QLineEdit, "eTituloTablero");
+    f->addRow(u"Titulo del Tablero"_s, eTituloTablero);
+    auto* campos = new ArrowSpin;
+    campos->setObjectName(u"seCamposNum"_s);
+    campos->setRange(0, 50);
+    campos->setKeyboardTracking(false);
+    seCamposNum = campos;
+    // The rows follow the count however it changes: an arrow, PageUp (ten), a typed number.
+    connect(campos, &QSpinBox::valueChanged, this, [this] {
+        if (!m_loading) camposToRows();
+    });
+    f->addRow(u"No. de Campos"_s, seCamposNum);
+    vleCamposNum = table("vleCamposNum", {u"Nombre del Campo"_s, u"No. de Digitos"_s});
+    f->addRow(vleCamposNum);
+    auto* ren = new ArrowSpin;
+    ren->setObjectName(u"seRen"_s);
+    seRen = ren;
+    // The columns follow the rows however they change: an arrow, a typed or pasted number.
+    connect(ren, &QSpinBox::valueChanged, this, [this] {
+        if (!m_loading) seRenStep();
+    });
+    seCol = spin("seCol", 1, 1);
+    seCol->setEnabled(false);
+    f->addRow(u"No. de Renglones"_s, seRen);
+    f->addRow(u"No. de Columnas"_s, seCol);
+    auto* gNom = named(new QGroupBox(u"Nombres a Usar "_s), "rgNombresUsar");
+    auto* gn = new QHBoxLayout(gNom);
+    rgNombresUsar = new QButtonGroup(this);
+    int i = 0;
+    for (const QString& t : {u"De campos"_s, u"De renglones y columnas"_s}) {
+        auto* rb = new QRadioButton(t);
+        rgNombresUsar->addButton(rb, i++);
+        gn->addWidget(rb);
+    }
+    connect(rgNombresUsar, &QButtonGroup::idClicked, this, [this] { rgNombresUsarClick(); });
+    f->addRow(gNom);
+    pcNomRenCol = named(new QTabWidget, "pcNomRenCol");
+    sgNomRen = table("sgNomRen", {QString(), u"Nombre del Renglon"_s});
+    sgNomCol = table("sgNomCol", {QString(), u"Nombre de la Columna"_s});
+    sgNomRen->setColumnWidth(0, 25);
+    sgNomCol->setColumnWidth(0, 25);
+    pcNomRenCol->addTab(sgNomRen, u"Nombres de Renglones"_s);
+    pcNomRenCol->addTab(sgNomCol, u"Nombres de Columnas"_s);
+    f->addRow(pcNomRenCol);
+}
+
+// The "Limites Numericos" page.
+void BoardConfigDialog::buildNumericLimitsPage() {
+    auto* v = new QVBoxLayout(tsLimitesNum);
+    lvLimitesNum = named(new QTreeWidget, "lvLimitesNum");
+    lvLimitesNum->setRootIsDecorated(false);
+    lvLimitesNum->setHeaderLabels({u"Nombre del Campo"_s, u"Digitos"_s, u"Tipo de Limite"_s, u"Limites"_s});
+    lvLimitesNum->setColumnWidth(0, 150);
+    lvLimitesNum->setColumnWidth(1, 50);
+    lvLimitesNum->setColumnWidth(2, 150);
+    lvLimitesNum->setColumnWidth(3, 100);
+    v->addWidget(lvLimitesNum);
+    bbEditarLimite = named(new QPushButton(u"Editar"_s), "bbEditarLimite");
+    v->addWidget(bbEditarLimite, 0, Qt::AlignLeft);
+    connect(bbEditarLimite, &QPushButton::clicked, this, &BoardConfigDialog::bbEditarLimiteClick);
+    connect(lvLimitesNum, &QTreeWidget::itemDoubleClicked, this, [this] { bbEditarLimiteClick(); });
+}
+
+// The "Display" page.
+void BoardConfigDialog::buildDisplayPage() {
+    auto* v = new QVBoxLayout(tsDisplay);
+    gbRgModoDisp = named(new QGroupBox(u"Modo Display"_s), "rgModoDisp");
+    auto* h = new QHBoxLayout(gbRgModoDisp);
+    rgModoDisp = new QButtonGroup(this);
+    int i = 0;
+    for (const QString& t : {u"Aparece"_s, u"Parpadea"_s}) {
+        auto* rb = new QRadioButton(t);
+        rgModoDisp->addButton(rb, i++);
+        h->addWidget(rb);
+    }
+    v->addWidget(gbRgModoDisp);
+    gbxModoDisplayNumLim = named(new QGroupBox(u"Modo Display Numericos"_s), "gbxModoDisplayNumLim");
+    auto* g = new QVBoxLayout(gbxModoDisplayNumLim);
+    vleNumModoDisp = table("vleNumModoDisp", {u"Campo"_s, u"Modo Display"_s});
+    g->addWidget(vleNumModoDisp);
+    v->addWidget(gbxModoDisplayNumLim);
+}
+
+// The "Archivos" page.
+void BoardConfigDialog::buildFilesPage() {
+    auto* g = named(new QGroupBox(u"Campos Numericos "_s, tsArchivos), "gbArchivosNum");
+    gbArchivosNum = g;
+    auto* v = new QVBoxLayout(tsArchivos);
+    v->addWidget(g);
+    auto* f = new QFormLayout(g);
+    fneNumFile = named(new QLineEdit, "fneNumFile");
+    fneNumFile->setToolTip(u"Archivos de texto (.txt)|*.txt|Archivo de comas (.csv)|*.csv"_s);
+    f->addRow(u"Archivo donde se leen los datos"_s,
+              fileNameBox(fneNumFile, [this](const QString& current) { return ChooseFile(current, false); }));
+    cbNumAutoRead = named(new QCheckBox(u"Leer datos automaticamente"_s), "cbNumAutoRead");
+    f->addRow(cbNumAutoRead);
+    connect(cbNumAutoRead, &QCheckBox::toggled, this, [this] { cbNumAutoReadClick(); });
+    seNumMinutos = spin("seNumMinutos", 1, 60);
+    rbNumMin = named(new QRadioButton(u"minutos"_s), "rbNumMin");
+    rbNumSeg = named(new QRadioButton(u"segundos"_s), "rbNumSeg");
+    lLeerCada = new QLabel(u"Leer cada "_s);
+    addRow(f, lLeerCada, {seNumMinutos, rbNumMin, rbNumSeg});
+    dtpHoraInicio = named(new QTimeEdit, "dtpHoraInicio");
+    dtpHoraInicio->setDisplayFormat(u"HH:mm:ss"_s);
+    dtpFechaInicio = named(new QDateEdit, "dtpFechaInicio");
+    dtpFechaInicio->setDisplayFormat(u"dd/MM/yyyy"_s);
+    lAPartirDe = new QLabel(u"A partir de"_s);
+    addRow(f, lAPartirDe, {dtpHoraInicio, dtpFechaInicio});
 }
 
 // ---- Load -----------------------------------------------------------------------------------

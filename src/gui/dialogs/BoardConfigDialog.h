@@ -225,6 +225,12 @@ private:
     void loadFilesPage(const BoardConfig& c);
     bool columnsExceedLine() const;
     void loadNumeric(const BoardConfig& c);
+    void buildCommunicationPage();
+    void buildTextsPage();
+    void buildNumericPage();
+    void buildNumericLimitsPage();
+    void buildDisplayPage();
+    void buildFilesPage();
     void buildCounterPages();
     void loadCounterPages(const BoardConfig& c);
     void storeCounterPages(BoardConfig& c);
