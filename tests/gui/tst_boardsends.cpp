@@ -2,8 +2,10 @@
 // progress bar, the enabling, the Busy exclusion, the messages; and the user data files, the
 // LED editor and the automatic readings.
 #include "FreePort.h"
+#include "Prompts.h"
 #include "SimRunner.h"
 #include "TestFiles.h"
+#include "core/Clock.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
 #include "gui/board/BoardWindow.h"
@@ -56,6 +58,7 @@ class TestBoardSends : public QObject {
     }
 
 private slots:
+    void cleanup() { Clock::SetForTests({}); } // the system clock for the next test
     void initTestCase() {
         m_sim = std::make_unique<SimRunner>();
         SimBoardSpec s;
@@ -180,10 +183,10 @@ private slots:
         b->sgP->setCellText(1, 1, u"Łódź ☕"_s);
         QStringList asked;
         bool answer = false;
-        w.Confirm = [&](const QString& q) {
+        AnsweredPrompts prompts([&](Prompter::Kind, const QString& q) {
             asked << q;
             return answer;
-        };
+        });
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         const auto before = m_sim->journal().size();
         w.actEnviaTextos->trigger();
@@ -576,26 +579,26 @@ private slots:
         QVERIFY(b->tDiggTmrAuto->isActive());
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         // Before 12:00 on the start date: not yet.
-        b->Clock = [] { return QDateTime(QDate(2025, 3, 5), QTime(11, 0)); };
+        Clock::SetForTests([] { return QDateTime(QDate(2025, 3, 5), QTime(11, 0)); });
         b->tDiggTmrAutoTimer();
         QCOMPARE(b->tDiggTmrAuto->interval(), 1000);
         QVERIFY(!done.wait(300));
         // The start date tomorrow, the start time already passed today: it reads now.
         b->Config.DiggFechaIni += 1;
-        b->Clock = [] { return QDateTime(QDate(2025, 3, 5), QTime(13, 0)); };
+        Clock::SetForTests([] { return QDateTime(QDate(2025, 3, 5), QTime(13, 0)); });
         b->tDiggTmrAutoTimer();
         QCOMPARE(b->tDiggTmrAuto->interval(), 45000);
         QVERIFY(done.wait(10000));
         QCOMPARE(readAll(m_dir.filePath(u"dig.txt"_s)), QByteArray("1234567\r\n"));
 
         // The monthly clock synchronisation on its day: the time goes out, the log says so.
-        b->Clock = [] { return QDateTime(QDate(2025, 3, 5), QTime(9, 0)); };
+        Clock::SetForTests([] { return QDateTime(QDate(2025, 3, 5), QTime(9, 0)); });
         b->tRelojTmrAutoSyncTimer();
         QVERIFY(b->Config.SyncDone);
         QVERIFY(done.wait(10000));
         QTRY_VERIFY(readAll(m_dir.filePath(u"Digger.log"_s)).contains("hora-fecha sincronizados "));
         QCOMPARE(b->tRelojTmrAutoSync->interval(), 3600000);
-        b->Clock = [] { return QDateTime(QDate(2025, 3, 6), QTime(9, 0)); };
+        Clock::SetForTests([] { return QDateTime(QDate(2025, 3, 6), QTime(9, 0)); });
         b->tRelojTmrAutoSyncTimer();
         QVERIFY(!b->Config.SyncDone); // another day clears it
     }
@@ -611,13 +614,13 @@ private slots:
         QVERIFY(b->tNumTmrAutoRd->isActive());
         QCOMPARE(b->tNumTmrAutoRd->interval(), 1000);
         // Before the start time on a start date still to come: wait a second more, read nothing.
-        b->Clock = [] { return QDateTime(QDate(2029, 12, 31), QTime(10, 0)); };
+        Clock::SetForTests([] { return QDateTime(QDate(2029, 12, 31), QTime(10, 0)); });
         b->sgN->setCellText(1, 2, QString());
         b->tNumTmrAutoRdTimer();
         QCOMPARE(b->tNumTmrAutoRd->interval(), 1000);
         QCOMPARE(b->sgN->cellText(1, 2), QString());
         // The start date passed: read, send, and wait the configured period.
-        b->Clock = [] { return QDateTime(QDate(2030, 1, 2), QTime(10, 0)); };
+        Clock::SetForTests([] { return QDateTime(QDate(2030, 1, 2), QTime(10, 0)); });
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         const auto before = m_sim->journal().size();
         b->tNumTmrAutoRdTimer();

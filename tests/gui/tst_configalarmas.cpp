@@ -1,6 +1,8 @@
 // The clock pages of the board configuration: the alarm editor in both alarm styles, the
 // multi-region zones and addresses, and the alarm tone test.
+#include "Prompts.h"
 #include "TableColumn.h"
+#include "core/Clock.h"
 #include "core/config/ClockLists.h"
 #include "core/config/DateTimeText.h"
 #include "gui/app/ErrorDisplay.h"
@@ -48,15 +50,19 @@ class TestConfigAlarmas : public QObject {
     Q_OBJECT
     QStringList m_info, m_errors;
 
-    void hook(BoardConfigDialog& d) {
-        d.Inform = [this](const QString& m) { m_info << m; };
-        d.Now = [] { return QDateTime(QDate(2026, 12, 13), QTime(7, 45, 12)); };
+    void hook(BoardConfigDialog&) { // the dialog reads the one clock
+        Clock::SetForTests([] { return QDateTime(QDate(2026, 12, 13), QTime(7, 45, 12)); });
     }
 
 private slots:
+    void cleanup() { Clock::SetForTests({}); } // the system clock for the next test
     void init() {
         m_info.clear(), m_errors.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+        Prompter::SetHandlerForTests([this](Prompter::Kind, const QString& m) {
+            m_info << m;
+            return true;
+        });
     }
 
     void newAlarmsUpToTheMaximum() {

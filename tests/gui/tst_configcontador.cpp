@@ -1,5 +1,6 @@
 // The counter dialog with a fixed clock: the count and the moment of the last accident move
 // each other; the secondary counters, the notes, the store; and the board window's cycle.
+#include "core/Clock.h"
 #include "core/config/BoardFile.h"
 #include "core/config/DateTimeText.h"
 #include "gui/board/BoardWindow.h"
@@ -37,11 +38,12 @@ BoardConfig counterBoard() {
 class TestConfigContador : public QObject {
     Q_OBJECT
 
-    static void fixedClock(CounterDialog& d) {
-        d.Now = [] { return kNow; };
+    static void fixedClock(CounterDialog&) {
+        Clock::SetForTests([] { return kNow; });
     }
 
 private slots:
+    void cleanup() { Clock::SetForTests({}); } // the system clock for the next test
     // Opening derives the moment from the count, then the count from the moment: both agree.
     void opensWithTheMomentOfTheCount() {
         BoardConfig record = counterBoard();
@@ -146,7 +148,7 @@ private slots:
         for (int round = 1; round <= 3; ++round) { // each open and close gives back what it was shown
             CounterDialog d;
             d.Record = record;
-            d.Now = [localNow] { return localNow; };
+            Clock::SetForTests([localNow] { return localNow; });
             d.show();
             QVERIFY(QTest::qWaitForWindowExposed(&d));
             QTest::mouseClick(d.btnCerrar, Qt::LeftButton); // "Cerrar" stores (Escape too: tst_dialogclose)

@@ -1,5 +1,6 @@
 // The goal/actual pages of the board configuration: goal lists, the cycle editor and its close
 // checks, several goal sets, and the automatic reading page.
+#include "Prompts.h"
 #include "TableColumn.h"
 #include "core/config/DateTimeText.h"
 #include "gui/app/ErrorDisplay.h"
@@ -51,13 +52,11 @@ class TestConfigMetaActual : public QObject {
     QStringList m_errors, m_info, m_warnings;
     bool m_answer = true;
 
-    void hook(BoardConfigDialog& d) {
-        d.Inform = [this](const QString& m) { m_info << m; };
-        d.Warn = [this](const QString& m) { m_warnings << m; };
-        d.Confirm = [this](const QString& m) {
-            m_info << m;
+    void hook(BoardConfigDialog&) { // the dialog asks through the one prompter
+        Prompter::SetHandlerForTests([this](Prompter::Kind kind, const QString& m) {
+            (kind == Prompter::Kind::Warning ? m_warnings : m_info) << m;
             return m_answer;
-        };
+        });
     }
 
 private slots:

@@ -1,3 +1,4 @@
+#include "Prompts.h"
 #include "core/config/DateTimeText.h"
 #include "core/config/IniFile.h"
 #include "gui/app/ErrorDisplay.h"
@@ -149,7 +150,10 @@ private slots:
         }
 
         // "Editar" with no row selected, then with one: the limits dialog's results go in at once.
-        d.Inform = [this](const QString& m) { m_info << m; };
+        AnsweredPrompts prompts([this](Prompter::Kind, const QString& m) {
+            m_info << m;
+            return true;
+        });
         d.lvLimitesNum->setCurrentItem(nullptr);
         d.bbEditarLimiteClick();
         QCOMPARE(m_info, QStringList{u"Selecciona un campo para editar"_s});
@@ -386,7 +390,10 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         QStringList warned;
-        d.Warn = [&](const QString& m) { warned << m; };
+        AnsweredPrompts prompts([&](Prompter::Kind, const QString& m) {
+            warned << m;
+            return true;
+        });
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(warned, QStringList()); // opening is no entry
@@ -596,7 +603,7 @@ private slots:
     // "Valor Máximo": a click on an arrow moves the decimal point, and nothing else.
     void maxValueArrows() {
         NumericLimitsDialog l;
-        l.Warn = [](const QString&) {};
+        AnsweredPrompts prompts([](Prompter::Kind, const QString&) { return true; });
         l.digitos = 4, l.decimales = 1, l.tipolimite = 0, l.maxval = 999.9;
         l.show();
         QVERIFY(QTest::qWaitForWindowExposed(&l));
@@ -636,15 +643,23 @@ private slots:
         d.cbNumColChange();
         const int full = d.sgNumCol->viewport()->width();
         QCOMPARE(d.sgNumCol->columnWidth(0), 10 * full / 20);
-        d.Warn = [](const QString& m) { QFAIL(qPrintable(m)); }; // 15 + 5 fits the line
+        QStringList warned;
+        AnsweredPrompts prompts([&](Prompter::Kind, const QString& m) {
+            warned << m;
+            return true;
+        });
         d.sgNumCol->item(0, 0)->setText(u"15"_s);
         QCOMPARE(d.sgNumCol->columnWidth(0), 15 * full / 20);
+        QCOMPARE(warned, QStringList()); // 15 + 5 fits the line
     }
 
     void limitsDialog() {
         NumericLimitsDialog l;
         QStringList warned;
-        l.Warn = [&](const QString& m) { warned << m; };
+        AnsweredPrompts prompts([&](Prompter::Kind, const QString& m) {
+            warned << m;
+            return true;
+        });
         l.digitos = 4, l.decimales = 0, l.tipolimite = 3;
         l.FormShow();
         QCOMPARE(l.maxval, 9999.0);
@@ -895,7 +910,10 @@ private slots:
         f.close();
         MainWindow w;
         QStringList info;
-        w.Inform = [&](const QString& m) { info << m; };
+        AnsweredPrompts prompts([&](Prompter::Kind, const QString& m) {
+            info << m;
+            return true;
+        });
         w.actConfigura->trigger();
         QCOMPARE(info, QStringList{u"No hay Varadex abiertos para configurar"_s});
         w.OpenBoards({f.fileName()});

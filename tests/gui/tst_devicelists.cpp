@@ -1,12 +1,14 @@
 // The device lists of the main window, the device menu and the IP and WLAN settings, against
 // virtual devices on loopback.
 #include "FreePort.h"
+#include "Prompts.h"
 #include "SimRunner.h"
 #include "TestFiles.h"
 #include "core/config/IniFile.h"
 #include "core/net/NetworkModule.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/Prompter.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/net/DeviceLists.h"
 #include "gui/net/DeviceNetworkDialog.h"
@@ -54,7 +56,6 @@ class TestDeviceLists : public QObject {
         auto w = std::make_unique<MainWindow>();
         w->NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
         w->NetConfig()->Settings.port = kPort;
-        w->Devices()->Inform = [this](const QString& m) { m_info << m; };
         w->Devices()->StepMs = 5;
         return w;
     }
@@ -89,6 +90,10 @@ private slots:
         m_errors.clear();
         m_info.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });
+        Prompter::SetHandlerForTests([this](Prompter::Kind, const QString& m) {
+            m_info << m;
+            return true;
+        });
     }
 
     void searchFillsThePages() {

@@ -1,3 +1,4 @@
+#include "Prompts.h"
 #include "PtyPair.h"
 #include "SimHost.h"
 #include "TestFiles.h"
@@ -58,10 +59,10 @@ private slots:
         w.TrayAvailable = true;
         QStringList asked;
         bool answer = false;
-        w.Confirm = [&](const QString& q) {
+        AnsweredPrompts prompts([&](Prompter::Kind, const QString& q) {
             asked << q;
             return answer;
-        };
+        });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), u"Quorvel-Pro"_s);
@@ -82,10 +83,10 @@ private slots:
         MainWindow w;
         w.TrayAvailable = false;
         QStringList asked;
-        w.Confirm = [&](const QString& q) {
+        AnsweredPrompts prompts([&](Prompter::Kind, const QString& q) {
             asked << q;
             return false;
-        };
+        });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.close();

@@ -1,7 +1,9 @@
 // New boards, the general settings, automatic opening and the daily clock synchronisation.
 #include "FreePort.h"
+#include "Prompts.h"
 #include "SimRunner.h"
 #include "TestFiles.h"
+#include "core/Clock.h"
 #include "core/board/DailyClockSync.h"
 #include "core/config/IniFile.h"
 #include "core/net/NetworkModule.h"
@@ -50,6 +52,7 @@ class TestNewBoards : public QObject {
     }
 
 private slots:
+    void cleanup() { Clock::SetForTests({}); } // the system clock for the next test
     void initTestCase() {
         m_sim = std::make_unique<SimRunner>();
         for (int n : {2, 3}) {
@@ -177,10 +180,10 @@ private slots:
             return d.result() == QDialog::Accepted;
         };
         QStringList asked;
-        w->Confirm = [&](const QString& q) {
+        AnsweredPrompts prompts([&](Prompter::Kind, const QString& q) {
             asked << q;
             return false;
-        };
+        });
         w->actArchivoNuevo->trigger();
         QCOMPARE(proposed, u"Varadex 2"_s);
         QCOMPARE(asked, QStringList{u"Ya existe el tablero Varadex 1.qvb. Reemplazarlo?"_s});
@@ -279,7 +282,7 @@ private slots:
         QTemporaryDir dir;
         auto w = mainForm(dir.path());
         const QDate day(2026, 3, 10);
-        w->Clock = [&] { return QDateTime(day, QTime(9, 0)); };
+        Clock::SetForTests([&] { return QDateTime(day, QTime(9, 0)); });
         w->General.AutoSync = true;
         w->General.SyncDone = true;
         w->General.SyncDate = DateTimeText::fromDate(day.addDays(-1)); // yesterday
@@ -305,7 +308,7 @@ private slots:
         w->tRelojesAutoSyncTimer();
         QTest::qWait(300);
         QCOMPARE(readAll(dir.filePath(u"127.0.5.2"_s)).size(), before);
-        w->Clock = [&] { return QDateTime(day.addDays(1), QTime(9, 0)); };
+        Clock::SetForTests([&] { return QDateTime(day.addDays(1), QTime(9, 0)); });
         w->tRelojesAutoSyncTimer();
         // Turned off in the general settings while that run is under way: once it has ended,
         // nothing comes round again.

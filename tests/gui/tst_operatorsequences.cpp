@@ -14,6 +14,7 @@
 // QUORVEL_SEQ_STEPS make the run longer (defaults: 2 runs of 25 steps).
 #include "DemoBoards.h"
 #include "FreePort.h"
+#include "Prompts.h"
 #include "TestFiles.h"
 #include "core/board/BoardCommands.h"
 #include "core/board/ValuesFiles.h"
@@ -188,8 +189,7 @@ private:
         w.tAutoAbre->stop();
         w.NetConfig()->Settings.broadcast = QHostAddress(u"127.255.255.255"_s);
         w.NetConfig()->Settings.port = kUdpPort;
-        w.Devices()->Inform = [](const QString&) {};
-        w.Inform = [](const QString&) {};
+        AnsweredPrompts prompts([](Prompter::Kind, const QString&) { return true; });
         w.ChooseTextsFile = [](bool) { return QString(); };
         // "Configura" runs its own loop; sometimes the automatic opening lands inside it.
         bool openInsideDialog = false;

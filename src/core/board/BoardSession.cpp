@@ -1,4 +1,5 @@
 #include "core/board/BoardSession.h"
+#include "core/Clock.h"
 
 #include "core/QuorvelError.h"
 #include "core/board/BoardCommands.h"
@@ -14,7 +15,7 @@ using SendPlans::Kind;
 
 namespace {
 DateTimeValue nowValue() {
-    return DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+    return DateTimeText::fromQDateTime(Clock::Now());
 }
 
 QTimer* timer(QObject* parent, const char* name, int interval) {
@@ -242,7 +243,7 @@ void BoardSession::StopAll() {
 void BoardSession::tNumTmrAutoRdTimer() {
     tNumTmrAutoRd->stop();
     if (Config.NumUsrFile.isEmpty() || Config.NumAutoRead != 1) return;
-    if (beforeStart(Config.NumHoraIni, Config.NumFechaIni, Clock())) {
+    if (beforeStart(Config.NumHoraIni, Config.NumFechaIni, Clock::Now())) {
         tNumTmrAutoRd->start(1000);
         return;
     }
@@ -264,7 +265,7 @@ void BoardSession::tMATmrAutoRdTimer() {
     int interval = tMATmrAutoRd->interval();
     try {
         if (!Config.MAUsrFile.isEmpty() && Config.MAAutoRead == 1) {
-            if (beforeStart(Config.MAHoraIni, Config.MAFechaIni, Clock())) {
+            if (beforeStart(Config.MAHoraIni, Config.MAFechaIni, Clock::Now())) {
                 interval = 1000;
             } else {
                 ReadMAFile();
@@ -304,7 +305,7 @@ void BoardSession::tDiggTmrAutoTimer() {
     tDiggTmrAuto->stop();
     int interval = tDiggTmrAuto->interval();
     if (!Config.DiggFile.isEmpty() && Config.DiggAuto) {
-        const QDateTime now = Clock();
+        const QDateTime now = Clock::Now();
         const int startMs = DateTimeText::timePart(Config.DiggHoraIni).msecsSinceStartOfDay();
         if (now.time().msecsSinceStartOfDay() < startMs - 1 &&
             now.date() <= DateTimeText::datePart(Config.DiggFechaIni)) {
@@ -320,7 +321,7 @@ void BoardSession::tDiggTmrAutoTimer() {
 
 void BoardSession::tRelojTmrAutoSyncTimer() {
     tRelojTmrAutoSync->stop();
-    const SendOps::AutoSyncPlan d = SendOps::AutoSyncDecision(Config, Clock().date());
+    const SendOps::AutoSyncPlan d = SendOps::AutoSyncDecision(Config, Clock::Now().date());
     if (d.sync) {
         // A refused send reports "not done": the next tick tries again.
         if (RunKind(Kind::Time,

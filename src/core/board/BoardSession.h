@@ -41,7 +41,6 @@ public:
 
     QTimer *tNumTmrAutoRd, *tMATmrAutoRd, *tDiggTmrAuto, *tRelojTmrAutoSync;
     // "Now" for the timers' start gates; tests move it.
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     SessionSender* Sender = nullptr;
 
     // ---- Hooks of a view (all optional) ----

@@ -1,4 +1,6 @@
 #include "gui/app/MainWindow.h"
+#include "core/Clock.h"
+#include "gui/app/Prompter.h"
 
 #include "core/QuorvelError.h"
 #include "core/board/BoardCommands.h"
@@ -84,10 +86,6 @@ MainWindow::MainWindow(QWidget* parent)
       TrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_mainLink(nullptr) {
     setObjectName(u"MainForm"_s);
     setWindowTitle(u"Quorvel-Pro"_s);
-    Confirm = [this](const QString& text) {
-        return QMessageBox::question(this, u"Quorvel-Pro"_s, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(u"mdiArea"_s);
@@ -103,7 +101,6 @@ MainWindow::MainWindow(QWidget* parent)
     ShowNuevo = [](NewBoardDialog& d) { return d.exec() == QDialog::Accepted; };
     ShowGeneral = [](GeneralSettingsDialog& d) { d.exec(); };
     ShowConfiguracion = [](BoardConfigDialog& d) { d.exec(); };
-    Inform = [this](const QString& m) { QMessageBox::information(this, u"Quorvel-Pro"_s, m); };
     lvEquipos = m_devices->lvEquipos;
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -178,7 +175,7 @@ MainWindow::MainWindow(QWidget* parent)
         return DailyClockSync::Day{General.AutoSync, DateTimeText::datePart(General.SyncDate),
                                    General.SyncDone};
     };
-    m_dailySync->Today = [this] { return Clock().date(); };
+    m_dailySync->Today = [this] { return Clock::Now().date(); };
     m_dailySync->Search = [this](std::function<void(bool)> next) {
         m_devices->actFindLeds([next] { next(true); });
     };
@@ -189,7 +186,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_dailySync->SendTimes = [this](std::function<void()> next) { SincronizaRelojes(std::move(next)); };
     m_dailySync->RecordDay = [this] {
         General.SyncDone = true;
-        General.SyncDate = DateTimeText::fromDate(Clock().date());
+        General.SyncDate = DateTimeText::fromDate(Clock::Now().date());
         try {
             SaveGeneralSettings(GeneralSettingsPath(), General, ProgramRecord);
             return true;
@@ -200,7 +197,7 @@ MainWindow::MainWindow(QWidget* parent)
     };
     m_dailySync->Ended = [this] { pbEnviaTextos->setValue(pbEnviaTextos->minimum()); };
     try {
-        const DateTimeValue now = DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+        const DateTimeValue now = DateTimeText::fromQDateTime(Clock::Now());
         LoadGeneralSettings(m_programDir + u"ConfigGeneral.qvb"_s, General, ProgramRecord, now);
         m_secrets->Load();
         m_configuracion->SerialDevices = General.SerialDevices;
@@ -269,7 +266,7 @@ void MainWindow::SendCommand(QAction* action) {
     // Texts the board cannot show are said before they go; the operator's text stays as typed.
     if (action == actEnviaTextos || action == actEnviaLedDsply)
         if (const QString bad = BoardCommands::Unshowable(w->Snapshot().in); !bad.isEmpty())
-            if (!Confirm(BoardCommands::UnshowableQuestion(bad, false))) return;
+            if (!Prompter::Confirm(this, BoardCommands::UnshowableQuestion(bad, false))) return;
     // The goal/actual reading timer rests while its own command sends.
     const bool pauseMA = action == actEnviaMetAct && b.MAAutoRead == 1 && w->tMATmrAutoRd->isActive();
     if (pauseMA) w->tMATmrAutoRd->stop();
@@ -286,7 +283,7 @@ void MainWindow::SendCommand(QAction* action) {
 void MainWindow::actConfiguraVaradexExecute() {
     BoardWindow* w = ActiveBoard();
     if (!w) {
-        Inform(u"No hay Varadex abiertos para configurar"_s);
+        Prompter::Inform(this, u"No hay Varadex abiertos para configurar"_s);
         return;
     }
     // The dialog edits a copy of this board's record, read again from its own file. What it
@@ -295,7 +292,7 @@ void MainWindow::actConfiguraVaradexExecute() {
     QPointer<BoardWindow> board(w);
     BoardConfig record = w->Config;
     try {
-        ReadBoardFile(record, record.Nombre, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
+        ReadBoardFile(record, record.Nombre, DateTimeText::fromQDateTime(Clock::Now()));
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
         return;
@@ -341,7 +338,7 @@ void MainWindow::TextosCommand(bool save) {
     if (name.isEmpty()) return;
     if (save)
         if (const QString bad = BoardCommands::Unshowable(w->TextLines()); !bad.isEmpty())
-            if (!Confirm(BoardCommands::UnshowableQuestion(bad, true))) return;
+            if (!Prompter::Confirm(this, BoardCommands::UnshowableQuestion(bad, true))) return;
     try {
         save ? w->TextosGuarda(name) : w->TextosAbre(name);
     } catch (const QuorvelError& e) {
@@ -482,7 +479,7 @@ void MainWindow::buildToolBar() {
     m_toolBar->addWidget(m_clock);
     auto* tick = new QTimer(this);
     connect(tick, &QTimer::timeout, this,
-            [this] { m_clock->setText(QDateTime::currentDateTime().toString(u" dd/MM/yyyy HH:mm:ss "_s)); });
+            [this] { m_clock->setText(Clock::Now().toString(u" dd/MM/yyyy HH:mm:ss "_s)); });
     tick->start(1000);
 
     m_boardCommands = {actArchivoAbrirTextos, actFileSaveTextos,  actNumLeeDatos, actNumSalvaDatos,
@@ -604,7 +601,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (!Confirm(u"Seguro de cerrar Quorvel?"_s)) {
+    if (!Prompter::Confirm(this, u"Seguro de cerrar Quorvel?"_s)) {
         e->ignore();
         return;
     }
@@ -762,7 +759,7 @@ BoardConfig MainWindow::ReadBoardRecord(const QString& path) const {
     BoardConfig record = ProgramRecord;
     record.BoardDir = fi.absolutePath() + u'/';
     record.Nombre = fi.fileName();
-    ReadBoardFile(record, record.Nombre, DateTimeText::fromQDateTime(QDateTime::currentDateTime()));
+    ReadBoardFile(record, record.Nombre, DateTimeText::fromQDateTime(Clock::Now()));
     return record;
 }
 
@@ -853,7 +850,7 @@ void MainWindow::actFileNewVaradex1Execute() {
     // A name the operator typed may be an existing board's: it is replaced only when asked.
     const QString file = m_programDir + CompleteBoardName(PlainFileName(c.Nombre));
     if (QFileInfo::exists(file) &&
-        !Confirm(u"Ya existe el tablero %1. Reemplazarlo?"_s.arg(QFileInfo(file).fileName())))
+        !Prompter::Confirm(this, u"Ya existe el tablero %1. Reemplazarlo?"_s.arg(QFileInfo(file).fileName())))
         return;
     if (c.has(elAlfa)) {
         c.AnchoLinea = 40, c.NumLineas = 8, c.NumColumnas = 3;
@@ -976,7 +973,7 @@ void MainWindow::tRelojesAutoSyncTimer() {
 void MainWindow::ConfiguracionGeneral1Click() {
     try {
         LoadGeneralSettings(GeneralSettingsPath(), General, ProgramRecord,
-                            DateTimeText::fromQDateTime(Clock()));
+                            DateTimeText::fromQDateTime(Clock::Now()));
         m_configGeneral->ProgramDir = m_programDir;
         const BoardWindow* active = ActiveBoard();
         m_configGeneral->GoalBoardActive = active && active->Config.has(elMetAct);

@@ -95,7 +95,6 @@ public:
     GeneralSettingsDialog* ConfigGeneral() const { return m_configGeneral; }
     std::function<bool(NewBoardDialog&)> ShowNuevo;
     std::function<void(GeneralSettingsDialog&)> ShowGeneral;
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     DailyClockSync* DailySync() const { return m_dailySync; }
 
     // ---- Mail ----
@@ -112,7 +111,6 @@ signals:
 
 public:
     std::function<void(BoardConfigDialog&)> ShowConfiguracion;
-    std::function<void(const QString&)> Inform;
     void NumSalvaDatosCommand(bool reset);
     void TextosCommand(bool save);
     SendRunner* Runner() override;
@@ -139,7 +137,6 @@ public:
     BoardConfig ReadBoardRecord(const QString& path) const;
 
     // Asks the operator Yes or No; tests answer instead.
-    std::function<bool(const QString&)> Confirm;
     // Whether the desktop offers a tray; when it does not, closing asks at once.
     bool TrayAvailable;
     // Where the tray menu opens for a right click at pos (80 pixels above the pointer).

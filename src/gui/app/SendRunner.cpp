@@ -1,4 +1,5 @@
 #include "gui/app/SendRunner.h"
+#include "core/Clock.h"
 
 #include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
@@ -11,7 +12,7 @@
 
 namespace {
 DateTimeValue now() {
-    return DateTimeText::fromQDateTime(QDateTime::currentDateTime());
+    return DateTimeText::fromQDateTime(Clock::Now());
 }
 } // namespace
 

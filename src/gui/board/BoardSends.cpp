@@ -1,4 +1,5 @@
 // The board window's sends, user data files, timers and LED display editor.
+#include "gui/app/Prompter.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/dialogs/CounterDialog.h"
 
@@ -144,7 +145,7 @@ void BoardWindow::EnviaLedLineaClick() {
     for (QTextBlock b = e->document()->begin(); b.isValid() && c.in.ledLines.size() < 2; b = b.next())
         c.in.ledLines << Frames::LedText{b.text(), LedSize(e)};
     if (const QString bad = BoardCommands::Unshowable(c.in); !bad.isEmpty())
-        if (!Confirm(BoardCommands::UnshowableQuestion(bad, false))) return;
+        if (!Prompter::Confirm(this, BoardCommands::UnshowableQuestion(bad, false))) return;
     RunKind(Kind::LedLine, {}, &c);
 }
 

@@ -639,14 +639,9 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     tRelojTmrAutoSync = Session->tRelojTmrAutoSync;
     m_sender = std::make_unique<WindowSender>(this);
     Session->Sender = m_sender.get();
-    Session->Clock = [this] { return Clock(); };
     Session->Snapshot = [this] { return Snapshot(); };
     Session->Prepare = [this](SendPlans::Kind kind) { return collectNumValues(kind); };
     Session->ShowError = [this](const QString& message) { ErrorDisplay::Show(this, message); };
-    Confirm = [this](const QString& text) {
-        return QMessageBox::question(this, u"Quorvel-Pro"_s, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
     Session->ShowNotice = [](const QString& title, const QString& text) {
         TimedMessage::Instance()->ShowTimed(title, 1, 5000, text);
     };

@@ -130,10 +130,6 @@ public:
     void tRelojTmrAutoSyncTimer();
     // The main window's goal/actual command, disabled while the goal/actual timer reads.
     QAction* MetActAction = nullptr;
-    // "Now" for the timers' start gates; tests move it.
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
-    // A Yes/No question to the operator; tests answer instead.
-    std::function<bool(const QString&)> Confirm;
     // The counter dialog cycle (double click on pnlCont): board file -> record, window over it,
     // the dialog, record -> board file -> window. Errors of the board file are shown.
     void ConfigContadorCycle();

@@ -1,6 +1,8 @@
 // The "Reloj-Alarmas", "Reloj Multiregion" and "Reloj Alfa" pages of the board configuration.
+#include "core/Clock.h"
 #include "core/config/ClockLists.h"
 #include "core/config/DateTimeText.h"
+#include "gui/app/Prompter.h"
 #include "gui/dialogs/AlarmTone.h"
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/DialogWidgets.h"
@@ -247,7 +249,7 @@ void BoardConfigDialog::tbAlrmNvaClick() {
     BoardConfig& c = Record;
     const int rows = vleAlarmas->rowCount();
     if (rows >= kMaxAlarmas) {
-        Inform(u"Ha llegado al maximo de alarmas"_s);
+        Prompter::Inform(this, u"Ha llegado al maximo de alarmas"_s);
         return;
     }
     // The entry after the listed ones; a table with a gap takes its first free entry.
@@ -260,7 +262,7 @@ void BoardConfigDialog::tbAlrmNvaClick() {
         entry = rows + 1; // every entry holds something the list does not show: the next one is reused
     Alarm& a = c.Alarma[entry];
     a.Nom = u"Alarma %1"_s.arg(rows + 1);
-    a.Alrm = DateTimeText::fromQDateTime(Now ? Now() : QDateTime::currentDateTime());
+    a.Alrm = DateTimeText::fromQDateTime(Clock::Now());
     a.Dias = 0x1F;
     a.Tiempo = 20;
     a.Mode = 1;

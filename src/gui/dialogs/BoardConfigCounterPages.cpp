@@ -1,4 +1,5 @@
 // The "Reloj", "Contador", "Timer" and "Digger" pages of the board configuration.
+#include "core/Clock.h"
 #include "core/config/DateTimeText.h"
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/DialogWidgets.h"
@@ -100,8 +101,7 @@ void BoardConfigDialog::buildCounterPages() {
         auto* tick = new QTimer(this);
         connect(tick, &QTimer::timeout, this, [this] {
             if (lContReloj->isVisible())
-                lContReloj->setText(
-                    QLocale().toString(QDateTime::currentDateTime(), u"dd/MMM/yyyy  HH:mm:ss"_s));
+                lContReloj->setText(QLocale().toString(Clock::Now(), u"dd/MMM/yyyy  HH:mm:ss"_s));
         });
         tick->start(1000);
         mContadorCero = named(new QLabel(u"Advertencia:\nEl contador\nesta en cero"_s), "mContadorCero");

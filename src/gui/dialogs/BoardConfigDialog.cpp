@@ -1,4 +1,5 @@
 #include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/app/Prompter.h"
 
 #include "core/QuorvelError.h"
 #include "core/config/GeneralSettings.h"
@@ -78,17 +79,11 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(u"fConfiguracion"_s);
     setWindowTitle(u"Configuracion"_s);
     setModal(true);
-    Inform = [this](const QString& m) { QMessageBox::information(this, windowTitle(), m); };
     ShowLimites = [](NumericLimitsDialog& d) { return d.exec() == QDialog::Accepted; };
     ChooseFile = [this](const QString& current, bool save) {
         return save ? QFileDialog::getSaveFileName(this, QString(), current, ValuesFileFilter(), nullptr,
                                                    QFileDialog::DontConfirmOverwrite)
                     : QFileDialog::getOpenFileName(this, QString(), current, ValuesFileFilter());
-    };
-    Warn = [this](const QString& m) { QMessageBox::warning(this, windowTitle(), m); };
-    Confirm = [this](const QString& m) {
-        return QMessageBox::warning(this, windowTitle(), m, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
     };
     fConfigLimitesNum = new NumericLimitsDialog(this);
     auto* l = new QVBoxLayout(this);
@@ -263,7 +258,7 @@ void BoardConfigDialog::buildTextsPage() {
         // An entry of the operator's that makes the columns wider than the line is warned
         // of, and that column goes back to 1, as the message says.
         if (!m_loading && !m_fillingColumns && columnsExceedLine()) {
-            Warn(u"El ancho de las columnas excede el ancho de la linea. Se cambio a 1."_s);
+            Prompter::Warn(this, u"El ancho de las columnas excede el ancho de la linea. Se cambio a 1."_s);
             const QScopedValueRollback filling(m_fillingColumns, true);
             item->setText(u"1"_s);
             sizeNumColumns();
@@ -694,7 +689,7 @@ void BoardConfigDialog::cbNumAutoReadClick() {
 void BoardConfigDialog::bbEditarLimiteClick() {
     QTreeWidgetItem* item = lvLimitesNum->currentItem();
     if (!item) {
-        Inform(u"Selecciona un campo para editar"_s);
+        Prompter::Inform(this, u"Selecciona un campo para editar"_s);
         return;
     }
     const int k = lvLimitesNum->indexOfTopLevelItem(item) + 1;

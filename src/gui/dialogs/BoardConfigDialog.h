@@ -90,16 +90,11 @@ public:
     // Shown tab captions, in order.
     QStringList ShownPages() const;
 
-    // Messages; tests answer instead.
-    std::function<void(const QString&)> Inform;
     std::function<bool(NumericLimitsDialog&)> ShowLimites;
     // Asks the operator for a values file (save: a file to be written); tests answer instead.
     std::function<QString(const QString& current, bool save)> ChooseFile;
     // The device path of COM1..COM20 on this computer (the general settings), for the port list.
     QStringList SerialDevices;
-    std::function<void(const QString&)> Warn;
-    std::function<bool(const QString&)> Confirm; // Yes or No
-    std::function<QDateTime()> Now;
 
     QTabWidget* pcConfiguracion;
     QWidget *tsComunicacion, *tsArchivos, *tsReloj, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros,

@@ -4,6 +4,7 @@
 #include "core/config/DateTimeText.h"
 #include "core/protocol/Frames.h"
 #include "gui/app/ErrorDisplay.h"
+#include "gui/app/Prompter.h"
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/DialogWidgets.h"
 
@@ -456,7 +457,7 @@ void BoardConfigDialog::setCycleEditing(bool on) {
 void BoardConfigDialog::btnCicloNvoClick() {
     const int rows = vleMACiclos->rowCount();
     if (rows >= kMaxCiclos) {
-        Inform(u"Ha llegado al maximo de ciclos"_s);
+        Prompter::Inform(this, u"Ha llegado al maximo de ciclos"_s);
         return;
     }
     vleMACiclos->setRowCount(rows + 1);
@@ -479,7 +480,9 @@ void BoardConfigDialog::btnCicloModifClick() {
 void BoardConfigDialog::btnCicloActualizarClick() {
     const int r = vleMACiclos->currentRow();
     const QTime ini = wholeMinutes(tmedtCicloInicio->time()), fin = wholeMinutes(tmedtCicloFin->time());
-    if (fin < ini && !Confirm(u"La hora Fin es menor que la hora Inicio. Es correcto?"_s)) return;
+    if (fin < ini &&
+        !Prompter::Confirm(this, u"La hora Fin es menor que la hora Inicio. Es correcto?"_s, true))
+        return;
     if (r >= 0 && r < vleMACiclos->rowCount()) {
         setCell(vleMACiclos, r, 0,
                 ini.toString(u"HH:mm"_s) + (chbxIniciaTurno->isChecked() ? kIni : QString()), false);
@@ -539,7 +542,7 @@ void BoardConfigDialog::vleMACiclosSelectCell() {
 bool BoardConfigDialog::checkCycles() {
     bool ok = true;
     if (!gbMACiclo->isHidden()) {
-        Warn(u"Oprima Actualizar para completar la acción del horario"_s);
+        Prompter::Warn(this, u"Oprima Actualizar para completar la acción del horario"_s);
         ok = false;
     }
     const int rows = vleMACiclos->rowCount();

@@ -1,4 +1,5 @@
 #include "gui/dialogs/CounterDialog.h"
+#include "core/Clock.h"
 
 #include "core/config/DateTimeText.h"
 #include "gui/dialogs/DialogWidgets.h"
@@ -118,7 +119,7 @@ CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
     v->addWidget(lReloj);
     auto* tick = new QTimer(this);
     connect(tick, &QTimer::timeout, this,
-            [this] { lReloj->setText(Now().toString(u"dd/MM/yyyy  HH:mm:ss"_s)); });
+            [this] { lReloj->setText(Clock::Now().toString(u"dd/MM/yyyy  HH:mm:ss"_s)); });
     tick->start(1000);
 
     btnCerrar = named(new QPushButton(u"Cerrar"_s), "btnCerrar");
@@ -166,7 +167,7 @@ void CounterDialog::FormShow() {
     pcContSec->setTabVisible(1, sec1 && sec2);
     tsContSec2->setEnabled(sec1 && sec2);
     if (!sec1) mAdvContSec->setVisible(false);
-    dpkFechaUltimo->setMaximumDate(Now().date().addDays(1));
+    dpkFechaUltimo->setMaximumDate(Clock::Now().date().addDays(1));
     dpkFechaUltimoChange();
 }
 
@@ -217,7 +218,7 @@ QDateTime wallClock(QDate date, QTime time) {
 
 void CounterDialog::lastFromCount() {
     const QTime hm = wholeMinutes(tpkHrsMin->time());
-    const QDateTime now = Now();
+    const QDateTime now = Clock::Now();
     const QDateTime last = wallClock(now.date(), wholeMinutes(now.time()))
                                .addDays(-seDiasSinAccidentes->value())
                                .addSecs(-(hm.hour() * 3600 + hm.minute() * 60));
@@ -244,7 +245,7 @@ void CounterDialog::tpkHrsMinChange() {
 
 void CounterDialog::dpkFechaUltimoChange() {
     const QDateTime last = wallClock(dpkFechaUltimo->date(), wholeMinutes(tpkHoraUltimo->time()));
-    const QDateTime clock = Now();
+    const QDateTime clock = Clock::Now();
     const QDateTime now = wallClock(clock.date(), clock.time());
     // A moment after now (the picker allows up to tomorrow) counts as no time at all.
     const qint64 totalMinutes = qMax<qint64>(0, last.secsTo(now) / 60);
@@ -258,7 +259,7 @@ void CounterDialog::dpkFechaUltimoChange() {
 }
 
 void CounterDialog::dpkFechaUltimoCloseUp() {
-    const QDateTime now = Now();
+    const QDateTime now = Clock::Now();
     if (QDateTime(dpkFechaUltimo->date(), tpkHoraUltimo->time()) > now) {
         const QSignalBlocker block(tpkHoraUltimo);
         tpkHoraUltimo->setTime(wholeMinutes(now.time()));

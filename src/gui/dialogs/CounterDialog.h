@@ -25,8 +25,6 @@ public:
 
     BoardConfig Record; // the record being edited
 
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); }; // tests fix the clock
-
     void FormShow();
     void FormClose(); // the store
     void chbHrsMinClick();

@@ -1,4 +1,5 @@
 #include "gui/dialogs/NumericLimitsDialog.h"
+#include "gui/app/Prompter.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,7 +35,6 @@ private:
 NumericLimitsDialog::NumericLimitsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(u"fConfigLimitesNum"_s);
     setWindowTitle(u"Configura Límites Numéricos"_s);
-    Warn = [this](const QString& m) { QMessageBox::warning(this, windowTitle(), m); };
     auto* f = new QFormLayout(this);
     lCampo = new QLabel(this);
     lCampo->setObjectName(u"lCampo"_s);
@@ -164,7 +164,7 @@ void NumericLimitsDialog::btnAceptarClick() {
         ok = false;
     }
     if (!ok) {
-        Warn(u"Error en los valores"_s);
+        Prompter::Warn(this, u"Error en los valores"_s);
         return;
     }
     tipolimite = icbxTipo->currentIndex();

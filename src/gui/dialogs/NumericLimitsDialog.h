@@ -27,7 +27,6 @@ public:
     void seMaxValBottomClick();
     void btnAceptarClick();
     // Shows a warning; tests answer instead.
-    std::function<void(const QString&)> Warn;
 
     QLabel *lCampo, *lDigitos;
     QDoubleSpinBox* seMaxVal;

@@ -1,4 +1,5 @@
 #include "gui/net/DeviceLists.h"
+#include "gui/app/Prompter.h"
 
 #include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
@@ -70,7 +71,6 @@ void DeviceList::commitData(QWidget* editor) {
 
 DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
     setObjectName(u"pnlRed"_s);
-    Inform = [this](const QString& text) { QMessageBox::information(this, u"Quorvel-Pro"_s, text); };
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
 
@@ -142,7 +142,7 @@ DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_
     for (DeviceList* list : {lvEquipos, lists[0], lists[1], lists[2], lists[3]}) {
         list->mayEdit = [this] {
             if (!m_host->BoardWindows().isEmpty()) return true;
-            Inform(u"No hay archivos abiertos para establecer otro nombre"_s);
+            Prompter::Inform(this, u"No hay archivos abiertos para establecer otro nombre"_s);
             return false;
         };
         connect(list, &QTreeWidget::itemChanged, this, [this, list](QTreeWidgetItem* item, int column) {
@@ -280,7 +280,7 @@ bool DevicePanel::writeActiveBoard() {
 void DevicePanel::actAsignaEquipo() {
     BoardWindow* w = m_host->ActiveBoard();
     if (!w) {
-        Inform(u"No hay archivos abiertos para asignar"_s);
+        Prompter::Inform(this, u"No hay archivos abiertos para asignar"_s);
         return;
     }
     const NetworkDevice* d = selectedDevice();
@@ -294,7 +294,7 @@ void DevicePanel::actAsignaEquipo() {
 void DevicePanel::Rename(QTreeWidgetItem* item, const QString& text) {
     BoardWindow* w = m_host->ActiveBoard();
     if (!w) {
-        Inform(u"No hay archivos abiertos para establecer este nombre"_s);
+        Prompter::Inform(this, u"No hay archivos abiertos para establecer este nombre"_s);
         return;
     }
     w->SetPNombre(text);
@@ -400,7 +400,7 @@ void DevicePanel::actAsignaWLAN() {
     NetworkModule* net = m_host->NetConfig();
     BoardWindow* w = m_host->ActiveBoard();
     if (!w) {
-        Inform(u"No hay archivos abiertos para asignar"_s);
+        Prompter::Inform(this, u"No hay archivos abiertos para asignar"_s);
         return;
     }
     auto a = std::make_shared<Assignment>();

@@ -59,7 +59,6 @@ public:
     void Muestra();
 
     // Shows an information box; tests answer instead.
-    std::function<void(const QString&)> Inform;
     // Shows the settings dialog; tests fill it instead. Returns whether it was accepted.
     std::function<bool(DeviceNetworkDialog&)> ShowDialog;
     // The progress-bar waits after an assignment (steps of stepMs, then tailMs).
