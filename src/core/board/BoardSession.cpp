@@ -36,8 +36,6 @@ bool beforeStart(DateTimeValue horaIni, DateTimeValue fechaIni, const QDateTime&
 int digitsOf(const QString& text) {
     return text.trimmed().toInt();
 }
-
-struct SkipTick {};
 } // namespace
 
 BoardSession::BoardSession(QObject* parent) : QObject(parent) {
@@ -264,41 +262,44 @@ void BoardSession::tMATmrAutoRdTimer() {
     if (MetActTick) MetActTick(true);
     int interval = tMATmrAutoRd->interval();
     try {
+        bool good = true;
         if (!Config.MAUsrFile.isEmpty() && Config.MAAutoRead == 1) {
             if (beforeStart(Config.MAHoraIni, Config.MAFechaIni, Clock::Now())) {
                 interval = 1000;
             } else {
                 ReadMAFile();
-                if (Sender && !Sender->Busy() && m_recordProblem.isEmpty()) {
-                    if (Config.MAs == 1) {
-                        RunKind(Kind::MetActValues);
-                    } else {
-                        // Boards 1 to 3, then the numeric fields: one job, so nothing slips between.
-                        // The numeric values are gathered as their own command does.
-                        const bool numbers = Config.has(elNum);
-                        if (numbers && !PrepareNumbers(Kind::Numbers)) throw SkipTick{};
-                        const SendOps::SendContext c = Snapshot ? Snapshot() : OwnSnapshot();
-                        Sender->Run(Config, u"metact-boards"_s,
-                                    [c, numbers](ILinkOps& l, ISendReport& r) {
-                                        SendOps::EnviaMetActTableros(c, 1, l, r);
-                                        if (numbers) SendOps::EnviaNumeros(c, l, r);
-                                        return QByteArray();
-                                    },
-                                    {});
-                    }
-                }
+                if (Sender && !Sender->Busy() && m_recordProblem.isEmpty()) good = sendGoalActualTick();
                 interval = Config.MATmrAutoRd;
             }
         }
-        m_lastTickError.clear(); // a good period: the next failure is said again
+        if (good) m_lastTickError.clear(); // a good period: the next failure is said again
     } catch (const QuorvelError& e) {
         tickError(e.message());
-    } catch (const SkipTick&) {
-        interval = Config.MATmrAutoRd; // already said; the next period tries again
     }
     if (interval > 0) // a period of 0 (a hand-edited file) means stopped
         tMATmrAutoRd->start(interval);
     if (MetActTick) MetActTick(false);
+}
+
+bool BoardSession::sendGoalActualTick() {
+    if (Config.MAs == 1) {
+        RunKind(Kind::MetActValues);
+        return true;
+    }
+    // Boards 1 to 3, then the numeric fields: one job, so nothing slips between. The numeric
+    // values are gathered as their own command does; values that could not be read (already
+    // said) send nothing this period (false), and the next one tries again.
+    const bool numbers = Config.has(elNum);
+    if (numbers && !PrepareNumbers(Kind::Numbers)) return false;
+    const SendOps::SendContext c = Snapshot ? Snapshot() : OwnSnapshot();
+    Sender->Run(Config, u"metact-boards"_s,
+                [c, numbers](ILinkOps& l, ISendReport& r) {
+                    SendOps::EnviaMetActTableros(c, 1, l, r);
+                    if (numbers) SendOps::EnviaNumeros(c, l, r);
+                    return QByteArray();
+                },
+                {});
+    return true;
 }
 
 void BoardSession::tDiggTmrAutoTimer() {

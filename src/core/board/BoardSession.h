@@ -98,6 +98,8 @@ public:
     QString DataPath(const QString& name) const;
 
 private:
+    // The goal/actual reading's send; false when the numeric values could not be read.
+    bool sendGoalActualTick();
     void showError(const QString& message);
     // A periodic reading's failure is said once, not at every period: again only when it
     // changes, and not at all while the record's own fault (bad digits) was said at the start.
