@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUuid>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -207,7 +208,8 @@ struct BoardService::Board {
 };
 
 BoardService::BoardService(const ServiceOptions& options, const ServiceSettings& settings, QObject* parent)
-    : QObject(parent), m_options(options), m_settings(settings) {}
+    : QObject(parent), m_options(options), m_settings(settings),
+      m_instance(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()) {}
 
 BoardService::~BoardService() {
     Stop();
@@ -529,11 +531,12 @@ void BoardService::Stop() {
                 true);
     }
     if (m_mqtt && m_mqtt->Connected()) {
-        if (m_started)
+        if (m_started && !m_duplicate)
             for (const QString& name : m_boards.keys())
                 publish(topic(name, u"claim"_s), QByteArray(), true); // given up: another may take it
-        publish(m_settings.prefix + u"/service/"_s + m_settings.connection.clientId + u"/online"_s, "offline",
-                true);
+        if (!m_duplicate)
+            publish(m_settings.prefix + u"/service/"_s + m_settings.connection.clientId + u"/online"_s,
+                    "offline", true);
         m_mqtt->Finish();
     }
     if (m_dailySync) m_dailySync->Stop();
@@ -561,6 +564,14 @@ void BoardService::onConnected() {
                 .arg(m_settings.connection.port)
                 .arg(id));
     m_mqtt->Subscribe(m_settings.prefix + u"/+/claim"_s);
+    if (!m_afterClaims) {
+        const QString instance = m_settings.prefix + u"/service/"_s + id + u"/instance"_s;
+        m_mqtt->Subscribe(instance);
+        if (!m_instanceSaid) {
+            m_instanceSaid = true;
+            m_mqtt->Publish(instance, m_instance, 1, true);
+        }
+    }
     if (!m_started) {
         // The broker sends the retained claims of a subscription before anything published after
         // it: when this instance's own hello comes back, every claim has been seen.
@@ -621,13 +632,32 @@ void BoardService::decideClaims() {
         Command(board, leaf, payload);
 }
 
-void BoardService::onMessage(const QString& t, const QByteArray& payload, bool) {
+// Two processes with one ClientId throw each other off the broker at every connection and would
+// both drive every board. The token kept on the broker tells: at the first connection a retained
+// token is a former run's; after that, any token not this process's own was published by another
+// process with the same id since. This one stops and says why; the other goes on.
+void BoardService::checkInstance(const QByteArray& token, bool retained) {
+    if (m_stopping || m_duplicate || token.isEmpty() || token == m_instance) return;
+    if (retained && m_connections <= 1) return; // a former run's
+    const QString why =
+        u"otra instancia corre con el ClientId %1: esta se detiene"_s.arg(m_settings.connection.clientId);
+    log(3, {}, why);
+    m_duplicate = true; // its claims and "online" are the other's too: left as they are
+    // Out of the MQTT library's message callback first.
+    QTimer::singleShot(0, this, [this, why] {
+        Stop();
+        emit fatal(why, kDuplicateClientId);
+    });
+}
+
+void BoardService::onMessage(const QString& t, const QByteArray& payload, bool retained) {
     if (m_stopping || !t.startsWith(m_settings.prefix + u'/')) return;
     const QString rest = t.mid(m_settings.prefix.size() + 1);
     const QString board = rest.section(u'/', 0, 0);
     const QString leaf = rest.section(u'/', 1);
     if (board == "service"_L1) {
         if (!m_started && leaf == m_settings.connection.clientId + u"/hello"_s) decideClaims();
+        if (leaf == m_settings.connection.clientId + u"/instance"_s) checkInstance(payload, retained);
         return;
     }
     if (leaf == "claim"_L1) {

@@ -41,6 +41,14 @@ public:
     void Stop();
     QStringList BoardNames() const { return m_boards.keys(); }
 
+    // The exit status when another running instance uses this one's ClientId.
+    static constexpr int kDuplicateClientId = 3;
+
+signals:
+    // The service cannot go on (another instance took its ClientId): it has stopped; the program
+    // ends with exitCode.
+    void fatal(const QString& why, int exitCode);
+
 private:
     struct Board;
     // What a command on PREFIX/BOARD/COMMAND with payload does.
@@ -49,6 +57,7 @@ private:
     void startBoards();
     void onConnected();
     void onMessage(const QString& topic, const QByteArray& payload, bool retained);
+    void checkInstance(const QByteArray& token, bool retained);
     void decideClaims();
     void publishStatus(Board& b, const QString& kind, const QString& result);
     void publishStats();
@@ -75,6 +84,12 @@ private:
     QList<Early> m_early; // commands that came before the boards ran
     bool m_afterClaims = false;
     int m_connections = 0;
+    // This process among instances that share a ClientId: a random token, published retained on
+    // PREFIX/service/ID/instance at the first connection. Another token there later means another
+    // process connected with the same id.
+    QByteArray m_instance;
+    bool m_instanceSaid = false;
+    bool m_duplicate = false;
     struct Stats {
         qint64 ok = 0, failed = 0;
         int reconnects = 0;

@@ -403,6 +403,35 @@ private slots:
                  QByteArray("line1")); // not touched by line2
     }
 
+    // Two processes with one ClientId would throw each other off the broker at every connection
+    // and both drive every board: one of them stops, says why and ends with status 3; the other
+    // goes on, alone, and a command reaches its board once.
+    void sameClientIdRunsOnce() {
+        QProcess* first = m_service;
+        QProcess* second = startService(u"line1"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning, 30000);
+        QProcess* gone = first->state() == QProcess::NotRunning ? first : second;
+        QProcess* stays = gone == first ? second : first;
+        QCOMPARE(gone->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(gone->exitCode(), 3);
+        const QString err = QString::fromUtf8(gone->readAllStandardError());
+        QVERIFY2(err.contains(u"otra instancia corre con el ClientId line1: esta se detiene"_s),
+                 qPrintable(err));
+        m_service = stays;
+        QTest::qWait(5000); // long past the 2 s between reconnections: nobody throws it off now
+        QCOMPARE(stays->state(), QProcess::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s).value_or(QByteArray()),
+                                  QByteArray("online"), 10000);
+        QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1"));
+        const qsizetype journal = m_sim.journal().size();
+        const qsizetype seen = m_seen.size();
+        publish(u"plant/Contador/set/semaphore"_s, R"({"light": "green"})");
+        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Contador"_s, seen).isEmpty(), 20000);
+        QTest::qWait(500);
+        QCOMPARE(JournalOf(m_sim, u"Contador"_s, journal).size(), 1);
+    }
+
     // Settings that cannot work are refused at the start, with the reason, before anything is
     // sent: a listener where the broker would be records what reaches it, and nothing does.
     void refusedSettings_data() {

@@ -153,10 +153,11 @@ PasswordFile, Prefix) the boards take commands and report their state over MQTT:
   PREFIX/BOARD/digger         each digger reply
   PREFIX/BOARD/claim          retained: the instance that runs the board
   PREFIX/service/ID/online    retained: "online", or "offline" (also as the last will)
+  PREFIX/service/ID/instance  retained: the running process's token (one ClientId, one process)
 The password comes from PasswordFile (readable by its owner alone) or QUORVEL_MQTT_PASSWORD.
 
 Logs go to standard error, one line each with the journal's priority prefix. SIGTERM or SIGINT
-ends the service between two frames.
+ends the service between two frames. Exit status 3: another instance runs with this ClientId.
 )";
 
 QString hexLine(const QByteArray& frame) {
@@ -570,6 +571,13 @@ int serve(const QStringList& args) {
         toNumber(u"--first-sync-check"_s, a.opt.value(u"--first-sync-check"_s, u"30000"_s));
 
     auto service = std::make_unique<BoardService>(options, LoadServiceSettings(options.generalPath));
+    // Another instance with this one's ClientId: the service has stopped and said why; the program
+    // ends with its own status, which the unit does not restart.
+    const auto onFatal = [](const QString&, int code) {
+        SystemdNotify::Notify("STOPPING=1");
+        QCoreApplication::exit(code);
+    };
+    QObject::connect(service.get(), &BoardService::fatal, qApp, onFatal);
     // Signals become a byte on a socket, read by the event loop: the service stops between frames,
     // or, on SIGHUP, stops and starts again over the folder and the settings as they are now.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) throw QuorvelError(u"socketpair failed"_s);
@@ -590,6 +598,7 @@ int serve(const QStringList& args) {
         service->Stop();
         service.reset();
         service = std::make_unique<BoardService>(options, LoadServiceSettings(options.generalPath));
+        QObject::connect(service.get(), &BoardService::fatal, qApp, onFatal);
         QString why;
         if (!service->Start(&why)) {
             ServiceLog(3, why);
