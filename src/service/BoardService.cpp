@@ -214,6 +214,7 @@ BoardService::BoardService(const ServiceOptions& options, const ServiceSettings&
 BoardService::~BoardService() {
     Stop();
     qDeleteAll(m_boards);
+    qDeleteAll(m_givenUp);
 }
 
 QString BoardService::topic(const QString& board, const QString& leaf) const {
@@ -632,6 +633,24 @@ void BoardService::decideClaims() {
         Command(board, leaf, payload);
 }
 
+// Two instances that started together may both have found a board unclaimed and claimed it. One
+// rule settles it, whatever order the broker put the claims in: the smaller ClientId keeps the
+// board and claims it again (its claim is then the broker's last word); the other stops running
+// it at once and leaves it to that one.
+void BoardService::claimedByBoth(const QString& name, const QString& other) {
+    const QString& id = m_settings.connection.clientId;
+    if (id < other) {
+        log(4, name, u"tambien lo reclama %1; sigue aqui (el ClientId menor lo corre)"_s.arg(other));
+        publish(topic(name, u"claim"_s), id.toUtf8(), true);
+        return;
+    }
+    log(4, name, u"tambien lo reclama %1, que lo corre: se deja"_s.arg(other));
+    Board* b = m_boards.take(name);
+    b->session->StopAll();
+    b->queue->Clear();
+    m_givenUp << b; // a send under way may still end and reach it
+}
+
 // Two processes with one ClientId throw each other off the broker at every connection and would
 // both drive every board. The token kept on the broker tells: at the first connection a retained
 // token is a former run's; after that, any token not this process's own was published by another
@@ -668,7 +687,7 @@ void BoardService::onMessage(const QString& t, const QByteArray& payload, bool r
             m_claims[board] = owner;
         if (m_started && !owner.isEmpty() && owner != m_settings.connection.clientId &&
             m_boards.contains(board))
-            log(4, board, u"tambien lo reclama %1; sigue corriendo aqui"_s.arg(owner));
+            claimedByBoth(board, owner);
         return;
     }
     if (!m_started) {

@@ -58,6 +58,7 @@ private:
     void onConnected();
     void onMessage(const QString& topic, const QByteArray& payload, bool retained);
     void checkInstance(const QByteArray& token, bool retained);
+    void claimedByBoth(const QString& board, const QString& otherInstance);
     void decideClaims();
     void publishStatus(Board& b, const QString& kind, const QString& result);
     void publishStats();
@@ -77,6 +78,7 @@ private:
     QMap<QString, LinkThread*> m_links;
     QMap<QString, QString> m_claims; // board -> instance, as the broker holds them
     QStringList m_refused;           // boards another instance runs
+    QList<Board*> m_givenUp;         // boards left to another instance that claimed them too
     struct Early {
         QString board, leaf;
         QByteArray payload;

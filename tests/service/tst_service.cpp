@@ -54,20 +54,21 @@ class TestService : public QObject {
     MqttClient* m_watch = nullptr;
     QList<Message> m_seen;
 
-    QString generalFile(const QString& clientId) {
-        const QString path = m_dir.filePath(clientId + u".ini"_s);
+    QString generalFile(const QString& clientId, const QString& prefix = u"plant"_s) {
+        const QString path =
+            m_dir.filePath(clientId + u"-"_s + QString(prefix).replace(u'/', u'-') + u".ini"_s);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=%2\r\nPrefix=plant\r\n"_s.arg(m_port)
-                    .arg(clientId)
+        f.write(u"[MQTT]\r\nHost=127.0.0.1\r\nPort=%1\r\nClientId=%2\r\nPrefix=%3\r\n"_s.arg(m_port)
+                    .arg(clientId, prefix)
                     .toLatin1());
         return path;
     }
-    QProcess* startService(const QString& clientId) {
+    QProcess* startService(const QString& clientId, const QString& prefix = u"plant"_s) {
         auto* p = new QProcess(this);
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, m_dir.filePath(u"boards"_s),
-                                               u"--general"_s, generalFile(clientId)});
+                                               u"--general"_s, generalFile(clientId, prefix)});
         p->waitForStarted();
         return p;
     }
@@ -401,6 +402,40 @@ private slots:
                                   QByteArray("offline"), 10000);
         QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()),
                  QByteArray("line1")); // not touched by line2
+    }
+
+    // Two instances started in the same instant both find the boards unclaimed. Whatever order
+    // the broker puts their claims in, one rule settles each board: the smaller ClientId runs it,
+    // the claim names it, and a command reaches the board once. Each round has a prefix of its own.
+    void instancesStartedTogether() {
+        m_watch->Subscribe(u"race/#"_s);
+        for (int round = 0; round < 6; ++round) {
+            const QString prefix = u"race/r%1"_s.arg(round);
+            QProcess* b = startService(u"lineB"_s, prefix);
+            QProcess* a = startService(u"lineA"_s, prefix);
+            for (const QString& id : {u"lineA"_s, u"lineB"_s})
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    last(prefix + u"/service/"_s + id + u"/online"_s).value_or(QByteArray()),
+                    QByteArray("online"), 15000);
+            QTest::qWait(1000); // the claims crossed
+            const QString where = u"round %1"_s.arg(round);
+            QCOMPARE(last(prefix + u"/Contador/claim"_s).value_or(QByteArray()), QByteArray("lineA"));
+            const qsizetype journal = m_sim.journal().size();
+            const qsizetype seen = m_seen.size();
+            publish(prefix + u"/Contador/set/semaphore"_s, R"({"light": "red"})");
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !last(prefix + u"/Contador/status"_s, seen).value_or(QByteArray()).isEmpty(), 20000);
+            QTest::qWait(800);
+            QVERIFY2(JournalOf(m_sim, u"Contador"_s, journal).size() == 1, qPrintable(where));
+            for (QProcess* p : {a, b}) {
+                p->terminate();
+                QVERIFY(p->waitForFinished(15000));
+            }
+            const QString logB = QString::fromUtf8(b->readAllStandardError());
+            QVERIFY2(logB.contains(u"Contador: lo corre otra instancia (lineA)"_s) ||
+                         logB.contains(u"Contador: tambien lo reclama lineA, que lo corre: se deja"_s),
+                     qPrintable(where + u"\n"_s + logB));
+        }
     }
 
     // Two processes with one ClientId would throw each other off the broker at every connection
