@@ -74,9 +74,12 @@ private slots:
         QVERIFY(!w.isVisible());
         w.actMostrar->trigger();
         QVERIFY(w.isVisible());
-        w.actSalir->trigger(); // "Salir" while visible only hides, like the close button
+        w.actSalir->trigger(); // "Salir" asks and leaves even with a tray; No keeps the window
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(w.isVisible());
+        w.close(); // the close box still only hides
         QVERIFY(!w.isVisible());
-        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.size(), 2);
     }
 
     void withoutATrayClosingAsksAtOnce() {
@@ -193,19 +196,72 @@ private slots:
         QList<QMdiSubWindow*> subs = w.mdiArea()->subWindowList();
         w.mdiArea()->setActiveSubWindow(subs[0]);
         QCOMPARE(w.ActiveBoard()->Config.Nombre, u"Reloj.qvb"_s);
-        QVERIFY(w.actEnviaHora->isVisible());
-        QVERIFY(w.actEnviaAlarmas->isVisible());
-        QVERIFY(w.actCorta->isVisible()); // the crono-timer step decides: no crono-timer, edit buttons shown
+        // Every button keeps its place; what the active board lacks is disabled.
+        QList<QAction*> buttons;
+        QList<int> places;
+        for (QAction* a : w.findChild<QToolBar*>(u"ToolBar"_s)->actions())
+            if (!a->isSeparator()) buttons << a;
+        for (QAction* a : buttons)
+            places << w.findChild<QToolBar*>(u"ToolBar"_s)->actionGeometry(a).x();
+        auto samePlaces = [&] {
+            for (qsizetype i = 0; i < buttons.size(); ++i)
+                if (!buttons[i]->isVisible() ||
+                    w.findChild<QToolBar*>(u"ToolBar"_s)->actionGeometry(buttons[i]).x() != places[i])
+                    return false;
+            return true;
+        };
+        QVERIFY(w.actEnviaHora->isEnabled());
+        QVERIFY(w.actEnviaAlarmas->isEnabled());
+        QVERIFY(!w.actCorta->isEnabled());
+        QVERIFY(!w.actEnviaTextos->isEnabled());
         w.mdiArea()->setActiveSubWindow(subs[1]);
-        QVERIFY(w.actEnviaCronoTimer->isVisible());
-        QVERIFY(!w.actCorta->isVisible());
-        QVERIFY(!w.actEnviaHora->isVisible());
+        QVERIFY(w.actEnviaCronoTimer->isEnabled());
+        QVERIFY(!w.actCorta->isEnabled());
+        QVERIFY(!w.actEnviaHora->isEnabled());
+        QVERIFY(samePlaces());
         w.mdiArea()->setActiveSubWindow(subs[2]);
-        QVERIFY(w.actCorta->isVisible());
-        QVERIFY(w.actEnviaTextos->isVisible());
-        QVERIFY(w.actEnviaNum->isVisible());
-        QVERIFY(!w.actEnviaMetAct->isVisible());
-        QVERIFY(!w.actEnviaLedDsply->isVisible());
+        QVERIFY(w.actCorta->isEnabled());
+        QVERIFY(w.actEnviaTextos->isEnabled());
+        QVERIFY(w.actEnviaNum->isEnabled());
+        QVERIFY(!w.actEnviaMetAct->isEnabled());
+        QVERIFY(!w.actEnviaLedDsply->isEnabled());
+        QVERIFY(samePlaces());
+    }
+
+    // The keyboard reaches the commands: the access keys open the menus, Ctrl+Return sends the
+    // active board's main command to its board, Ctrl+W and "Cerrar" close the board, and every menu entry
+    // does something.
+    void keyboardReachesTheCommands() {
+        AnsweredPrompts prompts([](Prompter::Kind, const QString&) { return true; });
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"Textos.qvb"_s), "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=1\r\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList titles;
+        for (QAction* m : w.menuBar()->actions())
+            titles << m->text();
+        QCOMPARE(titles, (QStringList{u"&Archivo"_s, u"&Editar"_s, u"&Comandos"_s, u"&Ventana"_s,
+                                      u"C&onfiguracion"_s, u"A&yuda"_s}));
+        // The entries that did nothing are gone; "Cerrar" closes the active board (below).
+        QVERIFY(!w.findChild<QAction*>(u"actGuardarComo"_s));
+        QVERIFY(!w.findChild<QAction*>(u"actNuevoTextos"_s));
+        QCOMPARE(w.actArchivoNuevo->shortcut(), QKeySequence(u"Ctrl+N"_s));
+        QCOMPARE(w.actArchivoAbrirVaradex->shortcut(), QKeySequence(u"Ctrl+O"_s));
+        QCOMPARE(w.actSalir->shortcut(), QKeySequence(u"Ctrl+Q"_s));
+        QCOMPARE(w.actAcercaDe->shortcut(), QKeySequence(u"F1"_s));
+
+        w.OpenBoards({dir.filePath(u"Textos.qvb"_s)});
+        QVERIFY(w.ActiveBoard());
+        QSignalSpy texts(w.actEnviaTextos, &QAction::triggered);
+        QTest::keyClick(&w, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(texts.count(), 1);
+        QTRY_VERIFY(!w.Runner()->Busy());
+        QTest::keyClick(w.ActiveBoard(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(w.BoardWindows().isEmpty());
+        w.OpenBoards({dir.filePath(u"Textos.qvb"_s)});
+        w.actCerrar->trigger(); // "Archivo > Cerrar"
+        QTRY_VERIFY(w.BoardWindows().isEmpty());
     }
 
     // The tool bar follows the board; the menus keep every entry whatever board is active.
@@ -215,8 +271,8 @@ private slots:
         MainWindow w;
         w.show();
         w.OpenBoards({dir.filePath(u"Crono.qvb"_s)});
-        QVERIFY(!w.actCorta->isVisible());
-        QVERIFY(!w.actFileSaveTextos->isVisible());
+        QVERIFY(!w.actCorta->isEnabled());
+        QVERIFY(!w.actFileSaveTextos->isEnabled());
         auto visibleEntries = [](QMenu* m) {
             QStringList out;
             for (QAction* a : m->actions())

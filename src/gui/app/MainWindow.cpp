@@ -274,6 +274,7 @@ void MainWindow::SendCommand(QAction* action) {
     action->setEnabled(false);
     auto finish = [this, action, guard, pauseMA](const QByteArray&, bool) {
         action->setEnabled(true);
+        if (BoardWindow* active = ActiveBoard()) AdaptToolBar(active->Config);
         pbEnviaTextos->setValue(0);
         if (pauseMA && guard) guard->tMATmrAutoRd->start();
     };
@@ -372,6 +373,9 @@ void MainWindow::makeActions() {
     actCorta = makeAction(this, "actCorta", u"Cortar"_s);
     actCopia = makeAction(this, "actCopia", u"Copiar"_s);
     actPega = makeAction(this, "actPega", u"Pegar"_s);
+    actArchivoNuevo->setShortcut(QKeySequence(u"Ctrl+N"_s));
+    actArchivoAbrirVaradex->setShortcut(QKeySequence(u"Ctrl+O"_s));
+    actFileSaveTextos->setShortcut(QKeySequence(u"Ctrl+S"_s));
     actCorta->setShortcut(QKeySequence(u"Ctrl+X"_s));
     actCopia->setShortcut(QKeySequence(u"Ctrl+C"_s));
     actPega->setShortcut(QKeySequence(u"Ctrl+V"_s));
@@ -386,10 +390,15 @@ void MainWindow::makeActions() {
     actEnviaMetAct = makeAction(this, "actEnviaMetAct", u"Envia Meta-Actual"_s);
     actEnviaTextos = makeAction(this, "actEnviaTextos", u"Envia Textos"_s);
     actEnviaCntdr = makeAction(this, "actEnviaCntdr", u"Envia Datos Contador"_s);
+    actEnviaPrincipal =
+        makeAction(this, "actEnviaPrincipal", u"Enviar"_s, u"Envia lo principal del tablero activo"_s);
+    actEnviaPrincipal->setShortcut(QKeySequence(u"Ctrl+Return"_s));
     actMostrar = makeAction(this, "actMostrar", u"Mostrar Quorvel"_s);
     actOcultar = makeAction(this, "actOcultar", u"Ocultar"_s);
     actSalir = makeAction(this, "actSalir", u"Salir"_s);
+    actSalir->setShortcut(QKeySequence(u"Ctrl+Q"_s));
     actAcercaDe = makeAction(this, "actAcercaDe", u"Acerca de "_s);
+    actAcercaDe->setShortcut(QKeySequence(u"F1"_s));
     actConfiguracionGeneral = makeAction(this, "actConfiguracionGeneral", u"Configuracion General"_s);
     // Every command has its icon, built into the program (src/gui/icons), so the look does not
     // depend on the desktop's theme; the tool bar shows the icons, the hints are tooltips and
@@ -417,6 +426,7 @@ void MainWindow::makeActions() {
                                                       {actEnviaMetAct, "send-goals"},
                                                       {actEnviaTextos, "send-texts"},
                                                       {actEnviaCntdr, "send-counters"},
+                                                      {actEnviaPrincipal, "send-texts"},
                                                       {actMostrar, "show"},
                                                       {actOcultar, "size-down"},
                                                       {actSalir, "quit"},
@@ -485,7 +495,7 @@ void MainWindow::buildToolBar() {
     m_boardCommands = {actArchivoAbrirTextos, actFileSaveTextos,  actNumLeeDatos, actNumSalvaDatos,
                        actNumReset,           actEnviaCronoTimer, actEnviaHora,   actEnviaAlarmas,
                        actEnviaMetAct,        actEnviaCntdr,      actEnviaNum,    actEnviaLedDsply,
-                       actEnviaTextos};
+                       actEnviaTextos,        actEnviaPrincipal};
 }
 
 // What each command does.
@@ -521,7 +531,16 @@ void MainWindow::connectActions() {
         activateWindow();
     });
     connect(actOcultar, &QAction::triggered, this, &QWidget::hide);
-    connect(actSalir, &QAction::triggered, this, &QWidget::close);
+    // "Salir" ends the program (after its question), tray or not; the close box only hides it.
+    connect(actSalir, &QAction::triggered, this, [this] {
+        m_leaving = true;
+        close();
+        m_leaving = false;
+    });
+    connect(actEnviaPrincipal, &QAction::triggered, this, [this] {
+        if (BoardWindow* w = ActiveBoard())
+            if (QAction* a = MainCommand(w->Config); a && a->isEnabled()) a->trigger();
+    });
     connect(actAcercaDe, &QAction::triggered, this, [this] {
         AboutBox box(this);
         box.exec();
@@ -530,35 +549,45 @@ void MainWindow::connectActions() {
 
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
-    QMenu* archivo = bar->addMenu(u"Archivo"_s);
+    QMenu* archivo = bar->addMenu(u"&Archivo"_s);
     archivo->setObjectName(u"mnArchivo"_s);
-    QMenu* nuevo = archivo->addMenu(u"Nuevo"_s);
+    QMenu* nuevo = archivo->addMenu(u"&Nuevo"_s);
     nuevo->addAction(actArchivoNuevo);
-    auto withIcon = [](QAction* a, const char* icon) {
-        a->setIcon(QIcon(u":/icons/%1.svg"_s.arg(QLatin1StringView(icon))));
-        return a;
-    };
-    nuevo->addAction(withIcon(makeAction(this, "actNuevoTextos", u"Textos"_s), "texts-open"));
-    QMenu* abrir = archivo->addMenu(u"Abrir"_s);
+    QMenu* abrir = archivo->addMenu(u"A&brir"_s);
     abrir->addAction(menuEntry(actArchivoAbrirTextos));
     abrir->addAction(actArchivoAbrirVaradex);
-    archivo->addAction(withIcon(makeAction(this, "actCerrar", u"Cerrar"_s), "close"));
+    actCerrar = makeAction(this, "actCerrar", u"Cerrar"_s);
+    actCerrar->setIcon(QIcon(u":/icons/close.svg"_s));
+    // Ctrl+W is the board window's own (its window menu), so the entry carries no second one.
+    connect(actCerrar, &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
+    m_boardCommands << actCerrar;
+    archivo->addAction(actCerrar);
     archivo->addAction(menuEntry(actFileSaveTextos));
-    archivo->addAction(withIcon(makeAction(this, "actGuardarComo", u"Guardar como"_s), "values-save"));
+    archivo->addSeparator();
     archivo->addAction(actSalir);
-    QMenu* editar = bar->addMenu(u"Editar"_s);
+    QMenu* editar = bar->addMenu(u"&Editar"_s);
     editar->setObjectName(u"mnEditar"_s);
     editar->addAction(menuEntry(actCorta));
     editar->addAction(menuEntry(actCopia));
     editar->addAction(menuEntry(actPega));
-    m_ventana = bar->addMenu(u"Ventana"_s);
+    // The sends, each in one place: enabled where the active board has it.
+    QMenu* comandos = bar->addMenu(u"&Comandos"_s);
+    comandos->setObjectName(u"mnComandos"_s);
+    comandos->addAction(actEnviaPrincipal);
+    comandos->addSeparator();
+    for (QAction* a : {actEnviaTextos, actEnviaNum, actEnviaMetAct, actEnviaCntdr, actEnviaCronoTimer,
+                       actEnviaHora, actEnviaAlarmas, actEnviaLedDsply})
+        comandos->addAction(a);
+    comandos->addSeparator();
+    comandos->addAction(actFindLeds);
+    m_ventana = bar->addMenu(u"&Ventana"_s);
     m_ventana->setObjectName(u"mnVentana"_s);
     connect(m_ventana, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
     fillWindowMenu();
-    QMenu* config = bar->addMenu(u"Configuracion"_s);
+    QMenu* config = bar->addMenu(u"C&onfiguracion"_s);
     config->addAction(actConfiguracionGeneral);
     config->addAction(actConfigura);
-    QMenu* ayuda = bar->addMenu(u"Ayuda"_s);
+    QMenu* ayuda = bar->addMenu(u"A&yuda"_s);
     ayuda->addAction(actAcercaDe);
 }
 
@@ -596,7 +625,7 @@ void MainWindow::fillWindowMenu() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     // While visible (and a tray can bring the window back), closing only hides it.
-    if (isVisible() && TrayAvailable) {
+    if (isVisible() && TrayAvailable && !m_leaving) {
         hide();
         e->ignore();
         return;
@@ -630,6 +659,7 @@ void MainWindow::EnableBoardCommands(bool on) {
     for (QAction* a : m_boardCommands)
         a->setEnabled(on);
     pbEnviaTextos->setEnabled(on);
+    if (BoardWindow* w = ActiveBoard(); on && w) AdaptToolBar(w->Config);
 }
 
 void MainWindow::Cascada() {
@@ -662,29 +692,34 @@ QString MainWindow::ApplicationTitle() {
 }
 
 void MainWindow::AdaptToolBar(const BoardConfig& b) {
-    auto show = [](QAction* a, bool on) { a->setVisible(on); };
-    const QList<QAction*> edit{actCorta, actCopia, actPega, tbEditSeparador};
-    if (b.has(elReloj)) {
-        show(actEnviaHora, true);
-        for (QAction* a : edit)
-            show(a, false);
-        show(actEnviaAlarmas, (b.ElemER & (erAlarmas | erAlarmasNw)) != 0);
-    } else {
-        show(actEnviaHora, false);
-        show(actEnviaAlarmas, false);
-        for (QAction* a : edit)
-            show(a, true);
-    }
-    show(actEnviaCronoTimer, b.has(elCrono));
+    // Every button keeps its place: what the active board does not have is disabled, not
+    // hidden, so the others do not move as boards are activated.
+    auto show = [](QAction* a, bool on) { a->setEnabled(on); };
+    const QList<QAction*> edit{actCorta, actCopia, actPega};
     for (QAction* a : edit)
-        show(a, !b.has(elCrono));
-    for (QAction* a : {actEnviaTextos, actArchivoAbrirTextos, actFileSaveTextos, tbAlfaSeparador})
+        show(a, !b.has(elReloj) && !b.has(elCrono));
+    show(actEnviaHora, b.has(elReloj));
+    show(actEnviaAlarmas, b.has(elReloj) && (b.ElemER & (erAlarmas | erAlarmasNw)) != 0);
+    show(actEnviaCronoTimer, b.has(elCrono));
+    for (QAction* a : {actEnviaTextos, actArchivoAbrirTextos, actFileSaveTextos})
         show(a, b.has(elAlfa));
-    for (QAction* a : {actNumLeeDatos, actNumSalvaDatos, actNumReset, actEnviaNum, tbNumSeparador})
+    for (QAction* a : {actNumLeeDatos, actNumSalvaDatos, actNumReset, actEnviaNum})
         show(a, b.has(elNum));
     show(actEnviaMetAct, b.has(elMetAct));
     show(actEnviaCntdr, b.has(elCont));
-    show(actEnviaLedDsply, false);
+    show(actEnviaLedDsply, (b.ElemEL & elLed) != 0);
+    actEnviaPrincipal->setEnabled(MainCommand(b) != nullptr);
+}
+
+// The send a board is mostly sent with: the one Ctrl+Return runs.
+QAction* MainWindow::MainCommand(const BoardConfig& b) const {
+    if (b.ElemEL & elLed) return actEnviaLedDsply;
+    const std::pair<int, QAction*> order[] = {{elAlfa, actEnviaTextos},      {elNum, actEnviaNum},
+                                              {elMetAct, actEnviaMetAct},    {elCont, actEnviaCntdr},
+                                              {elCrono, actEnviaCronoTimer}, {elReloj, actEnviaHora}};
+    for (const auto& [element, action] : order)
+        if (b.has(element)) return action;
+    return nullptr;
 }
 
 // ---- Boards ---------------------------------------------------------------------------------

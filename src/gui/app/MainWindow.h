@@ -66,6 +66,8 @@ public:
     void ArrangeAtOwnSize();
     // The tool bar follows the board that became active.
     void AdaptToolBar(const BoardConfig& board);
+    // The send a board is mostly sent with (Ctrl+Return); nullptr when it has none.
+    QAction* MainCommand(const BoardConfig& board) const;
     static QString ApplicationTitle();
 
     // The main window's send commands: nothing without a board window or when the active
@@ -152,7 +154,7 @@ public:
         *actFileSaveTextos, *actNumLeeDatos, *actNumSalvaDatos, *actNumReset, *actCorta, *actCopia, *actPega,
         *actCascada, *actHorizontal, *actVertical, *actEnviaLedDsply, *actEnviaCronoTimer, *actEnviaHora,
         *actEnviaAlarmas, *actEnviaNum, *actEnviaMetAct, *actEnviaTextos, *actEnviaCntdr, *actMostrar,
-        *actOcultar, *actSalir, *actAcercaDe, *actConfiguracionGeneral;
+        *actOcultar, *actSalir, *actAcercaDe, *actConfiguracionGeneral, *actEnviaPrincipal, *actCerrar;
     QAction *tbEditSeparador, *tbAlfaSeparador, *tbNumSeparador;
 
 protected:
@@ -188,4 +190,5 @@ private:
     QString m_programDir;
     QList<QAction*> m_boardCommands;
     bool m_reallyQuit = false;
+    bool m_leaving = false; // "Salir": the close ends the program, tray or not
 };
