@@ -4,6 +4,7 @@
 #include "core/config/IniFile.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/NewBoardDialog.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/CounterDialog.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -43,6 +46,44 @@ class TestDialogClose : public QObject {
     QStringList m_errors;
 
 private slots:
+    // On a screen smaller than a dialog (at 1024×768, or at a scale factor of 2, "Nuevo Varadex"
+    // and the configuration dialogs are taller than the screen), the dialog fits the screen's
+    // free area and its button stays in view; the content scrolls instead.
+    void dialogsFitTheScreen_data() {
+        QTest::addColumn<int>("which");
+        QTest::newRow("Nuevo Varadex") << 0;
+        QTest::newRow("Configuracion") << 1;
+        QTest::newRow("Configuracion Contador") << 2;
+    }
+    void dialogsFitTheScreen() {
+        QFETCH(int, which);
+        std::unique_ptr<QDialog> d;
+        QPushButton* button = nullptr;
+        if (which == 0) {
+            auto* n = new NewBoardDialog;
+            d.reset(n), button = n->bAceptarNvo;
+        } else if (which == 1) {
+            auto* c = new BoardConfigDialog;
+            BoardConfig record;
+            record.Elem = elAlfa | elNum | elReloj;
+            c->Record = record;
+            d.reset(c), button = c->bAceptar;
+        } else {
+            auto* c = new CounterDialog;
+            d.reset(c), button = c->btnCerrar;
+        }
+        d->resize(d->width(), 2000); // taller than the offscreen screen (800×800)
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        const QSize room = d->screen()->availableGeometry().size();
+        QVERIFY2(
+            d->height() <= room.height() && d->width() <= room.width(),
+            qPrintable(
+                u"%1x%2 on %3x%4"_s.arg(d->width()).arg(d->height()).arg(room.width()).arg(room.height())));
+        QVERIFY(!button->visibleRegion().isEmpty());
+        d->hide();
+    }
+
     void init() {
         m_errors.clear();
         ErrorDisplay::SetHandlerForTests([this](const QString& m) { m_errors << m; });

@@ -1,4 +1,5 @@
 #include "gui/app/NewBoardDialog.h"
+#include "gui/dialogs/ScreenFit.h"
 
 #include "core/config/BoardConfig.h"
 #include "gui/app/ErrorDisplay.h"
@@ -45,7 +46,8 @@ NewBoardDialog::NewBoardDialog(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setWindowTitle(u"Nuevo Varadex"_s);
     setModal(true);
     resize(289, 800);
-    auto* l = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    QVBoxLayout* l = ScreenFit::ScrollingContent(this, outer);
     auto* gName = new QGroupBox(u"Nombre del Varadex"_s, this);
     auto* gn = new QVBoxLayout(gName);
     eNombre = named(new QLineEdit(gName), "eNombre");
@@ -107,7 +109,7 @@ NewBoardDialog::NewBoardDialog(QWidget* parent) : QDialog(parent, Qt::Tool) {
     bCancelarNvo = named(new QPushButton(u"Cancelar"_s, this), "bCancelarNvo");
     buttons->addWidget(bAceptarNvo);
     buttons->addWidget(bCancelarNvo);
-    l->addLayout(buttons);
+    outer->addLayout(buttons);
     connect(bAceptarNvo, &QPushButton::clicked, this, &NewBoardDialog::bAceptarNvoClick);
     connect(bCancelarNvo, &QPushButton::clicked, this, &NewBoardDialog::bCancelarNvoClick);
     for (QCheckBox* c : {chbAlfa, chbNum, chbLedDisplay, chbReloj})

@@ -1,5 +1,6 @@
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/app/Prompter.h"
+#include "gui/dialogs/ScreenFit.h"
 
 #include "core/QuorvelError.h"
 #include "core/config/GeneralSettings.h"
@@ -88,7 +89,7 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     fConfigLimitesNum = new NumericLimitsDialog(this);
     auto* l = new QVBoxLayout(this);
     pcConfiguracion = named(new QTabWidget(this), "pcConfiguracion");
-    l->addWidget(pcConfiguracion);
+    ScreenFit::ScrollingContent(this, l)->addWidget(pcConfiguracion);
     bAceptar = named(new QPushButton(u"Aceptar"_s), "bAceptar");
     bCancelar = named(new QPushButton(u"Cancelar"_s), "bCancelar");
     bCancelar->setAutoDefault(false); // Enter stays "Aceptar"

@@ -1,5 +1,6 @@
 #include "gui/dialogs/CounterDialog.h"
 #include "core/Clock.h"
+#include "gui/dialogs/ScreenFit.h"
 
 #include "core/config/DateTimeText.h"
 #include "gui/dialogs/DialogWidgets.h"
@@ -30,7 +31,8 @@ CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(u"fConfigContador"_s);
     setWindowTitle(u"Configuracion Contador"_s);
     setModal(true);
-    auto* v = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    QVBoxLayout* v = ScreenFit::ScrollingContent(this, outer);
 
     auto* gUltimo = new QGroupBox(u"Fecha y Hora del ultimo accidente"_s);
     auto* fu = new QFormLayout(gUltimo);
@@ -123,7 +125,7 @@ CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
     tick->start(1000);
 
     btnCerrar = named(new QPushButton(u"Cerrar"_s), "btnCerrar");
-    v->addWidget(btnCerrar, 0, Qt::AlignRight);
+    outer->addWidget(btnCerrar, 0, Qt::AlignRight);
     connect(btnCerrar, &QPushButton::clicked, this, &QWidget::close);
 }
 
