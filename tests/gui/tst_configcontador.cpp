@@ -280,9 +280,11 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"Contador.qvb"_s);
         BoardConfig c = counterBoard();
-        c.Nombre = file;
+        c.BoardDir = dir.path() + u'/'; // the board's own folder, as an opened board has it
+        c.Nombre = u"Contador.qvb"_s;
         c.Interfase = 1, c.ipa = u"127.0.0.1"_s, c.ippuerto = 10001;
-        WriteBoardFile(c, file);
+        WriteBoardFile(c, c.Nombre);
+        QVERIFY(QFileInfo::exists(file));
         BoardWindow w(c);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -300,9 +302,28 @@ private slots:
         QCOMPARE(shown, 1);
         QCOMPARE(w.Config.Valor, 365);
         BoardConfig back;
-        ReadBoardFile(back, file, DateTimeText::fromQDateTime(kNow));
+        back.BoardDir = c.BoardDir;
+        ReadBoardFile(back, c.Nombre, DateTimeText::fromQDateTime(kNow));
         QCOMPARE(back.Valor, 365);
         QCOMPARE(back.ContTxt, u"Desde la ventana"_s);
+
+        // "Cancelar", clicked in the dialog's own loop, leaves the board and its file as they were.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        f.close();
+        w.Config.ContTxt = u"Solo en la ventana"_s; // would reach the file with any store
+        w.ShowConfigContador = [](CounterDialog& d) {
+            QTimer::singleShot(0, &d, [&d] {
+                d.seDiasSinAccidentes->setValue(12);
+                QTest::mouseClick(d.btnCancelar, Qt::LeftButton);
+            });
+            d.exec();
+        };
+        QTest::mouseDClick(w.pnlCont, Qt::LeftButton);
+        QCOMPARE(w.Config.Valor, 365);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
     }
 };
 

@@ -299,7 +299,9 @@ void BoardWindow::ConfigContadorCycle() {
         d->exec();
     if (!d) return; // the window went while the dialog was open, and took the dialog with it
     const BoardConfig edited = d->Record;
+    const bool cancelled = d->Cancelled;
     delete d;
+    if (cancelled) return; // "Cancelar": the board and its file stay as they were
     try {
         WriteBoardFile(edited, edited.Nombre);
     } catch (const QuorvelError& e) {

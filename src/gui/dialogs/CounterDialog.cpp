@@ -125,11 +125,22 @@ CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
     tick->start(1000);
 
     btnCerrar = named(new QPushButton(u"Cerrar"_s), "btnCerrar");
-    outer->addWidget(btnCerrar, 0, Qt::AlignRight);
+    btnCancelar = named(new QPushButton(u"Cancelar"_s), "btnCancelar");
+    btnCancelar->setAutoDefault(false); // Enter stays "Cerrar"
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnCancelar);
+    buttons->addWidget(btnCerrar);
+    outer->addLayout(buttons);
     connect(btnCerrar, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnCancelar, &QPushButton::clicked, this, [this] {
+        Cancelled = true;
+        done(QDialog::Rejected);
+    });
 }
 
 void CounterDialog::showEvent(QShowEvent* e) {
+    Cancelled = false;
     FormShow();
     QDialog::showEvent(e);
 }

@@ -17,7 +17,8 @@ class QTimeEdit;
 // The quick editor of a day counter, on the single-counter members of Record, the copy of the
 // board's record it is given and hands back. It keeps two views of one fact: the count since
 // the last accident (days, hours and minutes), which is stored, and the moment of the last
-// accident, which is not. Changing one moves the other. Closing always stores; there is no cancel.
+// accident, which is not. Changing one moves the other. Closing stores (the close box, Escape, "Cerrar");
+// "Cancelar" leaves the board as it was.
 class CounterDialog : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +46,9 @@ public:
     QTabWidget* pcContSec;
     QWidget *tsContSec1, *tsContSec2;
     QPushButton* btnCerrar;
+    // "Cancelar": the one way out that stores nothing; the board and its file stay as they were.
+    QPushButton* btnCancelar;
+    bool Cancelled = false;
 
 protected:
     void showEvent(QShowEvent* e) override;
