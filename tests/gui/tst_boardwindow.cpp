@@ -131,10 +131,26 @@ private slots:
         QCOMPARE(w->sgP->columnWidth(2), 320);
         QCOMPARE(w->sgP->columnWidth(3), 80);
         QCOMPARE(w->sgP->cellText(0, 3), u"5c"_s);
-        QCOMPARE(w->sgP->rowHeight(1), 20); // font 16: the default row height
-        QCOMPARE(w->sgP->rowHeight(2), 62); // font 24: triple
-        QCOMPARE(w->sgP->rowHeight(3), 22);
-        QCOMPARE(w->sgP->height(), 20 + 20 + 62 + 22);
+        // Each row its font's height (font 16 the default row, font 24 triple, font 7 22 px), or
+        // more where the font drawn needs it: the letters are never cut.
+        auto fits = [&](int rowHeight, int font) {
+            return qMax(rowHeight, QFontMetrics(BoardFonts::LineFont(font, w->sgP->font())).height() + 4);
+        };
+        QCOMPARE(w->sgP->rowHeight(1), fits(20, 16));
+        QCOMPARE(w->sgP->rowHeight(2), fits(62, 24));
+        QCOMPARE(w->sgP->rowHeight(3), fits(22, 7));
+        QCOMPARE(w->sgP->height(), 20 + fits(20, 16) + fits(62, 24) + fits(22, 7));
+        // What is typed shows while it is typed, in the line's colour on black.
+        QVERIFY(w->sgP->trySelect(3, 1));
+        w->sgP->setFocus();
+        QTest::keyClick(w->sgP, 'A');
+        auto* editor = w->sgP->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->text(), u"A"_s);
+        QCOMPARE(editor->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(editor->palette().color(QPalette::Text), BoardFonts::LineColor(w->Config.Color[3]));
+        QVERIFY(editor->palette().color(QPalette::Text) != QColor(Qt::black));
+        QTest::keyClick(editor, Qt::Key_Escape);
         QCOMPARE(w->sgP->cellText(2, 0), u"2"_s);
         w->FitWidth();
         QCOMPARE(w->width(), 16 * 20 + 60);

@@ -303,6 +303,34 @@ public:
         p->restore();
     }
 
+    // What is typed shows as the board will show it: the cell's colour and font on black.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt,
+                          const QModelIndex& idx) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, opt, idx);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) return editor;
+        QColor ink;
+        QFont font;
+        if (m_kind == GridKind::Lines) {
+            const int row = qBound(1, idx.row(), kMaxLineas);
+            ink = BoardFonts::LineColor(m_w->Config.Color[row]);
+            font = BoardFonts::LineFont(m_w->Config.Font[row], opt.font);
+        } else if (idx.column() % 2) {
+            ink = Qt::white;
+            font = QFont(u"MS Sans Serif"_s, 10);
+        } else {
+            ink = Qt::red;
+            font = BoardFonts::SevenSegment(16);
+        }
+        QPalette p = line->palette();
+        p.setColor(QPalette::Base, Qt::black);
+        p.setColor(QPalette::Text, ink);
+        line->setPalette(p);
+        line->setFont(font);
+        line->setFrame(false);
+        return editor;
+    }
+
 private:
     BoardWindow* m_w;
     GridKind m_kind;
@@ -807,7 +835,9 @@ void BoardWindow::buildAlfa() {
     int height = kDefaultRowHeight;
     sgP->setRowHeight(0, kDefaultRowHeight);
     for (int i = 1; i <= lines; ++i) {
-        const int h = lineRowHeight(Config.Font[i]);
+        // Tall enough for the line's font whole, letters' descenders too.
+        const QFontMetrics metrics(BoardFonts::LineFont(Config.Font[i], sgP->font()));
+        const int h = qMax(lineRowHeight(Config.Font[i]), metrics.height() + 4);
         sgP->setRowHeight(i, h);
         height += h;
         sgP->setCellText(i, 0, QString::number(i));
