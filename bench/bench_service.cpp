@@ -21,6 +21,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// B0000, B0001, ...: the board files and their topics.
+QString boardName(int i) {
+    return u"B%1"_s.arg(i, 4, 10, QChar(u'0'));
+}
+
 quint16 freePort() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
@@ -80,8 +85,9 @@ int main(int argc, char* argv[]) {
     SimRunner sim;
     for (int i = 0; i < boards; ++i) {
         SimBoardSpec s;
-        s.name = u"B%1"_s.arg(i, 3, 10, QChar(u'0'));
-        s.address = QHostAddress(u"127.0.31.%1"_s.arg(2 + i));
+        s.name = boardName(i);
+        // 250 boards a subnet of 127.0.0.0/8: every board its own address, however many.
+        s.address = QHostAddress(u"127.0.%1.%2"_s.arg(31 + i / 250).arg(2 + i % 250));
         s.port = 0;
         s.udpPort = 0;
         VirtualBoard* b = sim.add(s);
@@ -145,7 +151,7 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < seconds; ++round) {
         const int value = 1000 + round;
         for (int i = 0; i < boards; ++i) {
-            const QString name = u"B%1"_s.arg(i, 3, 10, QChar(u'0'));
+            const QString name = boardName(i);
             published[name][value] = QDateTime::currentMSecsSinceEpoch();
             feeder.Publish(u"plant/%1/set/values"_s.arg(name),
                            u"{\"values\": {\"Piezas\": %1}}"_s.arg(value).toLatin1());
@@ -168,7 +174,7 @@ int main(int argc, char* argv[]) {
     }
     int behind = 0;
     for (int i = 0; i < boards; ++i)
-        if (latest.value(u"B%1"_s.arg(i, 3, 10, QChar(u'0'))) != 1000 + seconds - 1) ++behind;
+        if (latest.value(boardName(i)) != 1000 + seconds - 1) ++behind;
     service.terminate();
     service.waitForFinished(10000);
     broker.terminate();

@@ -62,6 +62,36 @@ private slots:
         QCOMPARE(log.readAll().count("error de conexion "), 5);
     }
 
+    // A send that counts no progress of its own (three text lines, each a frame and a pause)
+    // moves the bar with its steps: its range is the steps of a dry run, and it gets there.
+    void textLinesMoveTheBar() {
+        LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 10000); });
+        SendOps::SendContext c;
+        c.board.Nombre = u"Lineas.qvb"_s;
+        QTemporaryDir dir;
+        c.board.BoardDir = dir.path() + u'/';
+        c.board.Interfase = 1, c.board.ipa = u"127.0.0.1"_s, c.board.ippuerto = board.port;
+        c.board.Elem = elAlfa, c.board.NumLineas = 3, c.board.NumColumnas = 1, c.board.AnchoLinea = 20;
+        c.board.AnchoCol[1] = 20;
+        c.in.texts = {{u"uno"_s}, {u"dos"_s}, {u"tres"_s}};
+        LinkThread link;
+        QProgressBar bar;
+        SendRunner runner(link, &bar);
+        QList<int> seen;
+        connect(&bar, &QProgressBar::valueChanged, this, [&](int v) { seen << v; });
+        QSignalSpy finished(&runner, &SendRunner::finished);
+        QVERIFY(runner.Run(nullptr, c.board, [c](ILinkOps& l, ISendReport& r) {
+            SendOps::EnviaTextos(c, l, r);
+            return QByteArray();
+        }));
+        QCOMPARE(bar.maximum(), 6); // three frames, three pauses
+        QVERIFY(finished.wait(30000));
+        seen.removeAll(0); // the bar at rest, before and after
+        QCOMPARE(seen, (QList<int>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(bar.value(), 0); // back at rest
+        QVERIFY(board.received().contains("uno") && board.received().contains("tres"));
+    }
+
     void errorsReachTheErrorDisplay() {
         LinkThread link;
         SendRunner runner(link, nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/QuorvelError.h"
 #include "core/link/DeviceLink.h"
+#include "core/link/StepCounter.h"
 
 #include <QThread>
 #include <atomic>
@@ -22,7 +23,8 @@ public:
         QByteArray reply;
         QString error;
         try {
-            reply = job(*m_ops, *this);
+            StepCounter steps(m_ops.get(), [this] { emit linkStep(); });
+            reply = job(steps, *this);
         } catch (const QuorvelError& e) {
             error = e.message();
         } catch (const SendCancelled&) {
@@ -50,6 +52,7 @@ signals:
     void progressMax(int max);
     void progressStep();
     void showError(const QString& message);
+    void linkStep();
     void finished(const QByteArray& reply, const QString& error);
 
 private:
@@ -67,6 +70,7 @@ LinkThread::LinkThread(QObject* parent) : QObject(parent), m_thread(new QThread)
     connect(m_worker, &LinkWorker::progressMax, this, &LinkThread::progressMax);
     connect(m_worker, &LinkWorker::progressStep, this, &LinkThread::progressStep);
     connect(m_worker, &LinkWorker::showError, this, &LinkThread::showError);
+    connect(m_worker, &LinkWorker::linkStep, this, &LinkThread::linkStep);
     connect(m_worker, &LinkWorker::finished, this, [this](const QByteArray& reply, const QString& error) {
         m_jobs.Finish([&] {
             const Done done = std::exchange(m_done, {});

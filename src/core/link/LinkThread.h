@@ -59,6 +59,8 @@ signals:
     void progressMax(int max);
     void progressStep();
     void showError(const QString& message);
+    // A frame written or a pause seen, as StepCounter counts them.
+    void linkStep();
     // error: the message of a failure that ended the job (empty when it ran to its end).
     void finished(const QByteArray& reply, const QString& error);
 

@@ -175,7 +175,7 @@ MainWindow::MainWindow(QWidget* parent)
         return DailyClockSync::Day{General.AutoSync, DateTimeText::datePart(General.SyncDate),
                                    General.SyncDone};
     };
-    m_dailySync->Today = [this] { return Clock::Now().date(); };
+    m_dailySync->Today = [] { return Clock::Now().date(); };
     m_dailySync->Search = [this](std::function<void(bool)> next) {
         m_devices->actFindLeds([next] { next(true); });
     };

@@ -4,6 +4,7 @@
 #include "core/QuorvelError.h"
 #include "core/config/BoardFile.h"
 #include "core/config/EventLog.h"
+#include "core/link/StepCounter.h"
 #include "gui/app/ErrorDisplay.h"
 
 #include <QFileInfo>
@@ -37,6 +38,7 @@ SendRunner::SendRunner(LinkThread& link, QProgressBar* progress, QObject* parent
         }
     });
     connect(&m_link, &LinkThread::progressMax, this, [this](int max) {
+        m_ownProgress = true; // the send counts its own steps
         if (m_progress) {
             m_progress->setRange(0, max);
             m_progress->setValue(0);
@@ -45,13 +47,20 @@ SendRunner::SendRunner(LinkThread& link, QProgressBar* progress, QObject* parent
     connect(&m_link, &LinkThread::progressStep, this, [this] {
         if (m_progress) m_progress->setValue(m_progress->value() + 1);
     });
+    connect(&m_link, &LinkThread::linkStep, this, [this] {
+        if (m_progress && !m_ownProgress && m_progress->maximum() > 0)
+            m_progress->setValue(qMin(m_progress->value() + 1, m_progress->maximum()));
+    });
     connect(&m_link, &LinkThread::showError, this, [this](const QString& message) {
         m_failure = message;
         ErrorDisplay::Show(m_window, message);
     });
     connect(&m_link, &LinkThread::finished, this, [this](const QByteArray& reply, const QString& error) {
         if (m_window) m_window->unsetCursor();
-        if (m_progress) m_progress->setValue(0);
+        if (m_progress) {
+            m_progress->setRange(0, 100);
+            m_progress->setValue(0);
+        }
         auto done = std::move(m_done);
         m_done = {};
         if (!error.isEmpty()) ErrorDisplay::Show(m_window, error);
@@ -71,6 +80,22 @@ bool SendRunner::Run(QWidget* window, const BoardConfig& board, SendJob job, Don
     m_kind = kind;
     m_failure.clear();
     m_done = std::move(done);
+    m_ownProgress = false;
+    if (m_progress) {
+        // The bar moves with the send's steps, counted in a dry run first; a send by mail is not
+        // run dry (it would mail), and one whose steps cannot be counted shows a busy bar.
+        int steps = 0;
+        if (board.Interfase != 2) {
+            StepCounter dry;
+            try {
+                job(dry, dry);
+            } catch (...) {
+            }
+            steps = dry.Steps();
+        }
+        m_progress->setRange(0, steps);
+        m_progress->setValue(0);
+    }
     if (window) window->setCursor(Qt::WaitCursor);
     return m_link.Send(std::move(job));
 }

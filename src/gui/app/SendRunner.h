@@ -39,6 +39,7 @@ private:
     QPointer<QWidget> m_window;
     BoardConfig m_board;
     QString m_kind;
-    QString m_failure; // what the send's report said went wrong, if anything
+    QString m_failure;          // what the send's report said went wrong, if anything
+    bool m_ownProgress = false; // the send reported its own progress
     Done m_done;
 };
