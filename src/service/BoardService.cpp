@@ -202,6 +202,7 @@ struct BoardService::Board {
     BoardSession* session = nullptr;
     SendQueue* queue = nullptr;
     QJsonObject lastStatus;
+    QJsonObject shows; // what the board shows, as the last send that ended well put it
     // The ids of the commands whose sends run or wait, by kind, oldest first: a command that
     // takes the place of a waiting one of its kind takes its place here too.
     QHash<QString, QList<QJsonValue>> pending;
@@ -328,6 +329,7 @@ void BoardService::loadBoards() {
         connect(b->queue, &SendQueue::ended, this,
                 [this, b](const QString& kind, const QByteArray&, const QString& result) {
                     publishStatus(*b, kind, result);
+                    if (result == "ok"_L1) publishShows(*b);
                     if (QList<QJsonValue>& ids = b->pending[kind]; !ids.isEmpty())
                         publishResult(b->name, kind, result, resultCode(result), ids.takeFirst());
                 });
@@ -378,7 +380,8 @@ void BoardService::saveInputs(const Board& b) const {
     const QJsonObject state{{u"texts"_s, texts},
                             {u"values"_s, values},
                             {u"led"_s, QJsonObject{{u"lines"_s, led}, {u"size"_s, size}}},
-                            {u"light"_s, s.Config.SemafValor}};
+                            {u"light"_s, s.Config.SemafValor},
+                            {u"shows"_s, b.shows}};
     const QString path = inputsPath(b.name);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
@@ -411,6 +414,7 @@ void BoardService::restoreInputs(Board& b) const {
     for (const QJsonValue& v : led.value(u"lines"_s).toArray())
         s.Inputs.ledLines << Frames::LedText{v.toString(), led.value(u"size"_s).toInt(8)};
     if (state.contains(u"light"_s)) s.Config.SemafValor = state.value(u"light"_s).toInt();
+    b.shows = state.value(u"shows"_s).toObject();
 }
 
 void BoardService::startBoards() {
@@ -588,6 +592,8 @@ void BoardService::onConnected() {
         if (!b->lastStatus.isEmpty())
             publish(topic(b->name, u"status"_s), QJsonDocument(b->lastStatus).toJson(QJsonDocument::Compact),
                     true);
+        if (!b->shows.isEmpty())
+            publish(topic(b->name, u"shows"_s), QJsonDocument(b->shows).toJson(QJsonDocument::Compact), true);
     }
     publish(m_settings.prefix + u"/service/"_s + id + u"/online"_s, "online", true);
     publishStats();
@@ -715,6 +721,61 @@ void BoardService::publishStatus(Board& b, const QString& kind, const QString& r
     }
     if (result != "ok"_L1) log(4, b.name, kind + u": "_s + result);
     publish(topic(b.name, u"status"_s), QJsonDocument(b.lastStatus).toJson(QJsonDocument::Compact), true);
+}
+
+// What the board shows once a send has ended well, retained on PREFIX/BOARD/shows and kept with
+// the board's state: its lines with their colours, its fields and goals by name, its counters,
+// its light, its LED text and its clock, as the service last put them on the wire.
+QJsonObject BoardService::showsOf(const Board& b) const {
+    const BoardSession& s = *b.session;
+    const BoardConfig& c = s.Config;
+    QJsonObject o{{u"time"_s, nowText()}};
+    if (c.has(elAlfa)) {
+        QJsonArray lines;
+        for (int k = 1; k <= qMin(c.NumLineas, kMaxLineas); ++k)
+            lines.append(
+                QJsonObject{{u"text"_s, s.Inputs.texts.value(k - 1).join(u' ')}, {u"color"_s, c.Color[k]}});
+        o[u"lines"_s] = lines;
+    }
+    if (c.has(elNum)) {
+        QJsonArray fields;
+        for (int k = 1; k <= qMin(c.NumCampos, kMaxCampos); ++k)
+            fields.append(QJsonObject{{u"name"_s, c.CNom[k]}, {u"value"_s, s.NumValores[k]}});
+        o[u"fields"_s] = fields;
+    }
+    if (c.has(elMetAct)) {
+        QJsonArray goals;
+        for (int k = 1; k <= qMin(c.MANumCampos, kMaxCampos); ++k)
+            goals.append(QJsonObject{{u"name"_s, c.MANom[k]}, {u"value"_s, s.MAValores[k]}});
+        o[u"goals"_s] = goals;
+    }
+    if (c.has(elCont)) {
+        QJsonArray counters;
+        if (c.MultiDSA > 1)
+            for (int i = 1; i <= qMin(c.MultiDSA, kMaxDSA); ++i)
+                counters.append(QJsonObject{{u"name"_s, c.DSA[i].Txt}, {u"days"_s, c.DSA[i].Valor}});
+        else
+            counters.append(QJsonObject{{u"name"_s, c.ContTxt}, {u"days"_s, c.Valor}});
+        o[u"counters"_s] = counters;
+    }
+    if (c.ElemES & esSemaf) {
+        static const char* const lights[] = {"off", "red", "amber", "green"};
+        o[u"light"_s] = QString::fromLatin1(lights[qBound(0, c.SemafValor, 3)]);
+    }
+    if (c.ElemEL & elLed) {
+        QJsonArray led;
+        for (const Frames::LedText& l : s.Inputs.ledLines)
+            led.append(l.text);
+        o[u"led"_s] = led;
+    }
+    if (c.has(elReloj)) o[u"clock"_s] = (c.ElemER & erMulti) ? u"zones"_s : u"clock"_s;
+    return o;
+}
+
+void BoardService::publishShows(Board& b) {
+    b.shows = showsOf(b);
+    saveInputs(b);
+    publish(topic(b.name, u"shows"_s), QJsonDocument(b.shows).toJson(QJsonDocument::Compact), true);
 }
 
 // Each command's answer, not retained: PREFIX/BOARD/result, with the command's "id" when it

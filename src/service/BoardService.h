@@ -25,8 +25,9 @@ struct ServiceOptions {
 // The boards of one folder run without a desktop: a session per board, a link worker per TCP
 // board and per serial port, and, with a broker set, commands and state over MQTT:
 //   PREFIX/BOARD/set/{texts,values,counters,semaphore,led}, PREFIX/BOARD/sync-clock,
-//   PREFIX/BOARD/digger/request in; PREFIX/BOARD/status (retained), PREFIX/BOARD/digger,
-//   PREFIX/BOARD/claim (retained: which instance runs the board), PREFIX/service/ID/online out.
+//   PREFIX/BOARD/digger/request in; PREFIX/BOARD/status and PREFIX/BOARD/shows (retained),
+//   PREFIX/BOARD/digger, PREFIX/BOARD/claim (retained: which instance runs the board),
+//   PREFIX/service/ID/online out.
 class BoardService : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +63,8 @@ private:
     void decideClaims();
     void publishStatus(Board& b, const QString& kind, const QString& result);
     void publishStats();
+    QJsonObject showsOf(const Board& b) const;
+    void publishShows(Board& b);
     void publishResult(const QString& board, const QString& kind, const QString& result, const QString& code,
                        const QJsonValue& id);
     void publish(const QString& topic, const QByteArray& payload, bool retain);

@@ -242,6 +242,38 @@ private slots:
         }
     }
 
+    // What each board shows, retained on PREFIX/BOARD/shows once its send has ended well, and kept
+    // with the board's state for the next start.
+    void showsWhatWasSent() {
+        const qsizetype seen = m_seen.size();
+        publish(u"plant/Alfanumerico/set/texts"_s, R"({"lines": ["Linea A", "Linea B"]})");
+        publish(u"plant/Industrial/set/values"_s, R"({"values": {"Piezas": 12, "OEE": "85"}})");
+        publish(u"plant/Contador/set/semaphore"_s, R"({"light": "amber"})");
+        auto shows = [&](const QString& board) {
+            const auto p = last(u"plant/"_s + board + u"/shows"_s, seen);
+            return p ? QJsonDocument::fromJson(*p).object() : QJsonObject();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(u"Alfanumerico"_s).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(u"Industrial"_s).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(u"Contador"_s).isEmpty(), 20000);
+        const QJsonArray lines = shows(u"Alfanumerico"_s)[u"lines"_s].toArray();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].toObject()[u"text"_s].toString(), u"Linea A"_s);
+        QCOMPARE(lines[1].toObject()[u"text"_s].toString(), u"Linea B"_s);
+        QCOMPARE(lines[1].toObject()[u"color"_s].toInt(), 1); // Color2 of the board file
+        const QJsonArray fields = shows(u"Industrial"_s)[u"fields"_s].toArray();
+        QCOMPARE(fields[0].toObject()[u"name"_s].toString(), u"Piezas"_s);
+        QCOMPARE(fields[0].toObject()[u"value"_s].toString(), u"12"_s);
+        QCOMPARE(fields[2].toObject()[u"value"_s].toString(), u"85"_s);
+        QCOMPARE(shows(u"Contador"_s)[u"light"_s].toString(), u"amber"_s);
+        // Kept beside the board's state, for the next start to publish again.
+        QFile state(m_dir.filePath(u"boards/.quorvel-state/Alfanumerico.json"_s));
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            QJsonDocument::fromJson(state.readAll()).object()[u"shows"_s].toObject()[u"lines"_s].toArray(),
+            lines);
+    }
+
     // The instance at a glance (retained stats) and each status with a code beside its text and
     // a time with its offset.
     void statsAndCodes() {

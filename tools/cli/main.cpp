@@ -151,6 +151,7 @@ PasswordFile, Prefix) the boards take commands and report their state over MQTT:
   PREFIX/BOARD/digger/request {} or {"what": "count"}
   PREFIX/BOARD/status         retained: {"kind", "result", "time", "queue"}
   PREFIX/BOARD/digger         each digger reply
+  PREFIX/BOARD/shows          retained: what the board shows after its last good send
   PREFIX/BOARD/claim          retained: the instance that runs the board
   PREFIX/service/ID/online    retained: "online", or "offline" (also as the last will)
   PREFIX/service/ID/instance  retained: the running process's token (one ClientId, one process)
