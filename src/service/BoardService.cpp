@@ -113,6 +113,7 @@ QList<QStringList> textsOf(const QJsonObject& o, const BoardConfig& c, QList<QSt
     while (texts.size() < c.NumLineas)
         texts << QStringList();
     for (int r = 0; r < lines.size(); ++r) {
+        if (lines[r].isNull()) continue; // null: the line stays as it is
         QStringList cells;
         if (lines[r].isString())
             cells << shown(lines[r].toString(), u"linea %1"_s.arg(r + 1));
@@ -596,6 +597,7 @@ void BoardService::onConnected() {
             publish(topic(b->name, u"shows"_s), QJsonDocument(b->shows).toJson(QJsonDocument::Compact), true);
     }
     publish(m_settings.prefix + u"/service/"_s + id + u"/online"_s, "online", true);
+    announceDiscovery();
     publishStats();
 }
 
@@ -770,6 +772,105 @@ QJsonObject BoardService::showsOf(const Board& b) const {
     }
     if (c.has(elReloj)) o[u"clock"_s] = (c.ElemER & erMulti) ? u"zones"_s : u"clock"_s;
     return o;
+}
+
+// ---- Home Assistant discovery --------------------------------------------------------------
+
+// Each board a device, its entities driving the command topics the service already takes: its
+// health (the status), a text per line, a number per field, its light, a clock-sync button. The
+// configs are retained; those of boards that left the folder since the last announcement are
+// cleared. The list of boards announced is kept beside the boards' state.
+QList<std::pair<QString, QJsonObject>> BoardService::discoveryOf(const Board& b) const {
+    const BoardConfig& c = b.session->Config;
+    const QString id = u"quorvel_"_s + QString(m_settings.prefix).replace(u'/', u'_') + u'_' + b.name;
+    const QString online = m_settings.prefix + u"/service/"_s + m_settings.connection.clientId + u"/online"_s;
+    const QJsonObject device{{u"identifiers"_s, QJsonArray{id}},
+                             {u"name"_s, b.name},
+                             {u"manufacturer"_s, u"Quorvel-Pro"_s},
+                             {u"via_device"_s, u"quorvel_"_s + m_settings.connection.clientId}};
+    QList<std::pair<QString, QJsonObject>> out;
+    auto entity = [&](const QString& component, const QString& key, QJsonObject o) {
+        o[u"unique_id"_s] = id + u'_' + key;
+        o[u"object_id"_s] = id + u'_' + key;
+        o[u"device"_s] = device;
+        o[u"availability_topic"_s] = online;
+        out.append({m_settings.discovery + u'/' + component + u'/' + id + u'/' + key + u"/config"_s, o});
+    };
+    entity(u"sensor"_s, u"status"_s,
+           {{u"name"_s, u"Estado"_s},
+            {u"state_topic"_s, topic(b.name, u"status"_s)},
+            {u"value_template"_s, u"{{ value_json.result }}"_s},
+            {u"json_attributes_topic"_s, topic(b.name, u"status"_s)}});
+    if (c.has(elAlfa))
+        for (int k = 1; k <= qMin(c.NumLineas, kMaxLineas); ++k) {
+            // The line alone: the lines before it are null, which keeps them.
+            QString lines;
+            for (int i = 1; i < k; ++i)
+                lines += u"null, "_s;
+            entity(u"text"_s, u"line%1"_s.arg(k),
+                   {{u"name"_s, u"Linea %1"_s.arg(k)},
+                    {u"command_topic"_s, topic(b.name, u"set/texts"_s)},
+                    {u"command_template"_s, u"{\"lines\": [%1{{ value | tojson }}]}"_s.arg(lines)},
+                    {u"state_topic"_s, topic(b.name, u"shows"_s)},
+                    {u"value_template"_s, u"{{ value_json.lines[%1].text }}"_s.arg(k - 1)},
+                    {u"max"_s, 255}});
+        }
+    if (c.has(elNum))
+        for (int k = 1; k <= qMin(c.NumCampos, kMaxCampos); ++k) {
+            const int digits = qBound(1, c.CDig[k].trimmed().toInt(), 9);
+            int max = 1;
+            for (int i = 0; i < digits; ++i)
+                max *= 10;
+            entity(u"number"_s, u"field%1"_s.arg(k),
+                   {{u"name"_s, c.CNom[k].trimmed().isEmpty() ? u"Campo %1"_s.arg(k) : c.CNom[k].trimmed()},
+                    {u"command_topic"_s, topic(b.name, u"set/values"_s)},
+                    {u"command_template"_s, u"{\"values\": {\"%1\": {{ value | int }}}}"_s.arg(k)},
+                    {u"state_topic"_s, topic(b.name, u"shows"_s)},
+                    {u"value_template"_s, u"{{ value_json.fields[%1].value }}"_s.arg(k - 1)},
+                    {u"min"_s, 0},
+                    {u"max"_s, max - 1},
+                    {u"mode"_s, u"box"_s}});
+        }
+    if (c.ElemES & esSemaf)
+        entity(u"select"_s, u"light"_s,
+               {{u"name"_s, u"Semaforo"_s},
+                {u"command_topic"_s, topic(b.name, u"set/semaphore"_s)},
+                {u"command_template"_s, u"{\"light\": \"{{ value }}\"}"_s},
+                {u"state_topic"_s, topic(b.name, u"shows"_s)},
+                {u"value_template"_s, u"{{ value_json.light }}"_s},
+                {u"options"_s, QJsonArray{u"off"_s, u"red"_s, u"amber"_s, u"green"_s}}});
+    if (c.has(elReloj))
+        entity(u"button"_s, u"sync_clock"_s,
+               {{u"name"_s, u"Sincronizar hora"_s},
+                {u"command_topic"_s, topic(b.name, u"sync-clock"_s)},
+                {u"payload_press"_s, u"{}"_s}});
+    return out;
+}
+
+void BoardService::announceDiscovery() {
+    if (m_settings.discovery.isEmpty() || !m_mqtt) return;
+    const QString listPath =
+        QDir(m_options.folder)
+            .filePath(u".quorvel-state/discovery-"_s + m_settings.connection.clientId + u".json"_s);
+    QStringList topics;
+    for (const Board* b : std::as_const(m_boards))
+        for (const auto& [t, config] : discoveryOf(*b)) {
+            publish(t, QJsonDocument(config).toJson(QJsonDocument::Compact), true);
+            topics << t;
+        }
+    // What was announced before and is no more (a board gone from the folder): cleared.
+    QFile before(listPath);
+    if (before.open(QIODevice::ReadOnly)) {
+        for (const QJsonValue& v : QJsonDocument::fromJson(before.readAll()).array())
+            if (!topics.contains(v.toString())) publish(v.toString(), QByteArray(), true);
+        before.close();
+    }
+    QDir().mkpath(QFileInfo(listPath).absolutePath());
+    QSaveFile f(listPath);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(QJsonDocument(QJsonArray::fromStringList(topics)).toJson(QJsonDocument::Compact)) < 0 ||
+        !f.commit())
+        log(3, {}, u"no se pudo guardar %1: %2"_s.arg(listPath, f.errorString()));
 }
 
 void BoardService::publishShows(Board& b) {

@@ -64,6 +64,8 @@ private:
     void publishStatus(Board& b, const QString& kind, const QString& result);
     void publishStats();
     QJsonObject showsOf(const Board& b) const;
+    QList<std::pair<QString, QJsonObject>> discoveryOf(const Board& b) const;
+    void announceDiscovery();
     void publishShows(Board& b);
     void publishResult(const QString& board, const QString& kind, const QString& result, const QString& code,
                        const QJsonValue& id);

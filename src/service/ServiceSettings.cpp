@@ -28,7 +28,10 @@ ServiceSettings LoadServiceSettings(const QString& generalPath) {
     s.prefix = ini.readString(m, u"Prefix"_s, s.prefix);
     while (s.prefix.endsWith(u'/'))
         s.prefix.chop(1);
+    s.discovery = ini.readString(m, u"Discovery"_s, {}).trimmed();
     if (!s.mqtt) return s;
+    if (!s.discovery.isEmpty() && !IsTopicLevel(s.discovery))
+        throw QuorvelError(u"[MQTT] Discovery invalido: \"%1\" (homeassistant, o vacio)"_s.arg(s.discovery));
     // What names topics must be a topic name: the broker refuses the rest, and a refused
     // subscription or publication is no lost connection to retry every two seconds.
     if (c.clientId.isEmpty() || !IsTopicLevel(c.clientId))

@@ -4,13 +4,16 @@
 #include <QString>
 
 // The service's part of the general settings, section [MQTT]: Host (empty: no broker), Port,
-// TLS, CaFile, CertFile, KeyFile, ClientId, User, PasswordFile and Prefix. The password is never in the
-// settings file: it is read from PasswordFile, which must be readable by its owner alone, or taken from the
-// environment variable QUORVEL_MQTT_PASSWORD.
+// TLS, CaFile, CertFile, KeyFile, ClientId, User, PasswordFile, Prefix and Discovery. The password is never
+// in the settings file: it is read from PasswordFile, which must be readable by its owner alone, or taken
+// from the environment variable QUORVEL_MQTT_PASSWORD.
 struct ServiceSettings {
     bool mqtt = false;
     MqttConnection connection;
     QString prefix = QStringLiteral("quorvel");
+    // [MQTT] Discovery=homeassistant: each board announced as a device to Home Assistant, under
+    // this discovery prefix (empty: not announced).
+    QString discovery;
 };
 
 // Throws QuorvelError, with the reason, when the password file cannot be used, when a name that

@@ -274,6 +274,106 @@ private slots:
             lines);
     }
 
+    // With Discovery=homeassistant each board is announced as a device whose entities drive the
+    // command topics the service takes: each config's command, filled as Home Assistant fills its
+    // template, reaches the board, and its state template reads it back from the shows topic.
+    // A board that leaves the folder has its configs cleared at the next start.
+    void homeAssistantDiscovery() {
+        QDir folder(m_dir.filePath(u"ha-boards"_s));
+        QVERIFY(folder.mkpath(u"."_s));
+        for (const QString& b : {u"Alfanumerico"_s, u"Industrial"_s, u"Contador"_s, u"Reloj"_s}) {
+            QFile::remove(folder.filePath(b + u".qvb"_s));
+            QVERIFY(
+                QFile::copy(m_dir.filePath(u"boards/"_s + b + u".qvb"_s), folder.filePath(b + u".qvb"_s)));
+        }
+        const QString general = generalFile(u"lineH"_s, u"ha"_s);
+        QFile g(general);
+        QVERIFY(g.open(QIODevice::Append));
+        g.write("Discovery=homeassistant\r\n");
+        g.close();
+        m_watch->Subscribe(u"homeassistant/#"_s);
+        m_watch->Subscribe(u"ha/#"_s);
+        auto start = [&] {
+            auto* p = new QProcess(this);
+            p->start(QStringLiteral(QUORVEL_CLI),
+                     {u"serve"_s, u"--folder"_s, folder.path(), u"--general"_s, general});
+            p->waitForStarted();
+            return p;
+        };
+        const qsizetype seen = m_seen.size();
+        QProcess* service = start();
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"ha/service/lineH/online"_s, seen).value_or(QByteArray()),
+                                  QByteArray("online"), 15000);
+        auto config = [&](const QString& component, const QString& board, const QString& key) {
+            const auto p =
+                last(u"homeassistant/%1/quorvel_ha_%2/%3/config"_s.arg(component, board, key), seen);
+            return p ? QJsonDocument::fromJson(*p).object() : QJsonObject();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!config(u"button"_s, u"Reloj"_s, u"sync_clock"_s).isEmpty(), 10000);
+        // Home Assistant's filling of a command template, for the filters these use.
+        auto fill = [](const QJsonObject& c, const QString& value, const QString& asJson) {
+            return c[u"command_template"_s]
+                .toString()
+                .replace(u"{{ value | tojson }}"_s, asJson)
+                .replace(u"{{ value | int }}"_s, value)
+                .replace(u"{{ value }}"_s, value)
+                .toUtf8();
+        };
+        // And of a state template "{{ value_json.a[i].b }}" or "{{ value_json.a }}".
+        auto state = [&](const QJsonObject& c) {
+            const auto payload = last(c[u"state_topic"_s].toString(), seen);
+            if (!payload) return QString();
+            QJsonValue v = QJsonDocument::fromJson(*payload).object();
+            QString path = c[u"value_template"_s].toString().remove(u"{{ value_json."_s).remove(u" }}"_s);
+            for (const QString& part : path.split(u'.')) {
+                const qsizetype bracket = part.indexOf(u'[');
+                v = v.toObject().value(bracket < 0 ? part : part.left(bracket));
+                if (bracket >= 0) v = v.toArray().at(part.mid(bracket + 1).chopped(1).toInt());
+            }
+            return v.toString();
+        };
+
+        const QJsonObject line2 = config(u"text"_s, u"Alfanumerico"_s, u"line2"_s);
+        QCOMPARE(line2[u"command_topic"_s].toString(), u"ha/Alfanumerico/set/texts"_s);
+        QCOMPARE(line2[u"availability_topic"_s].toString(), u"ha/service/lineH/online"_s);
+        qsizetype journal = m_sim.journal().size();
+        publish(line2[u"command_topic"_s].toString(), fill(line2, {}, u"\"Hola HA\""_s));
+        QTRY_COMPARE_WITH_TIMEOUT(state(line2), u"Hola HA"_s, 20000);
+        bool lineSeen = false;
+        for (const QJsonObject& e : JournalOf(m_sim, u"Alfanumerico"_s, journal))
+            lineSeen =
+                lineSeen ||
+                QByteArray::fromHex(e[u"hex"_s].toString().remove(u' ').toLatin1()).contains("Hola HA");
+        QVERIFY(lineSeen);
+
+        const QJsonObject field = config(u"number"_s, u"Industrial"_s, u"field1"_s);
+        QCOMPARE(field[u"name"_s].toString(), u"Piezas"_s);
+        QCOMPARE(field[u"max"_s].toInt(), 9999); // CDig1=4
+        publish(field[u"command_topic"_s].toString(), fill(field, u"42"_s, {}));
+        QTRY_COMPARE_WITH_TIMEOUT(state(field), u"42"_s, 20000);
+
+        const QJsonObject light = config(u"select"_s, u"Contador"_s, u"light"_s);
+        publish(light[u"command_topic"_s].toString(), fill(light, u"green"_s, {}));
+        QTRY_COMPARE_WITH_TIMEOUT(state(light), u"green"_s, 20000);
+
+        const QJsonObject sync = config(u"button"_s, u"Reloj"_s, u"sync_clock"_s);
+        journal = m_sim.journal().size();
+        publish(sync[u"command_topic"_s].toString(), sync[u"payload_press"_s].toString().toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(!JournalOf(m_sim, u"Reloj"_s, journal).isEmpty(), 20000);
+
+        // The clock leaves the folder: at the next start its configs are cleared.
+        service->terminate();
+        QVERIFY(service->waitForFinished(15000));
+        QVERIFY(folder.remove(u"Reloj.qvb"_s));
+        const qsizetype again = m_seen.size();
+        service = start();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            last(u"homeassistant/button/quorvel_ha_Reloj/sync_clock/config"_s, again) == QByteArray(), 15000);
+        QVERIFY(last(u"homeassistant/sensor/quorvel_ha_Alfanumerico/status/config"_s, again).has_value());
+        service->terminate();
+        QVERIFY(service->waitForFinished(15000));
+    }
+
     // The instance at a glance (retained stats) and each status with a code beside its text and
     // a time with its offset.
     void statsAndCodes() {

@@ -140,8 +140,9 @@ writes the same event logs. The general settings are FILE, else DIR/ConfigGenera
 the daily synchronisation on in them, it runs as the desktop runs it: first checked MS after
 the start (default 30000), then every hour; the device logs go to DIR.
 
-With a broker in the settings (section [MQTT]: Host, Port, TLS, CaFile, ClientId, User,
-PasswordFile, Prefix) the boards take commands and report their state over MQTT:
+With a broker in the settings (section [MQTT]: Host, Port, TLS, CaFile, CertFile, KeyFile,
+ClientId, User, PasswordFile, Prefix, Discovery) the boards take commands and report their
+state over MQTT (Discovery=homeassistant also announces them to Home Assistant):
   PREFIX/BOARD/set/texts      {"lines": ["Turno A", "Linea 2"]}
   PREFIX/BOARD/set/values     {"values": {"Piezas": 1234, "Scrap": 5}}
   PREFIX/BOARD/set/counters   {} or {"counters": [1, 3]}
