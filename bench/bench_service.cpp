@@ -1,7 +1,8 @@
 // The unattended service under load: 100 virtual boards, each sent a new value every second over
 // MQTT for 60 s (bench_service [boards] [seconds]). Prints the delay from publish to the frame at
-// the board (p50, p99), how many values were replaced by newer ones before they went out, the
-// service's CPU share and its resident memory, and checks that every board shows its latest value.
+// the board (p50, p99) beside the broker's own floor (the same bursts to a plain subscriber), how
+// many values were replaced by newer ones before they went out, the service's CPU share and CPU
+// time per value and its resident memory, and checks that every board shows its latest value.
 #include "DemoBoards.h"
 #include "service/MqttClient.h"
 
@@ -128,11 +129,33 @@ int main(int argc, char* argv[]) {
     c.clientId = u"bench-feeder"_s;
     MqttClient feeder(c);
     QByteArray online;
-    QObject::connect(&feeder, &MqttClient::connected, &feeder,
-                     [&] { feeder.Subscribe(u"plant/service/bench/online"_s); });
-    QObject::connect(&feeder, &MqttClient::message, &feeder,
-                     [&](const QString&, const QByteArray& p, bool) { online = p; });
+    QHash<int, qint64> floorSent;
+    QList<double> floor;
+    QObject::connect(&feeder, &MqttClient::connected, &feeder, [&] {
+        feeder.Subscribe(u"plant/service/bench/online"_s);
+        feeder.Subscribe(u"floor/#"_s);
+    });
+    QObject::connect(
+        &feeder, &MqttClient::message, &feeder, [&](const QString& t, const QByteArray& p, bool) {
+            if (t.startsWith(u"floor/"_s)) {
+                if (const int i = p.toInt(); floorSent.contains(i))
+                    floor << static_cast<double>(QDateTime::currentMSecsSinceEpoch() - floorSent[i]);
+                return;
+            }
+            online = p;
+        });
     feeder.Start();
+    waitFor([&] { return feeder.Connected(); }, 10000);
+    // The broker's own floor: three bursts of one message a board, as the feeder sends the values,
+    // to a plain subscriber (the feeder itself) on the same broker, publish to arrival.
+    for (int burst = 0; burst < 3; ++burst) {
+        for (int i = 0; i < boards; ++i) {
+            const int n = burst * boards + i;
+            floorSent[n] = QDateTime::currentMSecsSinceEpoch();
+            feeder.Publish(u"floor/%1"_s.arg(boardName(i)), QByteArray::number(n));
+        }
+        waitFor([&] { return floor.size() >= (burst + 1) * boards; }, 5000);
+    }
     QProcess service;
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     service.start(QStringLiteral(QUORVEL_CLI), {u"serve"_s, u"--folder"_s, dir.filePath(u"boards"_s)});
@@ -161,6 +184,7 @@ int main(int argc, char* argv[]) {
     waitFor([] { return false; }, 3000); // the last sends
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
     const auto [cpuEnd, hwm] = usage(service.processId());
+    const qsizetype sent = static_cast<qsizetype>(boards) * seconds;
 
     QList<double> delays;
     QHash<QString, int> latest;
@@ -180,15 +204,18 @@ int main(int argc, char* argv[]) {
     broker.terminate();
     broker.waitForFinished(5000);
 
-    const qsizetype sent = static_cast<qsizetype>(boards) * seconds;
     std::printf(
         "boards %d, %d s, %lld values published, %lld frames at the boards (%lld replaced by newer ones)\n",
         boards, seconds, static_cast<long long>(sent), static_cast<long long>(delays.size()),
         static_cast<long long>(sent - delays.size()));
     std::printf("publish -> frame at the board: p50 %.0f ms, p99 %.0f ms, max %.0f ms\n",
                 percentile(delays, 0.50), percentile(delays, 0.99), percentile(delays, 1.0));
-    std::printf("service CPU %.1f %% of one core, peak resident memory %.1f MB\n",
-                100.0 * (cpuEnd - cpuStart) / elapsed, static_cast<double>(hwm) / 1024.0);
+    std::printf(
+        "broker floor (publish -> a plain subscriber, same bursts): p50 %.0f ms, p99 %.0f ms (%lld of %d)\n",
+        percentile(floor, 0.50), percentile(floor, 0.99), static_cast<long long>(floor.size()), 3 * boards);
+    std::printf("service CPU %.1f %% of one core, %.2f ms per value; peak resident memory %.1f MB\n",
+                100.0 * (cpuEnd - cpuStart) / elapsed,
+                1000.0 * (cpuEnd - cpuStart) / static_cast<double>(sent), static_cast<double>(hwm) / 1024.0);
     std::printf("boards not showing their latest value: %d\n", behind);
     return behind == 0 ? 0 : 1;
 }
