@@ -329,6 +329,9 @@ void BoardService::loadBoards() {
         };
         connect(b->queue, &SendQueue::ended, this,
                 [this, b](const QString& kind, const QByteArray&, const QString& result) {
+                    // A send that was under way when the board was left to another instance
+                    // ends here; the board's topics are that instance's now.
+                    if (m_givenUp.contains(b)) return;
                     publishStatus(*b, kind, result);
                     if (result == "ok"_L1) publishShows(*b);
                     if (QList<QJsonValue>& ids = b->pending[kind]; !ids.isEmpty())

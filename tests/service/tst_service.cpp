@@ -89,6 +89,17 @@ class TestService : public QObject {
     void publish(const QString& topic, const QByteArray& payload) {
         QVERIFY(m_watch->Publish(topic, payload));
     }
+    // A light sent to the counter board under prefix: how many frames reached the board once its
+    // status came (1 when one instance drives it), -1 when no status came.
+    qsizetype framesForOneCommand(const QString& prefix, const QByteArray& light) {
+        const qsizetype journal = m_sim.journal().size();
+        const qsizetype seen = m_seen.size();
+        publish(prefix + u"/Contador/set/semaphore"_s, R"({"light": ")" + light + R"("})");
+        if (!QTest::qWaitFor([&] { return last(prefix + u"/Contador/status"_s, seen).has_value(); }, 20000))
+            return -1;
+        QTest::qWait(800);
+        return JournalOf(m_sim, u"Contador"_s, journal).size();
+    }
     QStringList hexOf(const QList<QJsonObject>& entries) {
         QStringList hex;
         for (const QJsonObject& e : entries) {
@@ -521,12 +532,7 @@ private slots:
         QVERIFY2(!err.contains(u"Reloj: abierto"_s), qPrintable(err));
         QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1"));
 
-        const qsizetype journal = m_sim.journal().size();
-        const qsizetype seen = m_seen.size();
-        publish(u"plant/Contador/set/semaphore"_s, R"({"light": "amber"})");
-        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Contador"_s, seen).isEmpty(), 20000);
-        QTest::qWait(500);
-        QCOMPARE(JournalOf(m_sim, u"Contador"_s, journal).size(), 1);
+        QCOMPARE(framesForOneCommand(u"plant"_s, "amber"), 1);
         // Killed outright, it cannot say "offline" itself: the broker says it with its last will.
         second->kill();
         QVERIFY(second->waitForFinished(10000));
@@ -552,13 +558,7 @@ private slots:
             QTest::qWait(1000); // the claims crossed
             const QString where = u"round %1"_s.arg(round);
             QCOMPARE(last(prefix + u"/Contador/claim"_s).value_or(QByteArray()), QByteArray("lineA"));
-            const qsizetype journal = m_sim.journal().size();
-            const qsizetype seen = m_seen.size();
-            publish(prefix + u"/Contador/set/semaphore"_s, R"({"light": "red"})");
-            QTRY_VERIFY_WITH_TIMEOUT(
-                !last(prefix + u"/Contador/status"_s, seen).value_or(QByteArray()).isEmpty(), 20000);
-            QTest::qWait(800);
-            QVERIFY2(JournalOf(m_sim, u"Contador"_s, journal).size() == 1, qPrintable(where));
+            QVERIFY2(framesForOneCommand(prefix, "red") == 1, qPrintable(where));
             for (QProcess* p : {a, b}) {
                 p->terminate();
                 QVERIFY(p->waitForFinished(15000));
@@ -591,12 +591,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s).value_or(QByteArray()),
                                   QByteArray("online"), 10000);
         QCOMPARE(last(u"plant/Reloj/claim"_s).value_or(QByteArray()), QByteArray("line1"));
-        const qsizetype journal = m_sim.journal().size();
-        const qsizetype seen = m_seen.size();
-        publish(u"plant/Contador/set/semaphore"_s, R"({"light": "green"})");
-        QTRY_VERIFY_WITH_TIMEOUT(!statusSince(u"Contador"_s, seen).isEmpty(), 20000);
-        QTest::qWait(500);
-        QCOMPARE(JournalOf(m_sim, u"Contador"_s, journal).size(), 1);
+        QCOMPARE(framesForOneCommand(u"plant"_s, "green"), 1);
     }
 
     // Settings that cannot work are refused at the start, with the reason, before anything is
