@@ -89,7 +89,9 @@ private slots:
         seen.removeAll(0); // the bar at rest, before and after
         QCOMPARE(seen, (QList<int>{1, 2, 3, 4, 5, 6}));
         QCOMPARE(bar.value(), 0); // back at rest
-        QVERIFY(board.received().contains("uno") && board.received().contains("tres"));
+        // The peer hands over what it read once the connection has closed, on its own thread.
+        QTRY_VERIFY_WITH_TIMEOUT(board.received().contains("uno") && board.received().contains("tres"),
+                                 10000);
     }
 
     void errorsReachTheErrorDisplay() {
