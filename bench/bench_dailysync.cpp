@@ -1,6 +1,7 @@
 // The daily synchronisation of 50 listed devices, 10 of which refuse connections, over the main
 // link: how long it takes, and the longest stall of the GUI event loop meanwhile.
 #include "SimRunner.h"
+#include "Widgets.h"
 #include "core/net/NetworkModule.h"
 #include "gui/app/MainWindow.h"
 
@@ -35,7 +36,7 @@ int main(int argc, char* argv[]) {
         d.Ip = s.address.toString();
         d.Presente = true;
         main.NetConfig()->Equipos.insert(d.Mac, d);
-        auto* item = new QTreeWidgetItem(main.lvEquipos, {d.Mac, d.Mac, d.Ip});
+        auto* item = new QTreeWidgetItem(Child<QTreeWidget>(main, "lvEquipos"), {d.Mac, d.Mac, d.Ip});
         item->setData(0, Qt::UserRole, d.Mac);
     }
     QElapsedTimer total, tick;

@@ -4,6 +4,7 @@
 // run their own event loop and are answered from inside it, the sends go to virtual boards.
 #include "SimRunner.h"
 #include "TestFiles.h"
+#include "Widgets.h"
 #include "core/config/BoardFile.h"
 #include "core/config/IniFile.h"
 #include "gui/app/ErrorDisplay.h"
@@ -46,7 +47,7 @@ void answerConfiguration(MainWindow& w, std::function<void(BoardConfigDialog&)> 
     w.ShowConfiguracion = [step](BoardConfigDialog& d) {
         QTimer::singleShot(0, &d, [&d, step] {
             if (step) step(d);
-            QTest::mouseClick(d.bAceptar, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(d, "bAceptar"), Qt::LeftButton);
         });
         d.exec();
     };
@@ -152,8 +153,8 @@ private slots:
         w.OpenBoards({d1.filePath(u"A.qvb"_s), d2.filePath(u"B.qvb"_s)}); // as --open gives them
         QCOMPARE(w.BoardWindows()[1]->Config.ipa, u"127.0.41.41"_s);
         answerConfiguration(w, [](BoardConfigDialog& d) {
-            QTest::keyClick(d.ipA, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(d.ipA, u"127.0.41.42"_s);
+            QTest::keyClick(Child<QLineEdit>(d, "ipA"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(Child<QLineEdit>(d, "ipA"), u"127.0.41.42"_s);
         });
         activate(w, u"B"_s);
         w.actConfigura->trigger();
@@ -182,10 +183,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(b));
         const qsizetype before = m_sim.journal().size();
         if (digger) {
-            QTest::mouseClick(b->bbtnRefreshCount, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(*b, "bbtnRefreshCount"), Qt::LeftButton);
         } else {
-            b->updwnBright[0]->setFocus();
-            QTest::keyClick(b->updwnBright[0], Qt::Key_Up); // the new level goes at once
+            Child<QSpinBox>(*b, "updwnBright", 0)->setFocus();
+            QTest::keyClick(Child<QSpinBox>(*b, "updwnBright", 0), Qt::Key_Up); // the new level goes at once
         }
         QVERIFY(w.Runner()->Busy());
         w.mdiArea()->activeSubWindow()->close();

@@ -5,6 +5,7 @@
 #include "Prompts.h"
 #include "SimRunner.h"
 #include "TestFiles.h"
+#include "Widgets.h"
 #include "core/Clock.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
@@ -87,8 +88,8 @@ private slots:
         w.OpenBoards({board(
             "Textos", "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=2\r\nNumColumnas=1\r\nAnchoCol1=20\r\n")});
         BoardWindow* b = w.ActiveBoard();
-        b->sgP->setCellText(1, 1, u"Turno A"_s);
-        b->sgP->setCellText(2, 1, u"Año nuevo"_s);
+        Child<BoardGrid>(*b, "sgP")->setCellText(1, 1, u"Turno A"_s);
+        Child<BoardGrid>(*b, "sgP")->setCellText(2, 1, u"Año nuevo"_s);
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         w.actEnviaTextos->trigger();
         QVERIFY(!w.actEnviaTextos->isEnabled()); // disabled while it runs
@@ -97,7 +98,7 @@ private slots:
         b->EnviaSemaforo(1);
         QVERIFY(done.wait(15000));
         QVERIFY(w.actEnviaTextos->isEnabled());
-        QCOMPARE(w.pbEnviaTextos->value(), 0);
+        QCOMPARE(Child<QProgressBar>(w, "pbEnviaTextos")->value(), 0);
         const QList<QJsonObject> j = m_sim->journal().mid(before);
         const QList<QJsonObject> lines = ofKind(j, u"text-line"_s);
         QCOMPARE(lines.size(), 2);
@@ -115,16 +116,17 @@ private slots:
                    "[VARADEX]\r\nElem=2\r\n[NUMENT]\r\nNumCampos=4\r\nNumRen=2\r\nNumCol=2\r\n"
                    "NumUsrFile=valores.txt\r\n[CAMPOSNUM]\r\nCDig1=4\r\nCDig2=2\r\nCDig3=2\r\nCDig4=3\r\n")});
         BoardWindow* b = w.ActiveBoard();
-        b->sgN->setCellText(2, 4, u"9"_s); // the unreadable line leaves this cell as it was
+        Child<BoardGrid>(*b, "sgN")->setCellText(2, 4,
+                                                 u"9"_s); // the unreadable line leaves this cell as it was
         const auto before = m_sim->journal().size();
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         w.actEnviaNum->trigger();
         QVERIFY(done.wait(10000));
-        QCOMPARE(b->sgN->cellText(1, 2), u"12"_s);
-        QCOMPARE(b->sgN->cellText(1, 4), u"34"_s);  // cut to the field's digits
-        QCOMPARE(b->sgN->cellText(2, 2), u"-7."_s); // one more for "." or "-"
-        QCOMPARE(b->sgN->cellText(2, 4), u"9"_s);
-        QVERIFY(b->sbPanel1->text().startsWith(u"valores.txt leido a las "_s));
+        QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(1, 2), u"12"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(1, 4), u"34"_s);  // cut to the field's digits
+        QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(2, 2), u"-7."_s); // one more for "." or "-"
+        QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(2, 4), u"9"_s);
+        QVERIFY(Child<QLabel>(*b, "sbPanel1")->text().startsWith(u"valores.txt leido a las "_s));
         QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"numeric-all"_s).isEmpty());
         QCOMPARE(
             ofKind(m_sim->journal().mid(before), u"numeric-all"_s)[0][u"fields"_s][u"cells"_s].toString(),
@@ -180,7 +182,7 @@ private slots:
         w.OpenBoards({board(
             "Polaco", "[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=1\r\nNumColumnas=1\r\nAnchoCol1=20\r\n")});
         BoardWindow* b = w.ActiveBoard();
-        b->sgP->setCellText(1, 1, u"Łódź ☕"_s);
+        Child<BoardGrid>(*b, "sgP")->setCellText(1, 1, u"Łódź ☕"_s);
         QStringList asked;
         bool answer = false;
         AnsweredPrompts prompts([&](Prompter::Kind, const QString& q) {
@@ -193,7 +195,7 @@ private slots:
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked[0].contains(u"Łź☕"_s), qPrintable(asked[0]));
         QVERIFY(w.actEnviaTextos->isEnabled());
-        QCOMPARE(b->sgP->cellText(1, 1), u"Łódź ☕"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgP")->cellText(1, 1), u"Łódź ☕"_s);
 
         answer = true;
         w.actEnviaTextos->trigger();
@@ -202,7 +204,7 @@ private slots:
         QTRY_VERIFY(!(lines = ofKind(m_sim->journal().mid(before), u"text-line"_s)).isEmpty());
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0][u"fields"_s][u"text"_s].toString(), u"?ód? ?"_s);
-        QCOMPARE(b->sgP->cellText(1, 1), u"Łódź ☕"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgP")->cellText(1, 1), u"Łódź ☕"_s);
 
         // Saving to a texts file is asked too.
         w.ChooseTextsFile = [this](bool) { return m_dir.filePath(u"polaco.txt"_s); };
@@ -222,23 +224,23 @@ private slots:
         BoardWindow* b = w.ActiveBoard();
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         const auto before = m_sim->journal().size();
-        b->tbAma->click();
+        Child<QToolButton>(*b, "tbAma")->click();
         QVERIFY(done.wait(10000));
         QCOMPARE(b->Config.SemafValor, 2);
         QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"semaphore"_s).isEmpty());
         const QJsonObject sem = ofKind(m_sim->journal().mid(before), u"semaphore"_s)[0];
         QCOMPARE(sem[u"address"_s].toInt(), 6);
         QCOMPARE(sem[u"fields"_s][u"light"_s].toString(), u"amber"_s);
-        QVERIFY(b->tbAma->isChecked());
+        QVERIFY(Child<QToolButton>(*b, "tbAma")->isChecked());
 
         // Red, then green at once: green finds the link busy and is not sent. The buttons and
         // the record show red, what the board got.
-        b->tbRjo->click();
-        b->tbVde->click();
+        Child<QToolButton>(*b, "tbRjo")->click();
+        Child<QToolButton>(*b, "tbVde")->click();
         QVERIFY(done.wait(10000));
         QCOMPARE(b->Config.SemafValor, 1);
-        QVERIFY(b->tbRjo->isChecked());
-        QVERIFY(!b->tbVde->isChecked());
+        QVERIFY(Child<QToolButton>(*b, "tbRjo")->isChecked());
+        QVERIFY(!Child<QToolButton>(*b, "tbVde")->isChecked());
 
         b->SolicitaDatosClick(); // the reply goes into the digger file, made when it is not there yet
         QVERIFY(done.wait(10000));
@@ -246,27 +248,28 @@ private slots:
 
         b->SolicitaCuentaClick();
         QVERIFY(done.wait(10000));
-        QCOMPARE(b->pnlContCaption->text(), u"00000042"_s);
+        QCOMPARE(Child<QLabel>(*b, "pnlContCaption")->text(), u"00000042"_s);
 
-        b->tbHora->click(); // the time, to the LED display's address
+        Child<QToolButton>(*b, "tbHora")->click(); // the time, to the LED display's address
         QVERIFY(done.wait(10000));
         QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"time"_s).isEmpty());
         QCOMPARE(ofKind(m_sim->journal().mid(before), u"time"_s)[0][u"address"_s].toInt(), 3);
         QCOMPARE(b->Config.RljAddr, 0);
 
-        b->reLedDsply[0]->setFocus();
-        b->reLedDsply[0]->setPlainText(u"Hola"_s);
-        b->tbLDEnviaTexto->click();
+        Child<QTextEdit>(*b, "reLedDsply", 0)->setFocus();
+        Child<QTextEdit>(*b, "reLedDsply", 0)->setPlainText(u"Hola"_s);
+        Child<QToolButton>(*b, "tbLDEnviaTexto")->click();
         QVERIFY(done.wait(10000));
         QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"led-line"_s).isEmpty());
         QCOMPARE(ofKind(m_sim->journal().mid(before), u"led-line"_s)[0][u"fields"_s][u"line1"_s].toString(),
                  u"Hola"_s);
 
-        b->updwnBright[0]->setValue(3);
-        QVERIFY(!b->updwnBright[0]->isEnabled()); // until the end of the send, 500 ms after the frame
-        QCOMPARE(b->pbarBright[0]->value(), 3);
+        Child<QSpinBox>(*b, "updwnBright", 0)->setValue(3);
+        QVERIFY(!Child<QSpinBox>(*b, "updwnBright", 0)
+                     ->isEnabled()); // until the end of the send, 500 ms after the frame
+        QCOMPARE(Child<QProgressBar>(*b, "pbarBright", 0)->value(), 3);
         QVERIFY(done.wait(10000));
-        QVERIFY(b->updwnBright[0]->isEnabled());
+        QVERIFY(Child<QSpinBox>(*b, "updwnBright", 0)->isEnabled());
         QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"brightness"_s).isEmpty());
     }
 
@@ -282,29 +285,29 @@ private slots:
         QCOMPARE(m_timed.last(), u"Error|1|5000|El archivo de datos \"faltante\" no existe"_s);
         QVERIFY(readAll(m_dir.filePath(u"Datos.log"_s)).contains("el archivo no existe "));
         // A name without extension is written and read back under the same name.
-        b->sgN->setCellText(1, 2, u"7 "_s);
+        Child<BoardGrid>(*b, "sgN")->setCellText(1, 2, u"7 "_s);
         w.NumSalvaDatosCommand(false);
         QCOMPARE(readAll(m_dir.filePath(u"faltante"_s)), QByteArray("7\r\n\r\n\r\n"));
         QVERIFY(b->NumLeeDatos());
         w.NumSalvaDatosCommand(true);
         QCOMPARE(readAll(m_dir.filePath(u"faltante"_s)), QByteArray("0\r\n0\r\n0\r\n"));
-        QCOMPARE(b->sgN->cellText(3, 2), u"0"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(3, 2), u"0"_s);
 
         // Goal/actual: a "-" does not add a character; a file with fewer lines keeps the rest.
         b->MAValores[2] = u"55"_s;
         writeFile(m_dir.filePath(u"ma"_s), "-12\r\n");
         b->MALeeDatos();
-        QCOMPARE(b->sgMA->cellText(1, 2), u"-1"_s);
-        QCOMPARE(b->sgMA->cellText(2, 2), u"55"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgMA")->cellText(1, 2), u"-1"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgMA")->cellText(2, 2), u"55"_s);
 
         // Texts files: fewer lines than cells leave the others empty.
         writeFile(m_dir.filePath(u"t.txt"_s), "uno\r\ndos\r\ntres\r\n");
-        b->sgP->setCellText(2, 2, u"viejo"_s);
+        Child<BoardGrid>(*b, "sgP")->setCellText(2, 2, u"viejo"_s);
         w.ChooseTextsFile = [this](bool) { return m_dir.filePath(u"t.txt"_s); };
         w.TextosCommand(false);
-        QCOMPARE(b->sgP->cellText(1, 2), u"dos"_s);
-        QCOMPARE(b->sgP->cellText(2, 1), u"tres"_s);
-        QCOMPARE(b->sgP->cellText(2, 2), QString());
+        QCOMPARE(Child<BoardGrid>(*b, "sgP")->cellText(1, 2), u"dos"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgP")->cellText(2, 1), u"tres"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgP")->cellText(2, 2), QString());
         w.ChooseTextsFile = [this](bool) { return m_dir.filePath(u"t2.txt"_s); };
         w.TextosCommand(true);
         QCOMPARE(readAll(m_dir.filePath(u"t2.txt"_s)), QByteArray("uno\r\ndos\r\ntres\r\n\r\n"));
@@ -316,12 +319,13 @@ private slots:
         BoardWindow b(led);
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
-        QTextEdit* e = b.reLedDsply[2];
+        QTextEdit* e = Child<QTextEdit>(b, "reLedDsply", 2);
         e->setFocus();
         QTRY_VERIFY(e->hasFocus());
         QCOMPARE(b.FocusedLedRow(), 2);
         QCOMPARE(e->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
-        QCOMPARE(b.reLedDsply[0]->palette().color(QPalette::Base), QColor(212, 208, 200));
+        QCOMPARE(Child<QTextEdit>(b, "reLedDsply", 0)->palette().color(QPalette::Base),
+                 QColor(212, 208, 200));
 
         // Size steps on the first line.
         QCOMPARE(BoardWindow::LedSize(e), 8);
@@ -381,7 +385,7 @@ private slots:
         BoardWindow b(led);
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
-        QTextEdit* e = b.reLedDsply[0];
+        QTextEdit* e = Child<QTextEdit>(b, "reLedDsply", 0);
         e->setFocus();
         QTRY_VERIFY(e->hasFocus());
         auto* mime = new QMimeData;
@@ -406,7 +410,7 @@ private slots:
         BoardWindow b(led);
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
-        QTextEdit* e = b.reLedDsply[0];
+        QTextEdit* e = Child<QTextEdit>(b, "reLedDsply", 0);
         e->setFocus();
         QTRY_VERIFY(e->hasFocus());
         // Shift+Enter breaks the line like Enter: a second line, never a third, never a
@@ -421,7 +425,7 @@ private slots:
         QVERIFY(!e->toPlainText().contains(QChar::LineSeparator));
 
         // "Borra texto" empties the row and keeps it centred for what is typed next.
-        QTest::mouseClick(b.tbBorra, Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(b, "tbBorra"), Qt::LeftButton);
         QVERIFY(e->hasFocus());
         QVERIFY(e->toPlainText().isEmpty());
         QTest::keyClicks(e, u"Hola"_s);
@@ -429,13 +433,13 @@ private slots:
                  Qt::AlignHCenter);
 
         // The size steps act on the focused editor only.
-        QTest::mouseClick(b.tbLDFontUp, Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(b, "tbLDFontUp"), Qt::LeftButton);
         QCOMPARE(BoardWindow::LedSize(e), 14);
-        b.updwnBright[1]->setFocus();
+        Child<QSpinBox>(b, "updwnBright", 1)->setFocus();
         QTRY_VERIFY(!e->hasFocus());
-        QTest::mouseClick(b.tbLDFontUp, Qt::LeftButton);
-        QTest::mouseClick(b.tbLDFontDown, Qt::LeftButton);
-        QTest::mouseClick(b.tbLDFontDown, Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(b, "tbLDFontUp"), Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(b, "tbLDFontDown"), Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(b, "tbLDFontDown"), Qt::LeftButton);
         e->setFocus();
         QTRY_VERIFY(e->hasFocus());
         QCOMPARE(BoardWindow::LedSize(e), 14);
@@ -456,11 +460,11 @@ private slots:
                             "[CAMPOSNUM]\r\nCDig1=3\r\n")});
         BoardWindow* b = w.ActiveBoard();
         QVERIFY(b->tMATmrAutoRd->isActive());
-        b->sgN->setCellText(1, 2, u"9"_s); // stale
+        Child<BoardGrid>(*b, "sgN")->setCellText(1, 2, u"9"_s); // stale
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         const auto before = m_sim->journal().size();
         b->tMATmrAutoRdTimer();
-        QCOMPARE(b->sgN->cellText(1, 2), u"42"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(1, 2), u"42"_s);
         QVERIFY(done.wait(20000));
         QList<QJsonObject> sent;
         QTRY_VERIFY(!(sent = ofKind(m_sim->journal().mid(before), u"numeric-all"_s)).isEmpty());
@@ -549,8 +553,8 @@ private slots:
         }
         if (error.isEmpty()) {
             QVERIFY(b->tNumTmrAutoRd->isActive());
-            QCOMPARE(b->sgN->cellText(1, 2), u"12"_s);
-            QCOMPARE(b->sgN->cellText(1, 4), cell);
+            QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(1, 2), u"12"_s);
+            QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(1, 4), cell);
             QVERIFY(m_errors.isEmpty());
             QVERIFY(m_timed.isEmpty());
             return;
@@ -560,13 +564,13 @@ private slots:
         QVERIFY2(m_errors[0].contains(error), qPrintable(m_errors[0]));
         QVERIFY(m_timed.isEmpty()); // not "no existe"
         QVERIFY(!b->tNumTmrAutoRd->isActive());
-        b->sgN->setCellText(1, 4, u"7"_s);
+        Child<BoardGrid>(*b, "sgN")->setCellText(1, 4, u"7"_s);
         b->tNumTmrAutoRdTimer();
         // A tick tries once more and rests; digits that are no number were said at the start
         // and are not said again.
         QCOMPARE(m_errors.size(), digits == u"3"_s ? 2 : 1);
         QVERIFY(!b->tNumTmrAutoRd->isActive());
-        QCOMPARE(b->sgN->cellText(1, 4), cell);
+        QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(1, 4), cell);
     }
 
     void diggerAndClockTimers() {
@@ -615,16 +619,16 @@ private slots:
         QCOMPARE(b->tNumTmrAutoRd->interval(), 1000);
         // Before the start time on a start date still to come: wait a second more, read nothing.
         Clock::SetForTests([] { return QDateTime(QDate(2029, 12, 31), QTime(10, 0)); });
-        b->sgN->setCellText(1, 2, QString());
+        Child<BoardGrid>(*b, "sgN")->setCellText(1, 2, QString());
         b->tNumTmrAutoRdTimer();
         QCOMPARE(b->tNumTmrAutoRd->interval(), 1000);
-        QCOMPARE(b->sgN->cellText(1, 2), QString());
+        QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(1, 2), QString());
         // The start date passed: read, send, and wait the configured period.
         Clock::SetForTests([] { return QDateTime(QDate(2030, 1, 2), QTime(10, 0)); });
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         const auto before = m_sim->journal().size();
         b->tNumTmrAutoRdTimer();
-        QCOMPARE(b->sgN->cellText(1, 2), u"5"_s);
+        QCOMPARE(Child<BoardGrid>(*b, "sgN")->cellText(1, 2), u"5"_s);
         QCOMPARE(b->tNumTmrAutoRd->interval(), 60000);
         QVERIFY(done.wait(10000));
         QTRY_VERIFY(!ofKind(m_sim->journal().mid(before), u"numeric-all"_s).isEmpty());

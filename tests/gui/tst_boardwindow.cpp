@@ -1,3 +1,4 @@
+#include "Widgets.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/board/GridRules.h"
@@ -67,11 +68,13 @@ private slots:
         auto w = windowFor(c);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QList<QRect> shown;
-        for (QWidget* row : w->pnlLedDsply)
-            if (row->isVisible()) shown << QRect(row->mapTo(w->gbLedDsply, QPoint(0, 0)), row->size());
+        for (QWidget* row : Row<QWidget>(*w, "pnlLedDsply", 4))
+            if (row->isVisible())
+                shown << QRect(row->mapTo(Child<QGroupBox>(*w, "gbLedDsply"), QPoint(0, 0)), row->size());
         QVERIFY(!shown.isEmpty());
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            QVERIFY2(w->gbLedDsply->rect().contains(shown[i]), qPrintable(QString::number(i)));
+            QVERIFY2(Child<QGroupBox>(*w, "gbLedDsply")->rect().contains(shown[i]),
+                     qPrintable(QString::number(i)));
             QCOMPARE(shown[i].height(), 50);
             for (qsizetype j = i + 1; j < shown.size(); ++j)
                 QVERIFY2(!shown[i].intersects(shown[j]), qPrintable(u"%1 %2"_s.arg(i).arg(j)));
@@ -93,12 +96,12 @@ private slots:
         const QStringList typed{u"11"_s, u"22"_s, u"33"_s, u"44"_s};
         int i = 0;
         for (const auto& [r, col] : w->NumValueCells())
-            w->sgN->setCellText(r, col, typed[i++]);
+            Child<BoardGrid>(*w, "sgN")->setCellText(r, col, typed[i++]);
         w->Config.NumRen = rows, w->Config.NumCol = columns;
         w->BuildView();
         QStringList shown;
         for (const auto& [r, col] : w->NumValueCells())
-            shown << w->sgN->cellText(r, col);
+            shown << Child<BoardGrid>(*w, "sgN")->cellText(r, col);
         QCOMPARE(shown.mid(0, 4), typed);
         for (const QString& rest : shown.mid(4))
             QCOMPARE(rest, QString());
@@ -106,12 +109,16 @@ private slots:
 
     void emptyBoardShowsOnlyTheStatusBar() {
         auto w = windowFor(base());
-        QVERIFY(w->sbChild->isVisible());
-        QCOMPARE(w->sbPanel0->text(), u"Planta2.qvb"_s);
-        for (QWidget* s : {static_cast<QWidget*>(w->lTitulo), static_cast<QWidget*>(w->chClockPanel),
-                           static_cast<QWidget*>(w->sgP), static_cast<QWidget*>(w->sgN), w->pnlMetaActual,
-                           static_cast<QWidget*>(w->pnlContador), static_cast<QWidget*>(w->pnlCronoTimer),
-                           w->pnlClockMulti, w->pnlSemaforo, static_cast<QWidget*>(w->gbLedDsply)})
+        QVERIFY(Child<QStatusBar>(*w, "sbChild")->isVisible());
+        QCOMPARE(Child<QLabel>(*w, "sbPanel0")->text(), u"Planta2.qvb"_s);
+        for (QWidget* s :
+             {static_cast<QWidget*>(Child<QLabel>(*w, "lTitulo")),
+              static_cast<QWidget*>(Child<QFrame>(*w, "chClockPanel")),
+              static_cast<QWidget*>(Child<BoardGrid>(*w, "sgP")),
+              static_cast<QWidget*>(Child<BoardGrid>(*w, "sgN")), Child<QWidget>(*w, "pnlMetaActual"),
+              static_cast<QWidget*>(Child<QFrame>(*w, "pnlContador")),
+              static_cast<QWidget*>(Child<QLabel>(*w, "pnlCronoTimer")), Child<QWidget>(*w, "pnlClockMulti"),
+              Child<QWidget>(*w, "pnlSemaforo"), static_cast<QWidget*>(Child<QGroupBox>(*w, "gbLedDsply"))})
             QVERIFY2(!s->isVisible(), qPrintable(s->objectName()));
         QVERIFY(!w->tRelojTmrAutoSync->isActive());
         QCOMPARE(w->GetDisplayAddress(12), u"0C"_s);
@@ -123,41 +130,43 @@ private slots:
         c.AnchoCol[1] = 21, c.AnchoCol[2] = 20, c.AnchoCol[3] = 5;
         c.Font[1] = 16, c.Font[2] = 24, c.Font[3] = 7;
         auto w = windowFor(c);
-        QVERIFY(w->sgP->isVisible());
-        QCOMPARE(w->sgP->columnCount(), 4);
-        QCOMPARE(w->sgP->rowCount(), 4);
-        QCOMPARE(w->sgP->columnWidth(1), 320);
-        QCOMPARE(w->sgP->cellText(0, 1), u"21c"_s);
-        QCOMPARE(w->sgP->columnWidth(2), 320);
-        QCOMPARE(w->sgP->columnWidth(3), 80);
-        QCOMPARE(w->sgP->cellText(0, 3), u"5c"_s);
+        QVERIFY(Child<BoardGrid>(*w, "sgP")->isVisible());
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->columnCount(), 4);
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->rowCount(), 4);
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->columnWidth(1), 320);
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->cellText(0, 1), u"21c"_s);
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->columnWidth(2), 320);
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->columnWidth(3), 80);
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->cellText(0, 3), u"5c"_s);
         // Each row its font's height (font 16 the default row, font 24 triple, font 7 22 px), or
         // more where the font drawn needs it: the letters are never cut.
         auto fits = [&](int rowHeight, int font) {
-            return qMax(rowHeight, QFontMetrics(BoardFonts::LineFont(font, w->sgP->font())).height() + 4);
+            return qMax(
+                rowHeight,
+                QFontMetrics(BoardFonts::LineFont(font, Child<BoardGrid>(*w, "sgP")->font())).height() + 4);
         };
-        QCOMPARE(w->sgP->rowHeight(1), fits(20, 16));
-        QCOMPARE(w->sgP->rowHeight(2), fits(62, 24));
-        QCOMPARE(w->sgP->rowHeight(3), fits(22, 7));
-        QCOMPARE(w->sgP->height(), 20 + fits(20, 16) + fits(62, 24) + fits(22, 7));
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->rowHeight(1), fits(20, 16));
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->rowHeight(2), fits(62, 24));
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->rowHeight(3), fits(22, 7));
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->height(), 20 + fits(20, 16) + fits(62, 24) + fits(22, 7));
         // What is typed shows while it is typed, in the line's colour on black.
-        QVERIFY(w->sgP->trySelect(3, 1));
-        w->sgP->setFocus();
-        QTest::keyClick(w->sgP, 'A');
-        auto* editor = w->sgP->findChild<QLineEdit*>();
+        QVERIFY(Child<BoardGrid>(*w, "sgP")->trySelect(3, 1));
+        Child<BoardGrid>(*w, "sgP")->setFocus();
+        QTest::keyClick(Child<BoardGrid>(*w, "sgP"), 'A');
+        auto* editor = Child<BoardGrid>(*w, "sgP")->findChild<QLineEdit*>();
         QVERIFY(editor && editor->isVisible());
         QCOMPARE(editor->text(), u"A"_s);
         QCOMPARE(editor->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(editor->palette().color(QPalette::Text), BoardFonts::LineColor(w->Config.Color[3]));
         QVERIFY(editor->palette().color(QPalette::Text) != QColor(Qt::black));
         QTest::keyClick(editor, Qt::Key_Escape);
-        QCOMPARE(w->sgP->cellText(2, 0), u"2"_s);
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->cellText(2, 0), u"2"_s);
         w->FitWidth();
         QCOMPARE(w->width(), 16 * 20 + 60);
 
         c.NumLineas = 0; // the flag without lines shows no grid
         auto none = windowFor(c);
-        QVERIFY(!none->sgP->isVisible());
+        QVERIFY(!Child<BoardGrid>(*none, "sgP")->isVisible());
     }
 
     void lineLook() {
@@ -175,8 +184,8 @@ private slots:
         c.Elem = elAlfa, c.NumLineas = 1, c.NumColumnas = 1, c.AnchoCol[1] = 10, c.Color[1] = 1,
         c.Font[1] = 10;
         auto w = windowFor(c);
-        w->sgP->setCellText(1, 1, u"MMMMMMMMMM"_s);
-        const QImage img = w->sgP->grab().toImage();
+        Child<BoardGrid>(*w, "sgP")->setCellText(1, 1, u"MMMMMMMMMM"_s);
+        const QImage img = Child<BoardGrid>(*w, "sgP")->grab().toImage();
         bool orange = false;
         for (int y = 0; y < img.height() && !orange; ++y)
             for (int x = 0; x < img.width() && !orange; ++x)
@@ -192,38 +201,39 @@ private slots:
     void numericGrid() {
         QFETCH(int, nomUsar);
         auto w = windowFor(numeric(nomUsar));
-        QVERIFY(w->sgN->isVisible());
-        QCOMPARE(w->lTitulo->text(), u"Produccion"_s);
-        QCOMPARE(w->sgN->columnCount(), 5);
-        QCOMPARE(w->sgN->rowCount(), 3);
-        QCOMPARE(w->sgN->height(), 22 * 3 - 1);
-        QCOMPARE(w->sgN->columnWidth(2), 18 * 4);
+        QVERIFY(Child<BoardGrid>(*w, "sgN")->isVisible());
+        QCOMPARE(Child<QLabel>(*w, "lTitulo")->text(), u"Produccion"_s);
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->columnCount(), 5);
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->rowCount(), 3);
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->height(), 22 * 3 - 1);
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->columnWidth(2), 18 * 4);
         if (nomUsar == 0) {
-            QCOMPARE(w->sgN->rowHeight(0), 1);
-            QCOMPARE(w->sgN->columnWidth(0), 1);
-            QCOMPARE(w->sgN->columnWidth(1), 9 * 15);
-            QCOMPARE(w->sgN->cellText(2, 3), u"Campo 4"_s); // row 2, pair 2: field 4
+            QCOMPARE(Child<BoardGrid>(*w, "sgN")->rowHeight(0), 1);
+            QCOMPARE(Child<BoardGrid>(*w, "sgN")->columnWidth(0), 1);
+            QCOMPARE(Child<BoardGrid>(*w, "sgN")->columnWidth(1), 9 * 15);
+            QCOMPARE(Child<BoardGrid>(*w, "sgN")->cellText(2, 3), u"Campo 4"_s); // row 2, pair 2: field 4
         } else {
-            QCOMPARE(w->sgN->rowHeight(0), 20);
-            QCOMPARE(w->sgN->columnWidth(0), 180);
-            QCOMPARE(w->sgN->columnWidth(1), 0);
-            QCOMPARE(w->sgN->cellText(0, 4), u"Scrap"_s);
-            QCOMPARE(w->sgN->cellText(1, 0), u"Turno 1"_s);
+            QCOMPARE(Child<BoardGrid>(*w, "sgN")->rowHeight(0), 20);
+            QCOMPARE(Child<BoardGrid>(*w, "sgN")->columnWidth(0), 180);
+            QCOMPARE(Child<BoardGrid>(*w, "sgN")->columnWidth(1), 0);
+            QCOMPARE(Child<BoardGrid>(*w, "sgN")->cellText(0, 4), u"Scrap"_s);
+            QCOMPARE(Child<BoardGrid>(*w, "sgN")->cellText(1, 0), u"Turno 1"_s);
         }
         QVERIFY(!w->tNumTmrAutoRd->isActive());
     }
 
     void numericSelectionAndTidying() {
         auto w = windowFor(numeric(0));
-        w->sgN->setCellText(1, 2, u"12  "_s);
-        w->sgN->setCellText(2, 4, u"-"_s);
-        QVERIFY(w->sgN->trySelect(1, 2));
-        QCOMPARE(w->sgN->currentColumn(), 2);
-        QVERIFY(!w->sgN->trySelect(1, 1)); // a name cell never takes the selection
-        QCOMPARE(w->sgN->currentColumn(), 2);
-        QCOMPARE(w->sgN->cellText(1, 2), u"12"_s); // every attempt tidies the value cells
-        QCOMPARE(w->sgN->cellText(2, 4), QString());
-        QCOMPARE(w->sgN->editMask(2, 4), u"!ccccc"_s);
+        Child<BoardGrid>(*w, "sgN")->setCellText(1, 2, u"12  "_s);
+        Child<BoardGrid>(*w, "sgN")->setCellText(2, 4, u"-"_s);
+        QVERIFY(Child<BoardGrid>(*w, "sgN")->trySelect(1, 2));
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->currentColumn(), 2);
+        QVERIFY(!Child<BoardGrid>(*w, "sgN")->trySelect(1, 1)); // a name cell never takes the selection
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->currentColumn(), 2);
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->cellText(1, 2),
+                 u"12"_s); // every attempt tidies the value cells
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->cellText(2, 4), QString());
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->editMask(2, 4), u"!ccccc"_s);
     }
 
     void validation_data() {
@@ -251,11 +261,11 @@ private slots:
         QFETCH(QString, cell);
         QFETCH(QString, error);
         auto w = windowFor(numeric(0));
-        QVERIFY(w->sgN->trySelect(1, 2));
-        w->sgN->setCellText(1, 2, typed);
+        QVERIFY(Child<BoardGrid>(*w, "sgN")->trySelect(1, 2));
+        Child<BoardGrid>(*w, "sgN")->setCellText(1, 2, typed);
         // Enter on the cell, as the operator ends an entry.
-        QTest::keyClick(w->sgN, Qt::Key_Return);
-        QCOMPARE(w->sgN->cellText(1, 2), cell);
+        QTest::keyClick(Child<BoardGrid>(*w, "sgN"), Qt::Key_Return);
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->cellText(1, 2), cell);
         QCOMPARE(m_errors, error.isEmpty() ? QStringList() : QStringList{error});
     }
 
@@ -288,17 +298,17 @@ private slots:
 
     void typingInTheGrid() {
         auto w = windowFor(numeric(0));
-        QVERIFY(w->sgN->trySelect(1, 2));
-        QTest::keyClick(w->sgN, Qt::Key_A); // a letter does not even start editing
-        QVERIFY(!w->sgN->findChild<QLineEdit*>());
-        QTest::keyClick(w->sgN, Qt::Key_1); // a digit starts the in-place editor
-        auto* editor = w->sgN->findChild<QLineEdit*>();
+        QVERIFY(Child<BoardGrid>(*w, "sgN")->trySelect(1, 2));
+        QTest::keyClick(Child<BoardGrid>(*w, "sgN"), Qt::Key_A); // a letter does not even start editing
+        QVERIFY(!Child<BoardGrid>(*w, "sgN")->findChild<QLineEdit*>());
+        QTest::keyClick(Child<BoardGrid>(*w, "sgN"), Qt::Key_1); // a digit starts the in-place editor
+        auto* editor = Child<BoardGrid>(*w, "sgN")->findChild<QLineEdit*>();
         QVERIFY(editor);
         QTest::keyClicks(editor, u"2a.5.3"_s);
         QCOMPARE(editor->text(), u"12.53"_s);
         QCOMPARE(editor->maxLength(), 5);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(w->sgN->cellText(1, 2), u"12.53"_s);
+        QCOMPARE(Child<BoardGrid>(*w, "sgN")->cellText(1, 2), u"12.53"_s);
     }
 
     void metaActual() {
@@ -306,18 +316,18 @@ private slots:
         c.Elem = elMetAct, c.MAs = 1, c.IncMet = 2, c.IncAct = 3, c.Ambar = 80, c.Verde = 90, c.MetaDinam = 1;
         c.MANumTitMaxWidth = 10, c.MANumMaxWidth = 4, c.MANom[1] = u"Meta"_s, c.MANom[2] = u"Actual"_s;
         auto w = windowFor(c);
-        QVERIFY(w->pnlMetaActual->isVisible());
-        QVERIFY(w->Panel5->isVisible());
-        QCOMPARE(w->eAmbar->text(), u"80"_s);
-        QVERIFY(!w->eAmbar->isEnabled());
-        QVERIFY(w->eIncMet->isVisible());
-        QCOMPARE(w->sgMA->cellText(2, 1), u"Actual"_s);
-        QCOMPARE(w->sgMA->columnCount(), 3);
-        QVERIFY(!w->btnSolicitaDatos->isVisible());
+        QVERIFY(Child<QWidget>(*w, "pnlMetaActual")->isVisible());
+        QVERIFY(Child<QWidget>(*w, "Panel5")->isVisible());
+        QCOMPARE(Child<QLineEdit>(*w, "eAmbar")->text(), u"80"_s);
+        QVERIFY(!Child<QLineEdit>(*w, "eAmbar")->isEnabled());
+        QVERIFY(Child<QLineEdit>(*w, "eIncMet")->isVisible());
+        QCOMPARE(Child<BoardGrid>(*w, "sgMA")->cellText(2, 1), u"Actual"_s);
+        QCOMPARE(Child<BoardGrid>(*w, "sgMA")->columnCount(), 3);
+        QVERIFY(!Child<QPushButton>(*w, "btnSolicitaDatos")->isVisible());
         c.MAs = 2, c.MetaDinam = 0;
         auto two = windowFor(c);
-        QVERIFY(!two->Panel5->isVisible());
-        QCOMPARE(two->sgMA->columnCount(), 5);
+        QVERIFY(!Child<QWidget>(*two, "Panel5")->isVisible());
+        QCOMPARE(Child<BoardGrid>(*two, "sgMA")->columnCount(), 5);
     }
 
     void counters() {
@@ -326,21 +336,21 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             c.DSA[i].Txt = u"Linea %1"_s.arg(i), c.DSA[i].Valor = i * 10;
         auto w = windowFor(c);
-        QVERIFY(w->sgMultiCont->isVisible());
-        QCOMPARE(w->sgMultiCont->rowCount(), 4);
-        QCOMPARE(w->sgMultiCont->cellText(2, 2), u"20"_s);
+        QVERIFY(Child<BoardGrid>(*w, "sgMultiCont")->isVisible());
+        QCOMPARE(Child<BoardGrid>(*w, "sgMultiCont")->rowCount(), 4);
+        QCOMPARE(Child<BoardGrid>(*w, "sgMultiCont")->cellText(2, 2), u"20"_s);
         QCOMPARE(w->ProgramarBoxes().size(), 3);
         for (QCheckBox* b : w->ProgramarBoxes())
             QVERIFY(b->isChecked());
-        QVERIFY(!w->pnlContSec1->isVisible());
+        QVERIFY(!Child<QLabel>(*w, "pnlContSec1")->isVisible());
 
         c.MultiDSA = 1, c.ContTxt = u"Dias sin accidentes"_s, c.Cont1Txt = u"Con incapacidad"_s;
         c.ElemES = esContSec1;
         auto one = windowFor(c);
-        QVERIFY(!one->sgMultiCont->isVisible());
-        QCOMPARE(one->pnlContCaption->text(), u"Dias sin accidentes"_s);
-        QVERIFY(one->pnlContSec1->isVisible());
-        QVERIFY(!one->pnlContSec2->isVisible());
+        QVERIFY(!Child<BoardGrid>(*one, "sgMultiCont")->isVisible());
+        QCOMPARE(Child<QLabel>(*one, "pnlContCaption")->text(), u"Dias sin accidentes"_s);
+        QVERIFY(Child<QLabel>(*one, "pnlContSec1")->isVisible());
+        QVERIFY(!Child<QLabel>(*one, "pnlContSec2")->isVisible());
         QVERIFY(one->ProgramarBoxes().isEmpty());
         one->FitWidth();
         QCOMPARE(one->width(), 18 * 19);
@@ -353,7 +363,7 @@ private slots:
         c.Elem = elCont, c.MultiDSA = 3;
         auto w = windowFor(c);
         auto other = windowFor(numeric(0));
-        other->sgN->setCellText(1, 2, u"77"_s);
+        Child<BoardGrid>(*other, "sgN")->setCellText(1, 2, u"77"_s);
         for (int round = 0; round < 2; ++round) {
             w->Config = c; // the record as the configuration dialog leaves it
             w->BuildView();
@@ -362,7 +372,7 @@ private slots:
         }
         QCOMPARE(w->ProgramarBoxes().size(), 3);
         for (int i = 1; i <= 3; ++i) {
-            QCOMPARE(w->sgMultiCont->cellWidget(i, 3), w->ProgramarBoxes()[i - 1]);
+            QCOMPARE(Child<BoardGrid>(*w, "sgMultiCont")->cellWidget(i, 3), w->ProgramarBoxes()[i - 1]);
             QVERIFY(w->ProgramarBoxes()[i - 1]->isChecked());
         }
         // Fewer counters after the rebuild, then none.
@@ -373,7 +383,7 @@ private slots:
         w->BuildView();
         QVERIFY(w->ProgramarBoxes().isEmpty());
         QTest::qWait(20);
-        QCOMPARE(other->sgN->cellText(1, 2), u"77"_s);
+        QCOMPARE(Child<BoardGrid>(*other, "sgN")->cellText(1, 2), u"77"_s);
     }
 
     // As opened: the name panel is half the window from the first build on, and follows it.
@@ -381,12 +391,13 @@ private slots:
         BoardConfig c = base();
         c.Nombre = u"Linea de Ensamble Norte.qvb"_s;
         BoardWindow w(c);
-        QCOMPARE(w.sbPanel0->width(), w.width() / 2);
+        QCOMPARE(Child<QLabel>(w, "sbPanel0")->width(), w.width() / 2);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.sbPanel0->width() >= w.sbPanel0->fontMetrics().horizontalAdvance(c.Nombre));
+        QVERIFY(Child<QLabel>(w, "sbPanel0")->width() >=
+                Child<QLabel>(w, "sbPanel0")->fontMetrics().horizontalAdvance(c.Nombre));
         w.resize(600, w.height());
-        QTRY_COMPARE(w.sbPanel0->width(), 300);
+        QTRY_COMPARE(Child<QLabel>(w, "sbPanel0")->width(), 300);
     }
 
     // A board whose LED display lacks row 1 opens with its rows above the tool bar, not under it.
@@ -395,29 +406,31 @@ private slots:
         c.ElemEL = elLed | elLedRow2 | elLedRow3 | elLedW40 | elLedMono;
         auto w = windowFor(c);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCOMPARE(w->gbLedDsply->height(), BoardWindow::kLedGroupDesignHeight + 100);
-        QTRY_VERIFY(w->ToolBar1->geometry().top() >= w->pnlLedDsply[2]->geometry().bottom());
-        QVERIFY(w->pnlLedDsply[1]->geometry().top() >= w->pnlLedDsply[0]->geometry().bottom());
+        QCOMPARE(Child<QGroupBox>(*w, "gbLedDsply")->height(), BoardWindow::kLedGroupDesignHeight + 100);
+        QTRY_VERIFY(Child<QToolBar>(*w, "ToolBar1")->geometry().top() >=
+                    Child<QWidget>(*w, "pnlLedDsply", 2)->geometry().bottom());
+        QVERIFY(Child<QWidget>(*w, "pnlLedDsply", 1)->geometry().top() >=
+                Child<QWidget>(*w, "pnlLedDsply", 0)->geometry().bottom());
     }
 
     void ledDisplay() {
         BoardConfig c = base();
         c.ElemEL = elLed | elLedRow1 | elLedRow2 | elLedW40 | elLedMono;
         auto w = windowFor(c);
-        QVERIFY(w->gbLedDsply->isVisible());
+        QVERIFY(Child<QGroupBox>(*w, "gbLedDsply")->isVisible());
         // 110 for row 1 and 50 more for row 2, or what the style needs to keep the rows apart.
-        const int twoRows = w->gbLedDsply->height();
+        const int twoRows = Child<QGroupBox>(*w, "gbLedDsply")->height();
         QVERIFY(twoRows >= 160);
-        QVERIFY(w->pnlLedDsply[1]->isVisible());
-        QVERIFY(!w->pnlLedDsply[2]->isVisible());
+        QVERIFY(Child<QWidget>(*w, "pnlLedDsply", 1)->isVisible());
+        QVERIFY(!Child<QWidget>(*w, "pnlLedDsply", 2)->isVisible());
         w->FitWidth();
         QCOMPARE(w->width(), 400);
         // Rows 2 and 3 without row 1: the group grows by 100 from the height it had.
         w->Config.ElemEL = elLed | elLedRow2 | elLedRow3 | elLedW40 | elLedMono;
         w->BuildView();
-        QVERIFY(!w->pnlLedDsply[0]->isVisible());
-        QCOMPARE(w->pnlLedDsply[0]->height(), 5);
-        QCOMPARE(w->gbLedDsply->height(), twoRows + 100);
+        QVERIFY(!Child<QWidget>(*w, "pnlLedDsply", 0)->isVisible());
+        QCOMPARE(Child<QWidget>(*w, "pnlLedDsply", 0)->height(), 5);
+        QCOMPARE(Child<QGroupBox>(*w, "gbLedDsply")->height(), twoRows + 100);
     }
 
     void clocksAndTimers() {
@@ -426,19 +439,19 @@ private slots:
         c.ElemES = esSemaf;
         c.DiggFile = u"digger.txt"_s, c.DiggAuto = true;
         auto w = windowFor(c);
-        QVERIFY(w->chClock->isVisible());
-        QVERIFY(!w->pnlRljAlfa->isVisible());
+        QVERIFY(Child<QLabel>(*w, "chClock")->isVisible());
+        QVERIFY(!Child<QLabel>(*w, "pnlRljAlfa")->isVisible());
         QVERIFY(w->tRelojTmrAutoSync->isActive());
         QCOMPARE(w->tRelojTmrAutoSync->interval(), 3600000);
         QVERIFY(w->tDiggTmrAuto->isActive());
         QCOMPARE(w->tDiggTmrAuto->interval(), 1000);
-        QVERIFY(w->pnlCronoTimer->isVisible());
-        QVERIFY(w->pnlSemaforo->isVisible());
+        QVERIFY(Child<QLabel>(*w, "pnlCronoTimer")->isVisible());
+        QVERIFY(Child<QWidget>(*w, "pnlSemaforo")->isVisible());
 
         c.ElemER = erAlfa16x64, c.AutoSync = 0, c.DiggAuto = false;
         auto alfa = windowFor(c);
-        QVERIFY(alfa->pnlRljAlfa->isVisible());
-        QVERIFY(!alfa->chClock->isVisible());
+        QVERIFY(Child<QLabel>(*alfa, "pnlRljAlfa")->isVisible());
+        QVERIFY(!Child<QLabel>(*alfa, "chClock")->isVisible());
         QVERIFY(!alfa->tRelojTmrAutoSync->isActive());
         QVERIFY(!alfa->tDiggTmrAuto->isActive());
 
@@ -446,10 +459,10 @@ private slots:
         c.Zona[1] = {u"Planta"_s, u"(UTC-06:00) Guadalajara"_s};
         c.Zona[2] = {u"Madrid"_s, u"(UTC+01:00) Madrid"_s};
         auto multi = windowFor(c);
-        QVERIFY(multi->pnlClockMulti->isVisible());
-        QCOMPARE(multi->pnlClockMulti->height(), 60);
-        QCOMPARE(multi->sgRljMultiReg->cellText(0, 1), u"Zona Horaria"_s);
-        QCOMPARE(multi->sgRljMultiReg->cellText(2, 0), u"Madrid"_s);
+        QVERIFY(Child<QWidget>(*multi, "pnlClockMulti")->isVisible());
+        QCOMPARE(Child<QWidget>(*multi, "pnlClockMulti")->height(), 60);
+        QCOMPARE(Child<BoardGrid>(*multi, "sgRljMultiReg")->cellText(0, 1), u"Zona Horaria"_s);
+        QCOMPARE(Child<BoardGrid>(*multi, "sgRljMultiReg")->cellText(2, 0), u"Madrid"_s);
 
         BoardConfig n = numeric(0);
         n.NumAutoRead = 1; // with no file: the timer stays stopped

@@ -2,6 +2,7 @@
 // multi-region zones and addresses, and the alarm tone test.
 #include "Prompts.h"
 #include "TableColumn.h"
+#include "Widgets.h"
 #include "core/Clock.h"
 #include "core/config/ClockLists.h"
 #include "core/config/DateTimeText.h"
@@ -41,7 +42,7 @@ BoardConfig alarmClock(int elemER, int alarms) {
 }
 
 void tickDays(BoardConfigDialog& d, const QStringList& days) {
-    for (QAction* a : d.cbAlrmDias->menu()->actions())
+    for (QAction* a : Child<QToolButton>(d, "cbAlrmDias")->menu()->actions())
         a->setChecked(days.contains(a->text()));
 }
 } // namespace
@@ -71,22 +72,23 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(d.vleAlarmas->rowCount(), 0);
-        d.tbAlrmNva->click();
-        QCOMPARE(column(d.vleAlarmas, 0), QStringList{u"Alarma 1"_s});
-        QCOMPARE(column(d.vleAlarmas, 1), QStringList{u"07:45 Lu,Ma,Mi,Ju,Vi D=20 T=1"_s});
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->rowCount(), 0);
+        Child<QToolButton>(d, "tbAlrmNva")->click();
+        QCOMPARE(column(Child<QTableWidget>(d, "vleAlarmas"), 0), QStringList{u"Alarma 1"_s});
+        QCOMPARE(column(Child<QTableWidget>(d, "vleAlarmas"), 1),
+                 QStringList{u"07:45 Lu,Ma,Mi,Ju,Vi D=20 T=1"_s});
         const Alarm& a = d.Record.Alarma[1];
         QCOMPARE(a.Dias, uint8_t(0x1F));
         QCOMPARE(a.Tiempo, 20);
         QCOMPARE(a.Mode, 1);
         for (int i = 2; i <= kMaxAlarmas; ++i)
-            d.tbAlrmNva->click();
-        QCOMPARE(d.vleAlarmas->rowCount(), kMaxAlarmas);
-        QCOMPARE(d.vleAlarmas->item(29, 0)->text(), u"Alarma 30"_s);
+            Child<QToolButton>(d, "tbAlrmNva")->click();
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->rowCount(), kMaxAlarmas);
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->item(29, 0)->text(), u"Alarma 30"_s);
         QVERIFY(m_info.isEmpty());
-        d.tbAlrmNva->click();
+        Child<QToolButton>(d, "tbAlrmNva")->click();
         QCOMPARE(m_info, QStringList{u"Ha llegado al maximo de alarmas"_s});
-        QCOMPARE(d.vleAlarmas->rowCount(), kMaxAlarmas);
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->rowCount(), kMaxAlarmas);
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.Alarma[30].Nom, u"Alarma 30"_s);
     }
@@ -98,28 +100,33 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(d.vleAlarmas->item(1, 1)->text(), u"08:30 Lu,Ma,Mi,Ju,Vi D=12 T=3"_s);
-        QVERIFY(d.gbAlarmas->isHidden());
-        d.vleAlarmas->setCurrentCell(1, 0);
-        d.tbAlrmModif->click();
-        QVERIFY(!d.gbAlarmas->isHidden());
-        QVERIFY(!d.bAceptar->isEnabled() && !d.vleAlarmas->isEnabled() && !d.tbAlrmNva->isEnabled());
-        QCOMPARE(d.edtAlrmNombre->text(), u"Alarma 2"_s);
-        QCOMPARE(d.tmedtAlrmHora->time(), QTime(8, 30));
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->item(1, 1)->text(),
+                 u"08:30 Lu,Ma,Mi,Ju,Vi D=12 T=3"_s);
+        QVERIFY(Child<QGroupBox>(d, "gbAlarmas")->isHidden());
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(1, 0);
+        Child<QToolButton>(d, "tbAlrmModif")->click();
+        QVERIFY(!Child<QGroupBox>(d, "gbAlarmas")->isHidden());
+        QVERIFY(!Child<QPushButton>(d, "bAceptar")->isEnabled() &&
+                !Child<QTableWidget>(d, "vleAlarmas")->isEnabled() &&
+                !Child<QToolButton>(d, "tbAlrmNva")->isEnabled());
+        QCOMPARE(Child<QLineEdit>(d, "edtAlrmNombre")->text(), u"Alarma 2"_s);
+        QCOMPARE(Child<QTimeEdit>(d, "tmedtAlrmHora")->time(), QTime(8, 30));
         QCOMPARE(d.AlarmDaysText(), u"Lu,Ma,Mi,Ju,Vi"_s);
-        QCOMPARE(d.cbAlrmDias->text(), u"Lu,Ma,Mi,Ju,Vi"_s);
-        QCOMPARE(d.seAlrmSeg->value(), 12);
-        QCOMPARE(d.seAlrmMode->value(), 3);
+        QCOMPARE(Child<QToolButton>(d, "cbAlrmDias")->text(), u"Lu,Ma,Mi,Ju,Vi"_s);
+        QCOMPARE(Child<QSpinBox>(d, "seAlrmSeg")->value(), 12);
+        QCOMPARE(Child<QSpinBox>(d, "seAlrmMode")->value(), 3);
 
-        d.edtAlrmNombre->setText(u"Comida"_s);
-        d.tmedtAlrmHora->setTime(QTime(6, 15));
+        Child<QLineEdit>(d, "edtAlrmNombre")->setText(u"Comida"_s);
+        Child<QTimeEdit>(d, "tmedtAlrmHora")->setTime(QTime(6, 15));
         tickDays(d, {});
-        d.seAlrmSeg->setValue(30);
-        d.seAlrmMode->setValue(4);
-        d.btnAlrmActualiza->click();
-        QVERIFY(d.gbAlarmas->isHidden() && d.bAceptar->isEnabled() && d.vleAlarmas->isEnabled());
-        QCOMPARE(d.vleAlarmas->item(1, 0)->text(), u"Comida"_s);
-        QCOMPARE(d.vleAlarmas->item(1, 1)->text(), u"06:15  D=30 T=4"_s);
+        Child<QSpinBox>(d, "seAlrmSeg")->setValue(30);
+        Child<QSpinBox>(d, "seAlrmMode")->setValue(4);
+        Child<QPushButton>(d, "btnAlrmActualiza")->click();
+        QVERIFY(Child<QGroupBox>(d, "gbAlarmas")->isHidden() &&
+                Child<QPushButton>(d, "bAceptar")->isEnabled() &&
+                Child<QTableWidget>(d, "vleAlarmas")->isEnabled());
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->item(1, 0)->text(), u"Comida"_s);
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->item(1, 1)->text(), u"06:15  D=30 T=4"_s);
         QVERIFY(d.TryStore());
         const Alarm& a = d.Record.Alarma[2];
         QCOMPARE(a.Nom, u"Comida"_s);
@@ -137,17 +144,17 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        d.vleAlarmas->setCurrentCell(0, 0);
-        d.tbAlrmModif->click();
-        d.edtAlrmNombre->setText(u"Sin guardar"_s);
-        QVERIFY(!d.bAceptar->isEnabled());
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(0, 0);
+        Child<QToolButton>(d, "tbAlrmModif")->click();
+        Child<QLineEdit>(d, "edtAlrmNombre")->setText(u"Sin guardar"_s);
+        QVERIFY(!Child<QPushButton>(d, "bAceptar")->isEnabled());
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.Alarma[1].Nom, u"Alarma 1"_s);
         d.hide();
         d.Record = alarmClock(0, 0); // a clock without alarms
         d.show();
-        QVERIFY(d.bAceptar->isEnabled());
-        QVERIFY(d.gbAlarmas->isHidden());
+        QVERIFY(Child<QPushButton>(d, "bAceptar")->isEnabled());
+        QVERIFY(Child<QGroupBox>(d, "gbAlarmas")->isHidden());
     }
 
     // Deleting closes the table up: later alarms move one entry up, the last one is cleared.
@@ -158,9 +165,9 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        d.vleAlarmas->setCurrentCell(1, 0);
-        d.tbAlrmBorra->click();
-        QCOMPARE(column(d.vleAlarmas, 0),
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(1, 0);
+        Child<QToolButton>(d, "tbAlrmBorra")->click();
+        QCOMPARE(column(Child<QTableWidget>(d, "vleAlarmas"), 0),
                  (QStringList{u"Alarma 1"_s, u"Alarma 3"_s, u"Alarma 4"_s, u"Alarma 5"_s}));
         const BoardConfig& c = d.Record;
         QVERIFY(c.Alarma[1] == before.Alarma[1]);
@@ -169,17 +176,17 @@ private slots:
         QVERIFY(c.Alarma[4] == before.Alarma[5]);
         QVERIFY(c.Alarma[5].isEmpty() && c.Alarma[5].Nom.isEmpty());
         // The row after the deleted one now edits the entry it moved to.
-        d.vleAlarmas->setCurrentCell(1, 0);
-        d.tbAlrmModif->click();
-        QCOMPARE(d.edtAlrmNombre->text(), u"Alarma 3"_s);
-        d.seAlrmMode->setValue(5);
-        d.btnAlrmActualiza->click();
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(1, 0);
+        Child<QToolButton>(d, "tbAlrmModif")->click();
+        QCOMPARE(Child<QLineEdit>(d, "edtAlrmNombre")->text(), u"Alarma 3"_s);
+        Child<QSpinBox>(d, "seAlrmMode")->setValue(5);
+        Child<QPushButton>(d, "btnAlrmActualiza")->click();
         QCOMPARE(d.Record.Alarma[2].Mode, 5);
         // Deleting the last one clears it.
-        d.vleAlarmas->setCurrentCell(3, 0);
-        d.tbAlrmBorra->click();
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(3, 0);
+        Child<QToolButton>(d, "tbAlrmBorra")->click();
         QVERIFY(d.Record.Alarma[4].isEmpty());
-        QCOMPARE(d.vleAlarmas->rowCount(), 3);
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->rowCount(), 3);
     }
 
     // Alarms with one duration for all: the rows hold the edits, the close writes them back.
@@ -208,28 +215,30 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(column(d.vleAlarmas, 1), (QStringList{u"07:30 Lu,Ma,Mi,Ju,Vi"_s, u"08:30 Lu,Ma,Mi,Ju,Vi"_s,
-                                                       u"09:30 Lu,Ma,Mi,Ju,Vi"_s}));
-        QCOMPARE(d.seAlrmSeg->value(), 10);
-        QCOMPARE(d.rgTipoOutput->checkedId(), 0);
-        d.vleAlarmas->setCurrentCell(0, 0);
-        d.tbAlrmModif->click();
-        d.edtAlrmNombre->setText(u"Entrada"_s);
-        d.tmedtAlrmHora->setTime(QTime(8, 0));
+        QCOMPARE(
+            column(Child<QTableWidget>(d, "vleAlarmas"), 1),
+            (QStringList{u"07:30 Lu,Ma,Mi,Ju,Vi"_s, u"08:30 Lu,Ma,Mi,Ju,Vi"_s, u"09:30 Lu,Ma,Mi,Ju,Vi"_s}));
+        QCOMPARE(Child<QSpinBox>(d, "seAlrmSeg")->value(), 10);
+        QCOMPARE(Child<QButtonGroup>(d, "rgTipoOutput")->checkedId(), 0);
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(0, 0);
+        Child<QToolButton>(d, "tbAlrmModif")->click();
+        Child<QLineEdit>(d, "edtAlrmNombre")->setText(u"Entrada"_s);
+        Child<QTimeEdit>(d, "tmedtAlrmHora")->setTime(QTime(8, 0));
         tickDays(d, {u"Sa"_s, u"Do"_s});
-        d.btnAlrmActualiza->click();
-        QCOMPARE(d.vleAlarmas->item(0, 1)->text(), u"08:00 Sa,Do"_s);
+        Child<QPushButton>(d, "btnAlrmActualiza")->click();
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->item(0, 1)->text(), u"08:00 Sa,Do"_s);
         QCOMPARE(d.Record.Alarma[1].Nom, u"Alarma 1"_s); // not yet
         // Modifying again shows the row as it now reads.
-        d.tbAlrmModif->click();
-        QCOMPARE(d.edtAlrmNombre->text(), u"Entrada"_s);
+        Child<QToolButton>(d, "tbAlrmModif")->click();
+        QCOMPARE(Child<QLineEdit>(d, "edtAlrmNombre")->text(), u"Entrada"_s);
         QCOMPARE(d.AlarmDaysText(), u"Sa,Do"_s);
-        d.btnAlrmActualiza->click();
-        d.vleAlarmas->setCurrentCell(1, 0);
-        d.tbAlrmBorra->click();
-        d.tbAlrmNva->click(); // a new row reads like a new-style one; its days are still found
-        d.seAlrmSeg->setValue(25);
-        d.rgTipoOutput->button(1)->click();
+        Child<QPushButton>(d, "btnAlrmActualiza")->click();
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(1, 0);
+        Child<QToolButton>(d, "tbAlrmBorra")->click();
+        Child<QToolButton>(d, "tbAlrmNva")
+            ->click(); // a new row reads like a new-style one; its days are still found
+        Child<QSpinBox>(d, "seAlrmSeg")->setValue(25);
+        Child<QButtonGroup>(d, "rgTipoOutput")->button(1)->click();
         QVERIFY(d.TryStore());
         const BoardConfig& c = d.Record;
         QCOMPARE(c.Tiempo, 25);
@@ -243,7 +252,7 @@ private slots:
         QCOMPARE(DateTimeText::timePart(c.Alarma[3].Alrm), QTime(7, 45));
         QCOMPARE(c.Alarma[3].Dias, uint8_t(0x1F));
         QVERIFY(c.Alarma[4].isEmpty());
-        QCOMPARE(d.vleAlarmas->rowCount(), 0); // rebuilt at the next opening
+        QCOMPARE(Child<QTableWidget>(d, "vleAlarmas")->rowCount(), 0); // rebuilt at the next opening
     }
 
     // Old style: the duration is the board's, shared by every alarm; "Modificar" then
@@ -255,11 +264,11 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(d.seAlrmSeg->value(), 20);
-        d.vleAlarmas->setCurrentCell(1, 0);
-        d.tbAlrmModif->click();
-        QCOMPARE(d.seAlrmSeg->value(), 20);
-        d.btnAlrmActualiza->click();
+        QCOMPARE(Child<QSpinBox>(d, "seAlrmSeg")->value(), 20);
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(1, 0);
+        Child<QToolButton>(d, "tbAlrmModif")->click();
+        QCOMPARE(Child<QSpinBox>(d, "seAlrmSeg")->value(), 20);
+        Child<QPushButton>(d, "btnAlrmActualiza")->click();
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.Tiempo, 20);
     }
@@ -278,18 +287,22 @@ private slots:
         d.show();
         QVERIFY(d.ShownPages().contains(u"Reloj Multiregion"_s));
         QCOMPARE(d.ZonasHorarias, ListaZonasHorarias());
-        QCOMPARE(column(d.vleZonaHoraria, 0), (QStringList{u"Monterrey"_s, u"Madrid"_s, u"Planta Sur"_s}));
-        auto zone = [&d](int row) { return qobject_cast<QComboBox*>(d.vleZonaHoraria->cellWidget(row, 1)); };
+        QCOMPARE(column(Child<QTableWidget>(d, "vleZonaHoraria"), 0),
+                 (QStringList{u"Monterrey"_s, u"Madrid"_s, u"Planta Sur"_s}));
+        auto zone = [&d](int row) {
+            return qobject_cast<QComboBox*>(Child<QTableWidget>(d, "vleZonaHoraria")->cellWidget(row, 1));
+        };
         QCOMPARE(zone(0)->currentText(), u"(UTC-06:00) Monterrey"_s);
         QCOMPARE(zone(0)->count(), d.ZonasHorarias.size());
         QCOMPARE(zone(2)->currentText(), u"(UTC-05:00) Bogota, Lima, Quito"_s);
-        QCOMPARE(d.seRljIniAdr->value(), 10);
-        QCOMPARE(column(d.vleRljAdr, 1), (QStringList{u"10"_s, u"11"_s, u"12"_s}));
+        QCOMPARE(Child<QSpinBox>(d, "seRljIniAdr")->value(), 10);
+        QCOMPARE(column(Child<QTableWidget>(d, "vleRljAdr"), 1), (QStringList{u"10"_s, u"11"_s, u"12"_s}));
 
-        d.seRljIniAdr->setValue(20);
-        QCOMPARE(column(d.vleRljAdr, 0), (QStringList{u"Monterrey"_s, u"Madrid"_s, u"Planta Sur"_s}));
-        QCOMPARE(column(d.vleRljAdr, 1), (QStringList{u"20"_s, u"21"_s, u"22"_s}));
-        d.vleZonaHoraria->item(1, 0)->setText(u"Tokio"_s);
+        Child<QSpinBox>(d, "seRljIniAdr")->setValue(20);
+        QCOMPARE(column(Child<QTableWidget>(d, "vleRljAdr"), 0),
+                 (QStringList{u"Monterrey"_s, u"Madrid"_s, u"Planta Sur"_s}));
+        QCOMPARE(column(Child<QTableWidget>(d, "vleRljAdr"), 1), (QStringList{u"20"_s, u"21"_s, u"22"_s}));
+        Child<QTableWidget>(d, "vleZonaHoraria")->item(1, 0)->setText(u"Tokio"_s);
         zone(1)->setCurrentText(u"(UTC+09:00) Tokyo"_s);
         QVERIFY(d.TryStore());
         record = d.Record; // c is the stored record
@@ -297,7 +310,7 @@ private slots:
         QCOMPARE(d.Record.Zona[2].N, u"Tokio"_s);
         QCOMPARE(d.Record.Zona[2].R, u"(UTC+09:00) Tokyo"_s);
         QCOMPARE(d.Record.Zona[3].R, u"(UTC-05:00) Bogota, Lima, Quito"_s);
-        QVERIFY(d.ZonasHorarias.isEmpty() && d.vleRljAdr->rowCount() == 0);
+        QVERIFY(d.ZonasHorarias.isEmpty() && Child<QTableWidget>(d, "vleRljAdr")->rowCount() == 0);
     }
 
     // The beep is a 1000 Hz tone: two zero crossings per period.
@@ -319,19 +332,19 @@ private slots:
         hook(d);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.vleAlarmas->setCurrentCell(0, 0);
-        d.tbAlrmModif->click();
-        d.sbPlayAlrm->click();
-        QVERIFY(d.Tone->IsPlaying());
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(0, 0);
+        Child<QToolButton>(d, "tbAlrmModif")->click();
+        Child<QToolButton>(d, "sbPlayAlrm")->click();
+        QVERIFY(Child<AlarmTone>(d, "Tone")->IsPlaying());
         QTest::keyClick(&d, Qt::Key_Escape);
         QTRY_VERIFY(!d.isVisible());
-        QVERIFY(!d.sbPlayAlrm->isChecked());
+        QVERIFY(!Child<QToolButton>(d, "sbPlayAlrm")->isChecked());
         d.Record = alarmClock(erAlarmas, 1);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QVERIFY(d.btnAlrmActualiza->isEnabled());
-        QVERIFY(!d.sbPlayAlrm->isChecked());
-        QTRY_VERIFY_WITH_TIMEOUT(!d.Tone->IsPlaying(), 3000);
+        QVERIFY(Child<QPushButton>(d, "btnAlrmActualiza")->isEnabled());
+        QVERIFY(!Child<QToolButton>(d, "sbPlayAlrm")->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!Child<AlarmTone>(d, "Tone")->IsPlaying(), 3000);
     }
 
     // The tone test repeats its pattern until stopped, and the window keeps working meanwhile.
@@ -342,19 +355,22 @@ private slots:
         hook(d);
         d.show();
         QList<int> beeps;
-        d.Tone->BeepStarted = [&beeps](int ms) { beeps << ms; };
-        d.vleAlarmas->setCurrentCell(0, 0);
-        d.tbAlrmModif->click();
-        d.seAlrmMode->setValue(2);
-        d.sbPlayAlrm->click();
-        QVERIFY(d.sbPlayAlrm->isChecked() && !d.sbStopAlrm->isChecked());
-        QVERIFY(!d.btnAlrmActualiza->isEnabled());
+        Child<AlarmTone>(d, "Tone")->BeepStarted = [&beeps](int ms) { beeps << ms; };
+        Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(0, 0);
+        Child<QToolButton>(d, "tbAlrmModif")->click();
+        Child<QSpinBox>(d, "seAlrmMode")->setValue(2);
+        Child<QToolButton>(d, "sbPlayAlrm")->click();
+        QVERIFY(Child<QToolButton>(d, "sbPlayAlrm")->isChecked() &&
+                !Child<QToolButton>(d, "sbStopAlrm")->isChecked());
+        QVERIFY(!Child<QPushButton>(d, "btnAlrmActualiza")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(beeps.size() >= 3, 5000); // into the second round
-        QVERIFY(d.Tone->IsPlaying());
-        d.sbStopAlrm->click();
-        QVERIFY(d.sbStopAlrm->isChecked() && !d.sbPlayAlrm->isChecked());
-        QVERIFY(d.btnAlrmActualiza->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!d.Tone->IsPlaying(), 3000); // once the pattern under way is complete
+        QVERIFY(Child<AlarmTone>(d, "Tone")->IsPlaying());
+        Child<QToolButton>(d, "sbStopAlrm")->click();
+        QVERIFY(Child<QToolButton>(d, "sbStopAlrm")->isChecked() &&
+                !Child<QToolButton>(d, "sbPlayAlrm")->isChecked());
+        QVERIFY(Child<QPushButton>(d, "btnAlrmActualiza")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!Child<AlarmTone>(d, "Tone")->IsPlaying(),
+                                 3000); // once the pattern under way is complete
         QVERIFY(beeps.size() % 2 == 0);
         QVERIFY(std::all_of(beeps.begin(), beeps.end(), [](int ms) { return ms == 500; }));
     }

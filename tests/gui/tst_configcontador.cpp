@@ -1,5 +1,6 @@
 // The counter dialog with a fixed clock: the count and the moment of the last accident move
 // each other; the secondary counters, the notes, the store; and the board window's cycle.
+#include "Widgets.h"
 #include "core/Clock.h"
 #include "core/config/BoardFile.h"
 #include "core/config/DateTimeText.h"
@@ -51,12 +52,12 @@ private slots:
         d.Record = record;
         fixedClock(d);
         d.show();
-        QCOMPARE(d.dpkFechaUltimo->date(), QDate(2026, 4, 28));
-        QCOMPARE(d.tpkHoraUltimo->time(), QTime(5, 45)); // 09:00 minus 03:15
-        QCOMPARE(d.seDiasSinAccidentes->value(), 12);
-        QCOMPARE(d.tpkHrsMin->time(), QTime(3, 15));
-        QVERIFY(d.lblAdvertencia->isHidden());
-        QCOMPARE(d.dpkFechaUltimo->maximumDate(), QDate(2026, 5, 11));
+        QCOMPARE(Child<QDateEdit>(d, "dpkFechaUltimo")->date(), QDate(2026, 4, 28));
+        QCOMPARE(Child<QTimeEdit>(d, "tpkHoraUltimo")->time(), QTime(5, 45)); // 09:00 minus 03:15
+        QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), 12);
+        QCOMPARE(Child<QTimeEdit>(d, "tpkHrsMin")->time(), QTime(3, 15));
+        QVERIFY(Child<QLabel>(d, "lblAdvertencia")->isHidden());
+        QCOMPARE(Child<QDateEdit>(d, "dpkFechaUltimo")->maximumDate(), QDate(2026, 5, 11));
     }
 
     void countAndMoment_data() {
@@ -78,14 +79,14 @@ private slots:
         d.Record = record;
         fixedClock(d);
         d.show();
-        d.tpkHoraUltimo->setTime(time);
-        d.dpkFechaUltimo->setDate(date);
-        QCOMPARE(d.seDiasSinAccidentes->value(), days);
-        QCOMPARE(d.tpkHrsMin->time(), hoursMinutes);
+        Child<QTimeEdit>(d, "tpkHoraUltimo")->setTime(time);
+        Child<QDateEdit>(d, "dpkFechaUltimo")->setDate(date);
+        QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), days);
+        QCOMPARE(Child<QTimeEdit>(d, "tpkHrsMin")->time(), hoursMinutes);
         // Writing the count did not move the moment again.
-        QCOMPARE(d.dpkFechaUltimo->date(), date);
-        QCOMPARE(d.tpkHoraUltimo->time(), time);
-        QCOMPARE(d.lblAdvertencia->isHidden(), days != 0);
+        QCOMPARE(Child<QDateEdit>(d, "dpkFechaUltimo")->date(), date);
+        QCOMPARE(Child<QTimeEdit>(d, "tpkHoraUltimo")->time(), time);
+        QCOMPARE(Child<QLabel>(d, "lblAdvertencia")->isHidden(), days != 0);
     }
 
     void countMovesTheMoment() {
@@ -94,16 +95,17 @@ private slots:
         d.Record = record;
         fixedClock(d);
         d.show();
-        d.seDiasSinAccidentes->setValue(0);
-        QVERIFY(!d.lblAdvertencia->isHidden());
-        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date());
-        d.tpkHrsMin->setTime(QTime(15, 0)); // 09:00 minus 15:00 wraps to 18:00 of the day before
-        QCOMPARE(d.tpkHoraUltimo->time(), QTime(18, 0));
-        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date().addDays(-1));
-        QCOMPARE(d.seDiasSinAccidentes->value(), 0);
-        d.seDiasSinAccidentes->setValue(2); // and the days from there
-        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date().addDays(-3));
-        QCOMPARE(d.tpkHoraUltimo->time(), QTime(18, 0));
+        Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(0);
+        QVERIFY(!Child<QLabel>(d, "lblAdvertencia")->isHidden());
+        QCOMPARE(Child<QDateEdit>(d, "dpkFechaUltimo")->date(), kNow.date());
+        Child<QTimeEdit>(d, "tpkHrsMin")
+            ->setTime(QTime(15, 0)); // 09:00 minus 15:00 wraps to 18:00 of the day before
+        QCOMPARE(Child<QTimeEdit>(d, "tpkHoraUltimo")->time(), QTime(18, 0));
+        QCOMPARE(Child<QDateEdit>(d, "dpkFechaUltimo")->date(), kNow.date().addDays(-1));
+        QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), 0);
+        Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(2); // and the days from there
+        QCOMPARE(Child<QDateEdit>(d, "dpkFechaUltimo")->date(), kNow.date().addDays(-3));
+        QCOMPARE(Child<QTimeEdit>(d, "tpkHoraUltimo")->time(), QTime(18, 0));
     }
 
     // Opened and closed without an edit, the count and its moment stay as they were, also with
@@ -151,7 +153,8 @@ private slots:
             Clock::SetForTests([localNow] { return localNow; });
             d.show();
             QVERIFY(QTest::qWaitForWindowExposed(&d));
-            QTest::mouseClick(d.btnCerrar, Qt::LeftButton); // "Cerrar" stores (Escape too: tst_dialogclose)
+            QTest::mouseClick(Child<QPushButton>(d, "btnCerrar"),
+                              Qt::LeftButton); // "Cerrar" stores (Escape too: tst_dialogclose)
             QVERIFY(!d.isVisible());
             QCOMPARE(d.Record.Valor, days);
             QCOMPARE(DateTimeText::timePart(d.Record.HrsMin), hoursMinutes);
@@ -165,12 +168,12 @@ private slots:
         d.Record = record;
         fixedClock(d);
         d.show();
-        d.dpkFechaUltimo->setDate(QDate(2026, 5, 11));
+        Child<QDateEdit>(d, "dpkFechaUltimo")->setDate(QDate(2026, 5, 11));
         d.dpkFechaUltimoCloseUp();
-        QCOMPARE(d.dpkFechaUltimo->date(), kNow.date());
-        QCOMPARE(d.tpkHoraUltimo->time(), QTime(9, 0));
-        QCOMPARE(d.seDiasSinAccidentes->value(), 0);
-        QCOMPARE(d.tpkHrsMin->time(), QTime(0, 0));
+        QCOMPARE(Child<QDateEdit>(d, "dpkFechaUltimo")->date(), kNow.date());
+        QCOMPARE(Child<QTimeEdit>(d, "tpkHoraUltimo")->time(), QTime(9, 0));
+        QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), 0);
+        QCOMPARE(Child<QTimeEdit>(d, "tpkHrsMin")->time(), QTime(0, 0));
     }
 
     // A future date picked with Enter in the calendar is replaced by now, as with a click.
@@ -180,14 +183,14 @@ private slots:
         d.Record = record;
         fixedClock(d);
         d.show();
-        QCalendarWidget* calendar = d.dpkFechaUltimo->calendarWidget();
+        QCalendarWidget* calendar = Child<QDateEdit>(d, "dpkFechaUltimo")->calendarWidget();
         calendar->setSelectedDate(kNow.date().addDays(1));
         auto* view = calendar->findChild<QTableView*>();
         QVERIFY(view);
         QTest::keyClick(view, Qt::Key_Return);
-        QTRY_COMPARE(d.dpkFechaUltimo->date(), kNow.date());
-        QCOMPARE(d.tpkHoraUltimo->time(), QTime(9, 0));
-        QCOMPARE(d.seDiasSinAccidentes->value(), 0);
+        QTRY_COMPARE(Child<QDateEdit>(d, "dpkFechaUltimo")->date(), kNow.date());
+        QCOMPARE(Child<QTimeEdit>(d, "tpkHoraUltimo")->time(), QTime(9, 0));
+        QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), 0);
     }
 
     void secondaryCounters_data() {
@@ -209,15 +212,16 @@ private slots:
         d.Record = record;
         fixedClock(d);
         d.show();
-        QCOMPARE(!d.pcContSec->isHidden(), pages);
-        QCOMPARE(d.pcContSec->isTabVisible(1), second);
-        QCOMPARE(d.tsContSec2->isEnabled(), second);
-        QVERIFY(d.mAdvContSec->isHidden());
-        d.seCont2->setValue(0); // either counter at zero warns, even the hidden second one
-        QCOMPARE(!d.mAdvContSec->isHidden(), pages);
+        QCOMPARE(!Child<QTabWidget>(d, "pcContSec")->isHidden(), pages);
+        QCOMPARE(Child<QTabWidget>(d, "pcContSec")->isTabVisible(1), second);
+        QCOMPARE(Child<QWidget>(d, "tsContSec2")->isEnabled(), second);
+        QVERIFY(Child<QLabel>(d, "mAdvContSec")->isHidden());
+        Child<QSpinBox>(d, "seCont2")
+            ->setValue(0); // either counter at zero warns, even the hidden second one
+        QCOMPARE(!Child<QLabel>(d, "mAdvContSec")->isHidden(), pages);
         if (pages)
             QCOMPARE(
-                d.mAdvContSec->text(),
+                Child<QLabel>(d, "mAdvContSec")->text(),
                 u"Advertencia: El contador secundario esta en CERO,\nesto pondra en cero tambien al contador principal"_s);
     }
 
@@ -228,14 +232,16 @@ private slots:
         d.Record = record;
         fixedClock(d);
         d.show();
-        QVERIFY(d.mAdvertencia->isHidden() && d.seRecordAnt->isHidden());
-        d.chbProgramaHora->setChecked(true);
-        QVERIFY(!d.mAdvertencia->isHidden());
-        QVERIFY(d.mAdvertencia->text().startsWith(u"ADVERTENCIA !"_s));
-        d.chbHrsMin->setChecked(true);
-        QVERIFY(d.chbProgramaHora->isHidden() && d.chbProgramaHora->isChecked());
-        d.chbTieneRecordAnt->setChecked(true);
-        QVERIFY(!d.seRecordAnt->isHidden());
+        QVERIFY(Child<QLabel>(d, "mAdvertencia")->isHidden() &&
+                Child<QSpinBox>(d, "seRecordAnt")->isHidden());
+        Child<QCheckBox>(d, "chbProgramaHora")->setChecked(true);
+        QVERIFY(!Child<QLabel>(d, "mAdvertencia")->isHidden());
+        QVERIFY(Child<QLabel>(d, "mAdvertencia")->text().startsWith(u"ADVERTENCIA !"_s));
+        Child<QCheckBox>(d, "chbHrsMin")->setChecked(true);
+        QVERIFY(Child<QCheckBox>(d, "chbProgramaHora")->isHidden() &&
+                Child<QCheckBox>(d, "chbProgramaHora")->isChecked());
+        Child<QCheckBox>(d, "chbTieneRecordAnt")->setChecked(true);
+        QVERIFY(!Child<QSpinBox>(d, "seRecordAnt")->isHidden());
     }
 
     // "Cerrar" and the close box store the same.
@@ -252,15 +258,15 @@ private slots:
         d.Record = record;
         fixedClock(d);
         d.show();
-        d.seDiasSinAccidentes->setValue(100);
-        d.tpkHrsMin->setTime(QTime(7, 5));
-        d.seRecordAnt->setValue(250);
-        d.seCont1->setValue(8);
-        d.edtDsplyTxt->setText(u"Planta"_s);
-        d.edtCont2Txt->setText(u"Almacen"_s);
-        d.chbProgramaHora->setChecked(true);
+        Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(100);
+        Child<QTimeEdit>(d, "tpkHrsMin")->setTime(QTime(7, 5));
+        Child<QSpinBox>(d, "seRecordAnt")->setValue(250);
+        Child<QSpinBox>(d, "seCont1")->setValue(8);
+        Child<QLineEdit>(d, "edtDsplyTxt")->setText(u"Planta"_s);
+        Child<QLineEdit>(d, "edtCont2Txt")->setText(u"Almacen"_s);
+        Child<QCheckBox>(d, "chbProgramaHora")->setChecked(true);
         if (button)
-            d.btnCerrar->click();
+            Child<QPushButton>(d, "btnCerrar")->click();
         else
             d.close();
         QVERIFY(!d.isVisible());
@@ -294,11 +300,11 @@ private slots:
             ++shown;
             fixedClock(d);
             d.FormShow();
-            QCOMPARE(d.edtDsplyTxt->text(), u"Desde la ventana"_s);
-            d.seDiasSinAccidentes->setValue(365);
+            QCOMPARE(Child<QLineEdit>(d, "edtDsplyTxt")->text(), u"Desde la ventana"_s);
+            Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(365);
             d.FormClose();
         };
-        QTest::mouseDClick(w.pnlCont, Qt::LeftButton);
+        QTest::mouseDClick(Child<QFrame>(w, "pnlCont"), Qt::LeftButton);
         QCOMPARE(shown, 1);
         QCOMPARE(w.Config.Valor, 365);
         BoardConfig back;
@@ -315,12 +321,12 @@ private slots:
         w.Config.ContTxt = u"Solo en la ventana"_s; // would reach the file with any store
         w.ShowConfigContador = [](CounterDialog& d) {
             QTimer::singleShot(0, &d, [&d] {
-                d.seDiasSinAccidentes->setValue(12);
-                QTest::mouseClick(d.btnCancelar, Qt::LeftButton);
+                Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(12);
+                QTest::mouseClick(Child<QPushButton>(d, "btnCancelar"), Qt::LeftButton);
             });
             d.exec();
         };
-        QTest::mouseDClick(w.pnlCont, Qt::LeftButton);
+        QTest::mouseDClick(Child<QFrame>(w, "pnlCont"), Qt::LeftButton);
         QCOMPARE(w.Config.Valor, 365);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bytes);

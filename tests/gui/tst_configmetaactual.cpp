@@ -2,6 +2,7 @@
 // checks, several goal sets, and the automatic reading page.
 #include "Prompts.h"
 #include "TableColumn.h"
+#include "Widgets.h"
 #include "core/config/DateTimeText.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/dialogs/BoardConfigDialog.h"
@@ -97,20 +98,22 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(d.vleMetas->horizontalHeaderItem(0)->text(), caption);
-        QCOMPARE(column(d.vleMetas, 0), keys);
-        QCOMPARE(column(d.vleMetas, 1), goals);
-        QCOMPARE(d.Panel3->isHidden(), mode == 1);
+        QCOMPARE(Child<QTableWidget>(d, "vleMetas")->horizontalHeaderItem(0)->text(), caption);
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMetas"), 0), keys);
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMetas"), 1), goals);
+        QCOMPARE(Child<QWidget>(d, "Panel3")->isHidden(), mode == 1);
         if (mode == 0) {
             const QString fin = withEnds ? u" (fin)"_s : QString();
-            QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"10:30"_s, u"14:30 (ini)"_s}));
-            QCOMPARE(column(d.vleMACiclos, 1), (QStringList{u"10:00"_s, u"14:00"_s + fin, u"22:00"_s + fin}));
+            QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0),
+                     (QStringList{u"06:00 (ini)"_s, u"10:30"_s, u"14:30 (ini)"_s}));
+            QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 1),
+                     (QStringList{u"10:00"_s, u"14:00"_s + fin, u"22:00"_s + fin}));
         }
         // A goal typed into the list is stored with its row.
-        d.vleMetas->item(1, 1)->setText(u"250"_s);
+        Child<QTableWidget>(d, "vleMetas")->item(1, 1)->setText(u"250"_s);
         if (mode == 0 && !withEnds) { // let the close checks pass
-            d.vleMACiclos->item(1, 1)->setText(u"14:00 (fin)"_s);
-            d.vleMACiclos->item(2, 1)->setText(u"22:00 (fin)"_s);
+            Child<QTableWidget>(d, "vleMACiclos")->item(1, 1)->setText(u"14:00 (fin)"_s);
+            Child<QTableWidget>(d, "vleMACiclos")->item(2, 1)->setText(u"22:00 (fin)"_s);
         }
         QVERIFY(d.TryStore());
         record = d.Record; // c is the stored record
@@ -125,17 +128,17 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(d.vleMACiclos->rowCount(), 0);
-        d.btnCicloNvo->click();
-        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"06:00"_s});
-        QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"08:00"_s});
+        QCOMPARE(Child<QTableWidget>(d, "vleMACiclos")->rowCount(), 0);
+        Child<QPushButton>(d, "btnCicloNvo")->click();
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0), QStringList{u"06:00"_s});
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 1), QStringList{u"08:00"_s});
         for (int i = 0; i < 8; ++i)
-            d.btnCicloNvo->click();
-        QCOMPARE(d.vleMACiclos->rowCount(), 9);
+            Child<QPushButton>(d, "btnCicloNvo")->click();
+        QCOMPARE(Child<QTableWidget>(d, "vleMACiclos")->rowCount(), 9);
         QVERIFY(m_info.isEmpty());
-        d.btnCicloNvo->click();
+        Child<QPushButton>(d, "btnCicloNvo")->click();
         QCOMPARE(m_info, QStringList{u"Ha llegado al maximo de ciclos"_s});
-        QCOMPARE(d.vleMACiclos->rowCount(), 9);
+        QCOMPARE(Child<QTableWidget>(d, "vleMACiclos")->rowCount(), 9);
         QVERIFY(d.Record.Ciclo[1].isEmpty()); // the list only, until an update or the close
     }
 
@@ -147,38 +150,44 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        d.vleMACiclos->setCurrentCell(0, 0);
-        d.btnCicloModif->click();
-        QVERIFY(!d.gbMACiclo->isHidden());
-        QVERIFY(!d.btnCicloNvo->isEnabled() && !d.btnCicloModif->isEnabled() && !d.btnCicloElim->isEnabled());
-        QVERIFY(!d.vleMACiclos->isEnabled() && d.sbtnCicloSube->isHidden());
-        QCOMPARE(d.tmedtCicloInicio->time(), QTime(6, 0));
-        QCOMPARE(d.tmedtCicloFin->time(), QTime(14, 0));
-        QVERIFY(d.chbxIniciaTurno->isChecked() && d.chbxFinTurno->isChecked());
+        Child<QTableWidget>(d, "vleMACiclos")->setCurrentCell(0, 0);
+        Child<QPushButton>(d, "btnCicloModif")->click();
+        QVERIFY(!Child<QGroupBox>(d, "gbMACiclo")->isHidden());
+        QVERIFY(!Child<QPushButton>(d, "btnCicloNvo")->isEnabled() &&
+                !Child<QPushButton>(d, "btnCicloModif")->isEnabled() &&
+                !Child<QPushButton>(d, "btnCicloElim")->isEnabled());
+        QVERIFY(!Child<QTableWidget>(d, "vleMACiclos")->isEnabled() &&
+                Child<QToolButton>(d, "sbtnCicloSube")->isHidden());
+        QCOMPARE(Child<QTimeEdit>(d, "tmedtCicloInicio")->time(), QTime(6, 0));
+        QCOMPARE(Child<QTimeEdit>(d, "tmedtCicloFin")->time(), QTime(14, 0));
+        QVERIFY(Child<QCheckBox>(d, "chbxIniciaTurno")->isChecked() &&
+                Child<QCheckBox>(d, "chbxFinTurno")->isChecked());
 
-        d.tmedtCicloInicio->setTime(QTime(22, 0));
-        d.tmedtCicloFin->setTime(QTime(6, 0));
+        Child<QTimeEdit>(d, "tmedtCicloInicio")->setTime(QTime(22, 0));
+        Child<QTimeEdit>(d, "tmedtCicloFin")->setTime(QTime(6, 0));
         m_answer = false;
-        d.btnCicloActualizar->click();
+        Child<QPushButton>(d, "btnCicloActualizar")->click();
         QCOMPARE(m_info, QStringList{u"La hora Fin es menor que la hora Inicio. Es correcto?"_s});
-        QVERIFY(!d.gbMACiclo->isHidden());
-        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"06:00 (ini)"_s});
+        QVERIFY(!Child<QGroupBox>(d, "gbMACiclo")->isHidden());
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0), QStringList{u"06:00 (ini)"_s});
         // Closing now is refused with the pending edit.
         QVERIFY(!d.TryStore());
         QCOMPARE(m_warnings, QStringList{u"Oprima Actualizar para completar la acción del horario"_s});
 
         m_answer = true;
-        d.chbxFinTurno->setChecked(false);
-        d.btnCicloActualizar->click();
-        QVERIFY(d.gbMACiclo->isHidden() && d.vleMACiclos->isEnabled() && !d.sbtnCicloSube->isHidden());
-        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"22:00 (ini)"_s});
-        QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"06:00"_s});
+        Child<QCheckBox>(d, "chbxFinTurno")->setChecked(false);
+        Child<QPushButton>(d, "btnCicloActualizar")->click();
+        QVERIFY(Child<QGroupBox>(d, "gbMACiclo")->isHidden() &&
+                Child<QTableWidget>(d, "vleMACiclos")->isEnabled() &&
+                !Child<QToolButton>(d, "sbtnCicloSube")->isHidden());
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0), QStringList{u"22:00 (ini)"_s});
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 1), QStringList{u"06:00"_s});
         // The update stores the list into the goal set at once; the goal list follows the marks.
         const Cycle& z = d.Record.Ciclo[1];
         QCOMPARE(DateTimeText::timePart(z.CicloI), QTime(22, 0));
         QCOMPARE(DateTimeText::timePart(z.CicloF), QTime(6, 0));
         QVERIFY(z.CicloIt && !z.CicloFt);
-        QCOMPARE(d.vleMetas->rowCount(), 24);
+        QCOMPARE(Child<QTableWidget>(d, "vleMetas")->rowCount(), 24);
     }
 
     void moveAndDelete() {
@@ -192,30 +201,38 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        d.vleMACiclos->setCurrentCell(0, 0);
-        QVERIFY(!d.sbtnCicloSube->isEnabled() && d.sbtnCicloBaja->isEnabled());
-        d.vleMACiclos->setCurrentCell(2, 0);
-        QVERIFY(d.sbtnCicloSube->isEnabled() && !d.sbtnCicloBaja->isEnabled());
-        d.sbtnCicloSube->click();
-        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"12:00"_s, u"09:00"_s}));
-        QCOMPARE(d.vleMACiclos->currentRow(), 1);
-        d.sbtnCicloSube->click();
-        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"12:00"_s, u"06:00 (ini)"_s, u"09:00"_s}));
-        QCOMPARE(column(d.vleMACiclos, 1), (QStringList{u"14:00 (fin)"_s, u"08:00"_s, u"11:00"_s}));
-        d.sbtnCicloSube->click(); // the first row stays
-        QCOMPARE(d.vleMACiclos->currentRow(), 0);
-        d.sbtnCicloBaja->click();
-        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"12:00"_s, u"09:00"_s}));
-        d.vleMACiclos->setCurrentCell(1, 0);
-        d.btnCicloElim->click();
-        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"09:00"_s}));
+        Child<QTableWidget>(d, "vleMACiclos")->setCurrentCell(0, 0);
+        QVERIFY(!Child<QToolButton>(d, "sbtnCicloSube")->isEnabled() &&
+                Child<QToolButton>(d, "sbtnCicloBaja")->isEnabled());
+        Child<QTableWidget>(d, "vleMACiclos")->setCurrentCell(2, 0);
+        QVERIFY(Child<QToolButton>(d, "sbtnCicloSube")->isEnabled() &&
+                !Child<QToolButton>(d, "sbtnCicloBaja")->isEnabled());
+        Child<QToolButton>(d, "sbtnCicloSube")->click();
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0),
+                 (QStringList{u"06:00 (ini)"_s, u"12:00"_s, u"09:00"_s}));
+        QCOMPARE(Child<QTableWidget>(d, "vleMACiclos")->currentRow(), 1);
+        Child<QToolButton>(d, "sbtnCicloSube")->click();
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0),
+                 (QStringList{u"12:00"_s, u"06:00 (ini)"_s, u"09:00"_s}));
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 1),
+                 (QStringList{u"14:00 (fin)"_s, u"08:00"_s, u"11:00"_s}));
+        Child<QToolButton>(d, "sbtnCicloSube")->click(); // the first row stays
+        QCOMPARE(Child<QTableWidget>(d, "vleMACiclos")->currentRow(), 0);
+        Child<QToolButton>(d, "sbtnCicloBaja")->click();
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0),
+                 (QStringList{u"06:00 (ini)"_s, u"12:00"_s, u"09:00"_s}));
+        Child<QTableWidget>(d, "vleMACiclos")->setCurrentCell(1, 0);
+        Child<QPushButton>(d, "btnCicloElim")->click();
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0),
+                 (QStringList{u"06:00 (ini)"_s, u"09:00"_s}));
         QVERIFY(d.Record == before); // the list only
 
         // Changing "Muestra META" back and forth rebuilds the list from the goal set.
-        d.rgMetaMode->button(1)->click();
-        QVERIFY(d.Panel3->isHidden());
-        d.rgMetaMode->button(0)->click();
-        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"09:00"_s, u"12:00"_s}));
+        Child<QButtonGroup>(d, "rgMetaMode")->button(1)->click();
+        QVERIFY(Child<QWidget>(d, "Panel3")->isHidden());
+        Child<QButtonGroup>(d, "rgMetaMode")->button(0)->click();
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0),
+                 (QStringList{u"06:00 (ini)"_s, u"09:00"_s, u"12:00"_s}));
     }
 
     void closeChecks_data() {
@@ -256,7 +273,7 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        d.seIncAct->setValue(6);
+        Child<QSpinBox>(d, "seIncAct")->setValue(6);
         QCOMPARE(d.TryStore(), errors.isEmpty());
         QCOMPARE(m_errors, errors);
         QCOMPARE(d.Record.IncAct, errors.isEmpty() ? 6 : 3); // a failed close stores nothing
@@ -272,8 +289,8 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"00:00 (ini)"_s});
-        QCOMPARE(column(d.vleMACiclos, 1), QStringList{u"00:00 (fin)"_s});
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0), QStringList{u"00:00 (ini)"_s});
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 1), QStringList{u"00:00 (fin)"_s});
         QVERIFY(d.TryStore());
         QVERIFY(d.Record.Ciclo[1] == (Cycle{0.0, 1.0, true, true}));
     }
@@ -302,8 +319,8 @@ private slots:
             d.Record = record;
             hook(d);
             d.show();
-            d.rgMetaShow->button(show)->click();
-            d.rgMetaMode->button(mode)->click();
+            Child<QButtonGroup>(d, "rgMetaShow")->button(show)->click();
+            Child<QButtonGroup>(d, "rgMetaMode")->button(mode)->click();
             QVERIFY(d.TryStore());
             record = d.Record; // closed, and opened again on what it stored
         }
@@ -320,12 +337,12 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        d.vleMetas->item(3, 1)->setText(QString());
-        d.seIncAct->setValue(7);
+        Child<QTableWidget>(d, "vleMetas")->item(3, 1)->setText(QString());
+        Child<QSpinBox>(d, "seIncAct")->setValue(7);
         QVERIFY(!d.TryStore());
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(d.Record == before);
-        d.vleMetas->item(3, 1)->setText(u"40"_s);
+        Child<QTableWidget>(d, "vleMetas")->item(3, 1)->setText(u"40"_s);
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.Meta[3], 40);
         QCOMPARE(d.Record.IncAct, 7);
@@ -343,19 +360,19 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        d.btnCicloNvo->click(); // a second cycle, still being edited
-        QCOMPARE(d.vleMACiclos->rowCount(), 2);
-        d.vleMetas->item(0, 1)->setText(u"x"_s);
-        d.tcMetaActual->setCurrentIndex(1);
+        Child<QPushButton>(d, "btnCicloNvo")->click(); // a second cycle, still being edited
+        QCOMPARE(Child<QTableWidget>(d, "vleMACiclos")->rowCount(), 2);
+        Child<QTableWidget>(d, "vleMetas")->item(0, 1)->setText(u"x"_s);
+        Child<QTabBar>(d, "tcMetaActual")->setCurrentIndex(1);
         QCOMPARE(m_errors.size(), 1);
-        QCOMPARE(d.tcMetaActual->currentIndex(), 0);
-        QCOMPARE(d.vleMACiclos->rowCount(), 2);
-        QCOMPARE(d.vleMetas->item(0, 1)->text(), u"x"_s);
-        d.vleMetas->item(0, 1)->setText(u"5"_s);
-        d.tcMetaActual->setCurrentIndex(1);
-        QCOMPARE(d.tcMetaActual->currentIndex(), 1);
-        d.tcMetaActual->setCurrentIndex(0);
-        QCOMPARE(d.vleMACiclos->rowCount(), 2); // the edits went with the set
+        QCOMPARE(Child<QTabBar>(d, "tcMetaActual")->currentIndex(), 0);
+        QCOMPARE(Child<QTableWidget>(d, "vleMACiclos")->rowCount(), 2);
+        QCOMPARE(Child<QTableWidget>(d, "vleMetas")->item(0, 1)->text(), u"x"_s);
+        Child<QTableWidget>(d, "vleMetas")->item(0, 1)->setText(u"5"_s);
+        Child<QTabBar>(d, "tcMetaActual")->setCurrentIndex(1);
+        QCOMPARE(Child<QTabBar>(d, "tcMetaActual")->currentIndex(), 1);
+        Child<QTabBar>(d, "tcMetaActual")->setCurrentIndex(0);
+        QCOMPARE(Child<QTableWidget>(d, "vleMACiclos")->rowCount(), 2); // the edits went with the set
         QCOMPARE(m_errors.size(), 1);
     }
 
@@ -376,31 +393,34 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(d.tcMetaActual->count(), 2);
-        QCOMPARE(d.tcMetaActual->tabText(1), u"Meta-Actual 2"_s);
-        QCOMPARE(column(d.vleMACampos, 0), (QStringList{u"META 1"_s, u"ACTUAL 1"_s}));
-        QCOMPARE(d.seAmbar->value(), 70);
-        QCOMPARE(column(d.vleMACiclos, 0), QStringList{u"06:00 (ini)"_s});
-        d.btnCicloNvo->click(); // not confirmed with "Actualizar"
+        QCOMPARE(Child<QTabBar>(d, "tcMetaActual")->count(), 2);
+        QCOMPARE(Child<QTabBar>(d, "tcMetaActual")->tabText(1), u"Meta-Actual 2"_s);
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACampos"), 0), (QStringList{u"META 1"_s, u"ACTUAL 1"_s}));
+        QCOMPARE(Child<QSpinBox>(d, "seAmbar")->value(), 70);
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0), QStringList{u"06:00 (ini)"_s});
+        Child<QPushButton>(d, "btnCicloNvo")->click(); // not confirmed with "Actualizar"
 
-        d.tcMetaActual->setCurrentIndex(1);
-        QCOMPARE(column(d.vleMACampos, 0), (QStringList{u"META 2"_s, u"ACTUAL 2"_s}));
-        QCOMPARE(qobject_cast<QComboBox*>(d.vleMACampos->cellWidget(0, 1))->currentText(), u"5"_s);
-        QCOMPARE(d.seAmbar->value(), 50);
-        QCOMPARE(d.seVerde->value(), 85);
-        QVERIFY(d.cbxActualPorSenal->isChecked());
-        QCOMPARE(d.rgMetaMode->checkedId(), 1);
-        QVERIFY(d.Panel3->isHidden());
-        QCOMPARE(d.vleMetas->item(5, 1)->text(), u"33"_s);
-        d.seVerde->setValue(88);
+        Child<QTabBar>(d, "tcMetaActual")->setCurrentIndex(1);
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACampos"), 0), (QStringList{u"META 2"_s, u"ACTUAL 2"_s}));
+        QCOMPARE(
+            qobject_cast<QComboBox*>(Child<QTableWidget>(d, "vleMACampos")->cellWidget(0, 1))->currentText(),
+            u"5"_s);
+        QCOMPARE(Child<QSpinBox>(d, "seAmbar")->value(), 50);
+        QCOMPARE(Child<QSpinBox>(d, "seVerde")->value(), 85);
+        QVERIFY(Child<QCheckBox>(d, "cbxActualPorSenal")->isChecked());
+        QCOMPARE(Child<QButtonGroup>(d, "rgMetaMode")->checkedId(), 1);
+        QVERIFY(Child<QWidget>(d, "Panel3")->isHidden());
+        QCOMPARE(Child<QTableWidget>(d, "vleMetas")->item(5, 1)->text(), u"33"_s);
+        Child<QSpinBox>(d, "seVerde")->setValue(88);
         QCOMPARE(d.Record.MetaSet[2].Verde, 88);
         QCOMPARE(d.Record.MetaSet[1].Verde, 90);
 
-        d.tcMetaActual->setCurrentIndex(0);
-        QCOMPARE(column(d.vleMACiclos, 0), (QStringList{u"06:00 (ini)"_s, u"06:00"_s}));
-        d.vleMACiclos->setCurrentCell(1, 0);
-        d.btnCicloElim->click();
-        d.vleMACampos->item(0, 0)->setText(u"OBJETIVO"_s);
+        Child<QTabBar>(d, "tcMetaActual")->setCurrentIndex(0);
+        QCOMPARE(column(Child<QTableWidget>(d, "vleMACiclos"), 0),
+                 (QStringList{u"06:00 (ini)"_s, u"06:00"_s}));
+        Child<QTableWidget>(d, "vleMACiclos")->setCurrentCell(1, 0);
+        Child<QPushButton>(d, "btnCicloElim")->click();
+        Child<QTableWidget>(d, "vleMACampos")->item(0, 0)->setText(u"OBJETIVO"_s);
         QVERIFY(d.TryStore());
         record = d.Record; // c is the stored record
         const BoardConfig& s = d.Record;
@@ -412,7 +432,7 @@ private slots:
         QCOMPARE(s.MANom[3], u"META 2"_s);
         QCOMPARE(s.MANumTitMaxWidth, 8);
         QCOMPARE(s.MANumMaxWidth, 5);
-        QCOMPARE(d.tcMetaActual->count(), 0); // rebuilt at the next opening
+        QCOMPARE(Child<QTabBar>(d, "tcMetaActual")->count(), 0); // rebuilt at the next opening
     }
 
     void automaticReading_data() {
@@ -436,12 +456,15 @@ private slots:
         d.Record = record;
         hook(d);
         d.show();
-        QCOMPARE(d.seMAMinutos->value(), shown);
-        QCOMPARE(d.rbMAMin->isChecked(), minutes);
-        QVERIFY(!d.seMAMinutos->isEnabled() && !d.dtpMAHora->isEnabled() && d.fneMAFile->isEnabled());
-        d.cbMAAutoRead->setChecked(true);
-        QVERIFY(d.seMAMinutos->isEnabled() && d.dtpMAFecha->isEnabled());
-        d.dtpMAHora->setTime(QTime(8, 20, 45));
+        QCOMPARE(Child<QSpinBox>(d, "seMAMinutos")->value(), shown);
+        QCOMPARE(Child<QRadioButton>(d, "rbMAMin")->isChecked(), minutes);
+        QVERIFY(!Child<QSpinBox>(d, "seMAMinutos")->isEnabled() &&
+                !Child<QTimeEdit>(d, "dtpMAHora")->isEnabled() &&
+                Child<QLineEdit>(d, "fneMAFile")->isEnabled());
+        Child<QCheckBox>(d, "cbMAAutoRead")->setChecked(true);
+        QVERIFY(Child<QSpinBox>(d, "seMAMinutos")->isEnabled() &&
+                Child<QDateEdit>(d, "dtpMAFecha")->isEnabled());
+        Child<QTimeEdit>(d, "dtpMAHora")->setTime(QTime(8, 20, 45));
         QVERIFY(d.TryStore());
         const BoardConfig& c = d.Record;
         QCOMPARE(c.MAAutoRead, 1);

@@ -1,4 +1,5 @@
 #include "Prompts.h"
+#include "Widgets.h"
 #include "core/config/DateTimeText.h"
 #include "core/config/IniFile.h"
 #include "gui/app/ErrorDisplay.h"
@@ -103,7 +104,7 @@ private slots:
         BoardConfigDialog d;
         d.Record = numeric;
         d.FormShow();
-        QCOMPARE(d.fneNumFile->text(), u"datos.txt"_s);
+        QCOMPARE(Child<QLineEdit>(d, "fneNumFile")->text(), u"datos.txt"_s);
         QVERIFY(d.TryStore());
         BoardConfig alfa;
         alfa.Nombre = u"Textos.qvb"_s, alfa.Elem = elAlfa, alfa.NumLineas = 2, alfa.NumColumnas = 1;
@@ -111,9 +112,9 @@ private slots:
         d.Record = alfa;
         d.FormShow();
         QVERIFY(d.ShownPages().contains(u"Archivos"_s));
-        QCOMPARE(d.fneNumFile->text(), QString());
-        QVERIFY(!d.cbNumAutoRead->isChecked());
-        QVERIFY(!d.fneNumFile->isEnabled());
+        QCOMPARE(Child<QLineEdit>(d, "fneNumFile")->text(), QString());
+        QVERIFY(!Child<QCheckBox>(d, "cbNumAutoRead")->isChecked());
+        QVERIFY(!Child<QLineEdit>(d, "fneNumFile")->isEnabled());
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.NumAutoRead, 0);
         QCOMPARE(d.Record.NumUsrFile, QString());
@@ -129,10 +130,11 @@ private slots:
         d.Record = record;
         d.FormShow();
         QVERIFY(d.ShownPages().contains(u"Limites Numericos"_s));
-        QCOMPARE(d.lvLimitesNum->topLevelItem(1)->text(2), u"3 colores con limite inferior y superior"_s);
-        QCOMPARE(d.lvLimitesNum->topLevelItem(1)->text(3), u"90, 80.5, 20, 10"_s);
-        QVERIFY(!d.gbxModoDisplayNumLim->isHidden());
-        QVERIFY(d.gbRgModoDisp->isHidden());
+        QCOMPARE(Child<QTreeWidget>(d, "lvLimitesNum")->topLevelItem(1)->text(2),
+                 u"3 colores con limite inferior y superior"_s);
+        QCOMPARE(Child<QTreeWidget>(d, "lvLimitesNum")->topLevelItem(1)->text(3), u"90, 80.5, 20, 10"_s);
+        QVERIFY(!Child<QGroupBox>(d, "gbxModoDisplayNumLim")->isHidden());
+        QVERIFY(Child<QGroupBox>(d, "gbRgModoDisp")->isHidden());
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.LimB[2], u"0010"_s); // carried through unchanged
         QCOMPARE(d.Record.LimA[2], u"0090"_s);
@@ -154,15 +156,16 @@ private slots:
             m_info << m;
             return true;
         });
-        d.lvLimitesNum->setCurrentItem(nullptr);
+        Child<QTreeWidget>(d, "lvLimitesNum")->setCurrentItem(nullptr);
         d.bbEditarLimiteClick();
         QCOMPARE(m_info, QStringList{u"Selecciona un campo para editar"_s});
-        d.lvLimitesNum->setCurrentItem(d.lvLimitesNum->topLevelItem(0));
+        Child<QTreeWidget>(d, "lvLimitesNum")
+            ->setCurrentItem(Child<QTreeWidget>(d, "lvLimitesNum")->topLevelItem(0));
         d.ShowLimites = [](NumericLimitsDialog& l) {
             l.FormShow();
-            l.icbxTipo->setCurrentIndex(3);
-            l.seSupARojo->setValue(80);
-            l.seSupAAmbar->setValue(70);
+            Child<QComboBox>(l, "icbxTipo")->setCurrentIndex(3);
+            Child<QDoubleSpinBox>(l, "seSupARojo")->setValue(80);
+            Child<QDoubleSpinBox>(l, "seSupAAmbar")->setValue(70);
             l.seMaxValBottomClick();
             l.btnAceptarClick();
             return l.result() == QDialog::Accepted;
@@ -172,7 +175,8 @@ private slots:
         QCOMPARE(d.Record.LimSR[1], 80.0);
         QCOMPARE(d.Record.Decim[1], 1);
         QCOMPARE(d.Record.MaxVal[1], 999.9);
-        QCOMPARE(d.lvLimitesNum->topLevelItem(0)->text(2), u"3 colores con limite superior"_s);
+        QCOMPARE(Child<QTreeWidget>(d, "lvLimitesNum")->topLevelItem(0)->text(2),
+                 u"3 colores con limite superior"_s);
     }
 
     // What cannot reach a board is refused when the dialog closes, with the dialog's message;
@@ -200,13 +204,15 @@ private slots:
         const BoardConfig before = d.Record;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        for (auto [edit, text] : {std::pair{d.ipA, ip}, {d.mePuerto, port}, {d.meTimeout, timeout}}) {
+        for (auto [edit, text] : {std::pair{Child<QLineEdit>(d, "ipA"), ip},
+                                  {Child<QLineEdit>(d, "mePuerto"), port},
+                                  {Child<QLineEdit>(d, "meTimeout"), timeout}}) {
             edit->setFocus();
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
             QTest::keyClicks(edit, text);
         }
-        QTest::mouseClick(d.bAceptar, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(d, "bAceptar"), Qt::LeftButton);
         QVERIFY(d.isVisible());
         QCOMPARE(m_errors, QStringList{message});
         QVERIFY(d.Record == before);
@@ -235,8 +241,9 @@ private slots:
         d.Record = numericBoard();
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.pcConfiguracion->setCurrentWidget(d.tsNumEnteros); // the "Numericos" tab
-        auto* combo = qobject_cast<QComboBox*>(d.vleCamposNum->cellWidget(0, 1));
+        Child<QTabWidget>(d, "pcConfiguracion")
+            ->setCurrentWidget(Child<QWidget>(d, "tsNumEnteros")); // the "Numericos" tab
+        auto* combo = qobject_cast<QComboBox*>(Child<QTableWidget>(d, "vleCamposNum")->cellWidget(0, 1));
         QVERIFY(combo && combo->lineEdit());
         QLineEdit* edit = combo->lineEdit();
         edit->setFocus();
@@ -248,7 +255,7 @@ private slots:
         } else {
             QTest::keyClicks(edit, typed);
         }
-        QTest::mouseClick(d.bAceptar, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(d, "bAceptar"), Qt::LeftButton);
         if (stored.isEmpty()) {
             QVERIFY(d.isVisible());
             QCOMPARE(m_errors, QStringList{message});
@@ -267,16 +274,16 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         d.FormShow();
-        QCOMPARE(d.vleNumAdr->rowCount(), 6);
-        QCOMPARE(d.vleNumAdr->item(5, 0)->text(), u"Contador"_s);
-        QCOMPARE(d.vleNumAdr->item(5, 1)->text(), u"6"_s); // after the five fields
-        QVERIFY(!d.gbSerial->isEnabled());
+        QCOMPARE(Child<QTableWidget>(d, "vleNumAdr")->rowCount(), 6);
+        QCOMPARE(Child<QTableWidget>(d, "vleNumAdr")->item(5, 0)->text(), u"Contador"_s);
+        QCOMPARE(Child<QTableWidget>(d, "vleNumAdr")->item(5, 1)->text(), u"6"_s); // after the five fields
+        QVERIFY(!Child<QGroupBox>(d, "gbSerial")->isEnabled());
         // Serial now: the network values go.
-        d.rgTipo->button(0)->click();
-        QVERIFY(d.gbSerial->isEnabled());
-        QVERIFY(!d.gbTCP->isEnabled());
-        d.cbPuerto->setCurrentIndex(3);
-        d.cbGpo->setCurrentIndex(2);
+        Child<QButtonGroup>(d, "rgTipo")->button(0)->click();
+        QVERIFY(Child<QGroupBox>(d, "gbSerial")->isEnabled());
+        QVERIFY(!Child<QGroupBox>(d, "gbTCP")->isEnabled());
+        Child<QComboBox>(d, "cbPuerto")->setCurrentIndex(3);
+        Child<QComboBox>(d, "cbGpo")->setCurrentIndex(2);
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.ContAddr, 6);
         QCOMPARE(d.Record.Interfase, 0);
@@ -289,10 +296,10 @@ private slots:
 
         // A new first address moves the fields at once; the counter row keeps its address.
         d.FormShow();
-        d.seNumIniAdr->setValue(10);
+        Child<QSpinBox>(d, "seNumIniAdr")->setValue(10);
         QCOMPARE(d.Record.NumIniAdr, 10);
-        QCOMPARE(d.vleNumAdr->item(4, 1)->text(), u"14"_s);
-        QCOMPARE(d.vleNumAdr->item(5, 1)->text(), u"6"_s);
+        QCOMPARE(Child<QTableWidget>(d, "vleNumAdr")->item(4, 1)->text(), u"14"_s);
+        QCOMPARE(Child<QTableWidget>(d, "vleNumAdr")->item(5, 1)->text(), u"6"_s);
     }
 
     // A single counter after the fields takes the address after the rows above it, unless
@@ -328,12 +335,12 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         d.FormShow();
-        d.eTituloTablero->setText(u"Otro titulo"_s);
-        d.mePuerto->setText(u"diez mil"_s);
+        Child<QLineEdit>(d, "eTituloTablero")->setText(u"Otro titulo"_s);
+        Child<QLineEdit>(d, "mePuerto")->setText(u"diez mil"_s);
         QVERIFY(!d.TryStore());
         QCOMPARE(m_errors, QStringList{u"'diez mil' is not a valid integer value"_s});
         QVERIFY(d.Record == before); // not half-stored
-        d.mePuerto->setText(u"10002"_s);
+        Child<QLineEdit>(d, "mePuerto")->setText(u"10002"_s);
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.TitTab, u"Otro titulo"_s);
         QCOMPARE(d.Record.ippuerto, 10002);
@@ -348,17 +355,17 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         d.FormShow();
-        QCOMPARE(d.ccb[0]->currentIndex(), 2);
-        QVERIFY(!d.lLinea[4]->isHidden());
-        QVERIFY(d.lLinea[5]->isHidden());
-        d.cbNumCol->setCurrentIndex(3); // 4 columns: the new one gets 1
-        QCOMPARE(d.sgNumCol->columnCount(), 4);
-        QCOMPARE(d.sgNumCol->item(0, 3)->text(), u"1"_s);
-        d.sgNumCol->item(0, 1)->setText(u"0"_s); // a width of 0 becomes 1
-        QCOMPARE(d.sgNumCol->item(0, 1)->text(), u"1"_s);
-        d.cbNumLineas->setCurrentIndex(3);
-        QVERIFY(d.lLinea[3]->isHidden());
-        d.ccb[2]->setCurrentIndex(1);
+        QCOMPARE(Child<QComboBox>(d, "ccb", 1)->currentIndex(), 2);
+        QVERIFY(!Child<QLabel>(d, "l", 5)->isHidden());
+        QVERIFY(Child<QLabel>(d, "l", 6)->isHidden());
+        Child<QComboBox>(d, "cbNumCol")->setCurrentIndex(3); // 4 columns: the new one gets 1
+        QCOMPARE(Child<QTableWidget>(d, "sgNumCol")->columnCount(), 4);
+        QCOMPARE(Child<QTableWidget>(d, "sgNumCol")->item(0, 3)->text(), u"1"_s);
+        Child<QTableWidget>(d, "sgNumCol")->item(0, 1)->setText(u"0"_s); // a width of 0 becomes 1
+        QCOMPARE(Child<QTableWidget>(d, "sgNumCol")->item(0, 1)->text(), u"1"_s);
+        Child<QComboBox>(d, "cbNumLineas")->setCurrentIndex(3);
+        QVERIFY(Child<QLabel>(d, "l", 4)->isHidden());
+        Child<QComboBox>(d, "ccb", 3)->setCurrentIndex(1);
         QVERIFY(d.TryStore());
         record = d.Record; // c is the stored record
         QCOMPARE(c.NumLineas, 3);
@@ -367,7 +374,7 @@ private slots:
         QCOMPARE(c.AnchoCol[2], 1);
         QCOMPARE(c.Color[3], 1);
         QCOMPARE(c.Color[6], 2); // lines beyond the count keep theirs
-        QCOMPARE(d.eNombre->isReadOnly(), true);
+        QCOMPARE(Child<QLineEdit>(d, "eNombre")->isReadOnly(), true);
     }
 
     // A width typed into a column that makes the columns wider than the line is warned of and
@@ -397,19 +404,19 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(warned, QStringList()); // opening is no entry
-        d.pcConfiguracion->setCurrentWidget(d.tsAlfanum);
-        d.sgNumCol->setFocus();
-        d.sgNumCol->setCurrentCell(0, 2);
-        d.sgNumCol->editItem(d.sgNumCol->item(0, 2));
+        Child<QTabWidget>(d, "pcConfiguracion")->setCurrentWidget(Child<QWidget>(d, "tsAlfanum"));
+        Child<QTableWidget>(d, "sgNumCol")->setFocus();
+        Child<QTableWidget>(d, "sgNumCol")->setCurrentCell(0, 2);
+        Child<QTableWidget>(d, "sgNumCol")->editItem(Child<QTableWidget>(d, "sgNumCol")->item(0, 2));
         QLineEdit* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
-        QVERIFY(d.sgNumCol->isAncestorOf(editor));
+        QVERIFY(Child<QTableWidget>(d, "sgNumCol")->isAncestorOf(editor));
         editor->selectAll();
         QTest::keyClicks(editor, typed);
         QTest::keyClick(editor, Qt::Key_Return); // the view commits it on its next turn
-        QTRY_VERIFY(!d.sgNumCol->isAncestorOf(QApplication::focusWidget()) ||
+        QTRY_VERIFY(!Child<QTableWidget>(d, "sgNumCol")->isAncestorOf(QApplication::focusWidget()) ||
                     !qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-        QCOMPARE(d.sgNumCol->item(0, 2)->text(), kept);
+        QCOMPARE(Child<QTableWidget>(d, "sgNumCol")->item(0, 2)->text(), kept);
         QCOMPARE(warned.size(), warnings);
         if (warnings)
             QCOMPARE(warned[0], u"El ancho de las columnas excede el ancho de la linea. Se cambio a 1."_s);
@@ -425,26 +432,27 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         d.FormShow();
-        QCOMPARE(d.seNumMinutos->value(), 30);
-        QVERIFY(d.rbNumSeg->isChecked());
-        QVERIFY(!d.seNumMinutos->isEnabled()); // no automatic reading
-        d.seCamposNum->stepBy(1);              // the up arrow
-        QCOMPARE(d.vleCamposNum->rowCount(), 10);
-        QCOMPARE(d.vleCamposNum->item(9, 0)->text(), u"Campo 10"_s);
-        QCOMPARE(d.seRen->value(), 10);
-        QCOMPARE(d.seCol->value(), 1);
-        d.seRen->setValue(3);
+        QCOMPARE(Child<QSpinBox>(d, "seNumMinutos")->value(), 30);
+        QVERIFY(Child<QRadioButton>(d, "rbNumSeg")->isChecked());
+        QVERIFY(!Child<QSpinBox>(d, "seNumMinutos")->isEnabled()); // no automatic reading
+        Child<QSpinBox>(d, "seCamposNum")->stepBy(1);              // the up arrow
+        QCOMPARE(Child<QTableWidget>(d, "vleCamposNum")->rowCount(), 10);
+        QCOMPARE(Child<QTableWidget>(d, "vleCamposNum")->item(9, 0)->text(), u"Campo 10"_s);
+        QCOMPARE(Child<QSpinBox>(d, "seRen")->value(), 10);
+        QCOMPARE(Child<QSpinBox>(d, "seCol")->value(), 1);
+        Child<QSpinBox>(d, "seRen")->setValue(3);
         d.seRenStep();
-        QCOMPARE(d.seCol->value(), 4);
-        d.vleCamposNum->item(0, 0)->setText(u"Piezas buenas"_s); // 13 characters
-        qobject_cast<QComboBox*>(d.vleCamposNum->cellWidget(1, 1))->setCurrentText(u"6"_s);
-        d.cbNumAutoRead->setChecked(true);
-        QVERIFY(d.seNumMinutos->isEnabled());
-        d.seNumMinutos->setValue(2);
-        d.rbNumMin->setChecked(true);
-        d.dtpHoraInicio->setTime(QTime(7, 45, 30));
-        d.rgNombresUsar->button(1)->click();
-        QVERIFY(!d.pcNomRenCol->isHidden());
+        QCOMPARE(Child<QSpinBox>(d, "seCol")->value(), 4);
+        Child<QTableWidget>(d, "vleCamposNum")->item(0, 0)->setText(u"Piezas buenas"_s); // 13 characters
+        qobject_cast<QComboBox*>(Child<QTableWidget>(d, "vleCamposNum")->cellWidget(1, 1))
+            ->setCurrentText(u"6"_s);
+        Child<QCheckBox>(d, "cbNumAutoRead")->setChecked(true);
+        QVERIFY(Child<QSpinBox>(d, "seNumMinutos")->isEnabled());
+        Child<QSpinBox>(d, "seNumMinutos")->setValue(2);
+        Child<QRadioButton>(d, "rbNumMin")->setChecked(true);
+        Child<QTimeEdit>(d, "dtpHoraInicio")->setTime(QTime(7, 45, 30));
+        Child<QButtonGroup>(d, "rgNombresUsar")->button(1)->click();
+        QVERIFY(!Child<QTabWidget>(d, "pcNomRenCol")->isHidden());
         QVERIFY(d.TryStore());
         record = d.Record; // c is the stored record
         QCOMPARE(c.NumCampos, 10);
@@ -459,10 +467,10 @@ private slots:
         QCOMPARE(c.NomUsar, 1);
 
         // 50 fields: the up arrow appends nothing more.
-        while (d.vleCamposNum->rowCount() < 50)
+        while (Child<QTableWidget>(d, "vleCamposNum")->rowCount() < 50)
             d.seCamposNumStep(true);
         d.seCamposNumStep(true);
-        QCOMPARE(d.vleCamposNum->rowCount(), 50);
+        QCOMPARE(Child<QTableWidget>(d, "vleCamposNum")->rowCount(), 50);
     }
 
     // The field rows follow the count however it changes: typed, PageUp (ten), the arrows.
@@ -473,18 +481,19 @@ private slots:
         d.Record = record;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.seCamposNum->setFocus();
-        QTest::keyClick(d.seCamposNum, Qt::Key_PageUp); // 12
-        QCOMPARE(d.vleCamposNum->rowCount(), 12);
-        QCOMPARE(d.vleCamposNum->item(11, 0)->text(), u"Campo 12"_s);
-        d.seCamposNum->findChild<QLineEdit*>()->selectAll();
-        QTest::keyClicks(d.seCamposNum, u"5"_s);
-        QTest::keyClick(d.seCamposNum, Qt::Key_Return);
-        QCOMPARE(d.vleCamposNum->rowCount(), 5);
-        QTest::keyClick(d.seCamposNum, Qt::Key_Up);
-        QCOMPARE(d.vleCamposNum->rowCount(), 6);
-        d.seCamposNum->findChild<QLineEdit*>()->selectAll();
-        QTest::keyClicks(d.seCamposNum, u"8"_s); // typed, not confirmed, then the dialog closes
+        Child<QSpinBox>(d, "seCamposNum")->setFocus();
+        QTest::keyClick(Child<QSpinBox>(d, "seCamposNum"), Qt::Key_PageUp); // 12
+        QCOMPARE(Child<QTableWidget>(d, "vleCamposNum")->rowCount(), 12);
+        QCOMPARE(Child<QTableWidget>(d, "vleCamposNum")->item(11, 0)->text(), u"Campo 12"_s);
+        Child<QSpinBox>(d, "seCamposNum")->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(Child<QSpinBox>(d, "seCamposNum"), u"5"_s);
+        QTest::keyClick(Child<QSpinBox>(d, "seCamposNum"), Qt::Key_Return);
+        QCOMPARE(Child<QTableWidget>(d, "vleCamposNum")->rowCount(), 5);
+        QTest::keyClick(Child<QSpinBox>(d, "seCamposNum"), Qt::Key_Up);
+        QCOMPARE(Child<QTableWidget>(d, "vleCamposNum")->rowCount(), 6);
+        Child<QSpinBox>(d, "seCamposNum")->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(Child<QSpinBox>(d, "seCamposNum"),
+                         u"8"_s); // typed, not confirmed, then the dialog closes
         QVERIFY(d.TryStore());
         const BoardConfig& c = d.Record;
         QCOMPARE(c.NumCampos, 8);
@@ -515,7 +524,8 @@ private slots:
         auto* t = d.findChild<QTableWidget*>(table);
         QVERIFY(t);
         for (QWidget* p = t; p; p = p->parentWidget()) // its page in front
-            if (d.pcConfiguracion->indexOf(p) >= 0) d.pcConfiguracion->setCurrentWidget(p);
+            if (Child<QTabWidget>(d, "pcConfiguracion")->indexOf(p) >= 0)
+                Child<QTabWidget>(d, "pcConfiguracion")->setCurrentWidget(p);
         t->setFocus();
         QTRY_VERIFY(t->hasFocus());
         auto* target = d.findChild<QWidget*>(after);
@@ -551,17 +561,17 @@ private slots:
         d.Record = record;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.seRen->setFocus();
-        QLineEdit* edit = d.seRen->findChild<QLineEdit*>();
+        Child<QSpinBox>(d, "seRen")->setFocus();
+        QLineEdit* edit = Child<QSpinBox>(d, "seRen")->findChild<QLineEdit*>();
         edit->selectAll();
         if (how == u"arrow"_s) {
-            QTest::keyClick(d.seRen, Qt::Key_Down);
+            QTest::keyClick(Child<QSpinBox>(d, "seRen"), Qt::Key_Down);
         } else if (how == u"paste"_s) {
             QGuiApplication::clipboard()->setText(QString::number(rows));
             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         } else {
-            QTest::keyClicks(d.seRen, QString::number(rows));
-            if (how == u"enter"_s) QTest::keyClick(d.seRen, Qt::Key_Return);
+            QTest::keyClicks(Child<QSpinBox>(d, "seRen"), QString::number(rows));
+            if (how == u"enter"_s) QTest::keyClick(Child<QSpinBox>(d, "seRen"), Qt::Key_Return);
         }
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.NumRen, rows);
@@ -595,9 +605,9 @@ private slots:
         }
         QCOMPARE(asked.size(), 3);
         QVERIFY(asked.last().endsWith(u" save"_s)); // the digger file is written, not read
-        QVERIFY(!d.lMAFile->isEnabled());
-        d.cbMAAutoRead->setChecked(true);
-        QVERIFY(d.lMAFile->isEnabled());
+        QVERIFY(!Child<QLabel>(d, "lMAFile")->isEnabled());
+        Child<QCheckBox>(d, "cbMAAutoRead")->setChecked(true);
+        QVERIFY(Child<QLabel>(d, "lMAFile")->isEnabled());
     }
 
     // "Valor Máximo": a click on an arrow moves the decimal point, and nothing else.
@@ -607,26 +617,31 @@ private slots:
         l.digitos = 4, l.decimales = 1, l.tipolimite = 0, l.maxval = 999.9;
         l.show();
         QVERIFY(QTest::qWaitForWindowExposed(&l));
-        QCOMPARE(l.seMaxVal->value(), 999.9);
+        QCOMPARE(Child<QDoubleSpinBox>(l, "seMaxVal")->value(), 999.9);
         auto arrow = [&](QStyle::SubControl which) {
             QStyleOptionSpinBox o;
-            o.initFrom(l.seMaxVal);
-            o.rect = l.seMaxVal->rect();
+            o.initFrom(Child<QDoubleSpinBox>(l, "seMaxVal"));
+            o.rect = Child<QDoubleSpinBox>(l, "seMaxVal")->rect();
             o.frame = true;
             o.buttonSymbols = QAbstractSpinBox::UpDownArrows;
             o.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame |
                             QStyle::SC_SpinBoxEditField;
             o.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-            return l.seMaxVal->style()->subControlRect(QStyle::CC_SpinBox, &o, which, l.seMaxVal).center();
+            return Child<QDoubleSpinBox>(l, "seMaxVal")
+                ->style()
+                ->subControlRect(QStyle::CC_SpinBox, &o, which, Child<QDoubleSpinBox>(l, "seMaxVal"))
+                .center();
         };
-        QTest::mouseClick(l.seMaxVal, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxUp));
-        QCOMPARE(l.seMaxVal->decimals(), 0);
-        QCOMPARE(l.seMaxVal->value(), 9999.0);
-        QTest::mouseClick(l.seMaxVal, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxDown));
-        QCOMPARE(l.seMaxVal->decimals(), 1);
-        QCOMPARE(l.seMaxVal->value(), 999.9);
-        QTest::keyClick(l.seMaxVal, Qt::Key_Up);
-        QCOMPARE(l.seMaxVal->value(), 9999.0);
+        QTest::mouseClick(Child<QDoubleSpinBox>(l, "seMaxVal"), Qt::LeftButton, {},
+                          arrow(QStyle::SC_SpinBoxUp));
+        QCOMPARE(Child<QDoubleSpinBox>(l, "seMaxVal")->decimals(), 0);
+        QCOMPARE(Child<QDoubleSpinBox>(l, "seMaxVal")->value(), 9999.0);
+        QTest::mouseClick(Child<QDoubleSpinBox>(l, "seMaxVal"), Qt::LeftButton, {},
+                          arrow(QStyle::SC_SpinBoxDown));
+        QCOMPARE(Child<QDoubleSpinBox>(l, "seMaxVal")->decimals(), 1);
+        QCOMPARE(Child<QDoubleSpinBox>(l, "seMaxVal")->value(), 999.9);
+        QTest::keyClick(Child<QDoubleSpinBox>(l, "seMaxVal"), Qt::Key_Up);
+        QCOMPARE(Child<QDoubleSpinBox>(l, "seMaxVal")->value(), 9999.0);
     }
 
     // A line width typed into its cell redraws the columns in proportion at once.
@@ -639,17 +654,17 @@ private slots:
         d.Record = record;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.cbNumCol->setCurrentIndex(1);
+        Child<QComboBox>(d, "cbNumCol")->setCurrentIndex(1);
         d.cbNumColChange();
-        const int full = d.sgNumCol->viewport()->width();
-        QCOMPARE(d.sgNumCol->columnWidth(0), 10 * full / 20);
+        const int full = Child<QTableWidget>(d, "sgNumCol")->viewport()->width();
+        QCOMPARE(Child<QTableWidget>(d, "sgNumCol")->columnWidth(0), 10 * full / 20);
         QStringList warned;
         AnsweredPrompts prompts([&](Prompter::Kind, const QString& m) {
             warned << m;
             return true;
         });
-        d.sgNumCol->item(0, 0)->setText(u"15"_s);
-        QCOMPARE(d.sgNumCol->columnWidth(0), 15 * full / 20);
+        Child<QTableWidget>(d, "sgNumCol")->item(0, 0)->setText(u"15"_s);
+        QCOMPARE(Child<QTableWidget>(d, "sgNumCol")->columnWidth(0), 15 * full / 20);
         QCOMPARE(warned, QStringList()); // 15 + 5 fits the line
     }
 
@@ -663,23 +678,23 @@ private slots:
         l.digitos = 4, l.decimales = 0, l.tipolimite = 3;
         l.FormShow();
         QCOMPARE(l.maxval, 9999.0);
-        QCOMPARE(l.seSupARojo->maximum(), 9999.0);
-        QVERIFY(l.seSupAAmbar->isEnabled());
-        QVERIFY(!l.seInfARojo->isEnabled());
+        QCOMPARE(Child<QDoubleSpinBox>(l, "seSupARojo")->maximum(), 9999.0);
+        QVERIFY(Child<QDoubleSpinBox>(l, "seSupAAmbar")->isEnabled());
+        QVERIFY(!Child<QDoubleSpinBox>(l, "seInfARojo")->isEnabled());
         for (double expected : {999.9, 99.99, 9.999, 9.999}) {
             l.seMaxValBottomClick();
-            QCOMPARE(l.seMaxVal->value(), expected);
+            QCOMPARE(Child<QDoubleSpinBox>(l, "seMaxVal")->value(), expected);
         }
         for (double expected : {99.99, 999.9, 9999.0, 9999.0}) {
             l.seMaxValTopClick();
-            QCOMPARE(l.seMaxVal->value(), expected);
+            QCOMPARE(Child<QDoubleSpinBox>(l, "seMaxVal")->value(), expected);
         }
-        l.seSupAAmbar->setValue(80);
-        l.seSupARojo->setValue(70);
+        Child<QDoubleSpinBox>(l, "seSupAAmbar")->setValue(80);
+        Child<QDoubleSpinBox>(l, "seSupARojo")->setValue(70);
         l.btnAceptarClick();
         QCOMPARE(warned, QStringList{u"Error en los valores"_s});
         QVERIFY(l.isVisible() || l.result() != QDialog::Accepted);
-        l.seSupARojo->setValue(90);
+        Child<QDoubleSpinBox>(l, "seSupARojo")->setValue(90);
         l.seMaxValBottomClick();
         l.seMaxValBottomClick();
         l.btnAceptarClick();
@@ -691,9 +706,9 @@ private slots:
         l.limInfRjo = 10, l.limInfAmb = 20, l.limSupAmb = 80, l.limSupRjo = 90;
         l.digitos = 4;
         l.FormShow();
-        QCOMPARE(l.seSupARojo->singleStep(), 0.01);
-        QCOMPARE(l.seSupARojo->maximum(), 99.99);
-        l.seInfAAmbar->setValue(85);
+        QCOMPARE(Child<QDoubleSpinBox>(l, "seSupARojo")->singleStep(), 0.01);
+        QCOMPARE(Child<QDoubleSpinBox>(l, "seSupARojo")->maximum(), 99.99);
+        Child<QDoubleSpinBox>(l, "seInfAAmbar")->setValue(85);
         warned.clear();
         l.btnAceptarClick();
         QCOMPARE(warned.size(), 1);
@@ -710,24 +725,28 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         d.show();
-        QCOMPARE(d.seHora->value(), 8);
-        QCOMPARE(d.seAjstTemp->value(), -15);
-        QCOMPARE(d.rgModoReloj->checkedId(), 1);
-        QVERIFY(d.rbCadaMes->isChecked());
-        QCOMPARE(d.seDiaDelMes->value(), 12);
-        QVERIFY(!d.rbCadaMes->isEnabled() && !d.seDiaDelMes->isEnabled() && !d.cbDiasSemana->isEnabled());
+        QCOMPARE(Child<QSpinBox>(d, "seHora")->value(), 8);
+        QCOMPARE(Child<QSpinBox>(d, "seAjstTemp")->value(), -15);
+        QCOMPARE(Child<QButtonGroup>(d, "rgModoReloj")->checkedId(), 1);
+        QVERIFY(Child<QRadioButton>(d, "rbCadaMes")->isChecked());
+        QCOMPARE(Child<QSpinBox>(d, "seDiaDelMes")->value(), 12);
+        QVERIFY(!Child<QRadioButton>(d, "rbCadaMes")->isEnabled() &&
+                !Child<QSpinBox>(d, "seDiaDelMes")->isEnabled() &&
+                !Child<QComboBox>(d, "cbDiasSemana")->isEnabled());
 
         QVERIFY(d.TryStore()); // nothing changed: still re-armed
         QVERIFY(!d.Record.SyncDone);
         QCOMPARE(d.Record.AutoSyncInterval, 3600000);
         QCOMPARE(d.Record.DiaAutoSync, 12);
 
-        d.cbRelojAutoSync->setChecked(true);
-        QVERIFY(d.seDiaDelMes->isEnabled() && !d.cbDiasSemana->isEnabled());
-        d.rbCadaSemana->setChecked(true);
-        QVERIFY(!d.seDiaDelMes->isEnabled() && d.cbDiasSemana->isEnabled());
-        d.cbDiasSemana->setCurrentText(u"Viernes"_s);
-        d.seTemp->setValue(5);
+        Child<QCheckBox>(d, "cbRelojAutoSync")->setChecked(true);
+        QVERIFY(Child<QSpinBox>(d, "seDiaDelMes")->isEnabled() &&
+                !Child<QComboBox>(d, "cbDiasSemana")->isEnabled());
+        Child<QRadioButton>(d, "rbCadaSemana")->setChecked(true);
+        QVERIFY(!Child<QSpinBox>(d, "seDiaDelMes")->isEnabled() &&
+                Child<QComboBox>(d, "cbDiasSemana")->isEnabled());
+        Child<QComboBox>(d, "cbDiasSemana")->setCurrentText(u"Viernes"_s);
+        Child<QSpinBox>(d, "seTemp")->setValue(5);
         QVERIFY(d.TryStore());
         const BoardConfig& c = d.Record;
         QCOMPARE(c.AutoSync, 1);
@@ -745,18 +764,20 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         d.show();
-        QVERIFY(d.tcContDSA->isHidden()); // no tabs for one counter
-        QVERIFY(!d.mContadorCero->isHidden());
-        d.seDiasSinAccidentes->setValue(1);
-        QVERIFY(d.mContadorCero->isHidden());
-        QVERIFY(d.seRecordAnt->isHidden()); // HayAnt off
-        d.chbTieneRecordAnt->setChecked(true);
-        QVERIFY(!d.seRecordAnt->isHidden());
-        QVERIFY(d.tpkHrsMin->isHidden() && !d.chbProgramaHora->isHidden());
-        d.chbHrsMin->setChecked(true);
-        QVERIFY(!d.tpkHrsMin->isHidden() && d.chbProgramaHora->isHidden());
-        d.tpkHrsMin->setTime(QTime(5, 40));
-        d.edtContTxt->setText(u"Sin accidentes"_s);
+        QVERIFY(Child<QTabBar>(d, "tcContDSA")->isHidden()); // no tabs for one counter
+        QVERIFY(!Child<QLabel>(d, "mContadorCero")->isHidden());
+        Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(1);
+        QVERIFY(Child<QLabel>(d, "mContadorCero")->isHidden());
+        QVERIFY(Child<QSpinBox>(d, "seRecordAnt")->isHidden()); // HayAnt off
+        Child<QCheckBox>(d, "chbTieneRecordAnt")->setChecked(true);
+        QVERIFY(!Child<QSpinBox>(d, "seRecordAnt")->isHidden());
+        QVERIFY(Child<QTimeEdit>(d, "tpkHrsMin")->isHidden() &&
+                !Child<QCheckBox>(d, "chbProgramaHora")->isHidden());
+        Child<QCheckBox>(d, "chbHrsMin")->setChecked(true);
+        QVERIFY(!Child<QTimeEdit>(d, "tpkHrsMin")->isHidden() &&
+                Child<QCheckBox>(d, "chbProgramaHora")->isHidden());
+        Child<QTimeEdit>(d, "tpkHrsMin")->setTime(QTime(5, 40));
+        Child<QLineEdit>(d, "edtContTxt")->setText(u"Sin accidentes"_s);
         QVERIFY(d.TryStore());
         const BoardConfig& c = d.Record;
         QCOMPARE(c.Valor, 1);
@@ -775,30 +796,31 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         d.show();
-        QCOMPARE(d.tcContDSA->count(), 3);
-        QCOMPARE(d.tcContDSA->tabText(2), u"Linea 3"_s);
+        QCOMPARE(Child<QTabBar>(d, "tcContDSA")->count(), 3);
+        QCOMPARE(Child<QTabBar>(d, "tcContDSA")->tabText(2), u"Linea 3"_s);
         QCOMPARE(d.ContadorActual, 1);
-        QCOMPARE(d.seDiasSinAccidentes->value(), 10);
-        d.seDiasSinAccidentes->setValue(77);
-        d.edtContTxt->setText(u"Ensamble"_s);
-        d.tcContDSA->setCurrentIndex(1);
+        QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), 10);
+        Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(77);
+        Child<QLineEdit>(d, "edtContTxt")->setText(u"Ensamble"_s);
+        Child<QTabBar>(d, "tcContDSA")->setCurrentIndex(1);
         QCOMPARE(d.ContadorActual, 2);
-        QCOMPARE(d.seDiasSinAccidentes->value(), 20);
-        QVERIFY(!d.seRecordAnt->isHidden());
-        QCOMPARE(d.seRecordAnt->value(), 102);
+        QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), 20);
+        QVERIFY(!Child<QSpinBox>(d, "seRecordAnt")->isHidden());
+        QCOMPARE(Child<QSpinBox>(d, "seRecordAnt")->value(), 102);
         QCOMPARE(d.Record.DSA[1].Txt, u"Ensamble"_s);
-        QCOMPARE(d.tcContDSA->tabText(0), u"Linea 1"_s); // the caption stays until the next opening
-        d.tcContDSA->setCurrentIndex(0);
-        QCOMPARE(d.seDiasSinAccidentes->value(), 77);
-        QCOMPARE(d.edtContTxt->text(), u"Ensamble"_s);
-        d.tcContDSA->setCurrentIndex(2);
-        d.seDiasSinAccidentes->setValue(5);
+        QCOMPARE(Child<QTabBar>(d, "tcContDSA")->tabText(0),
+                 u"Linea 1"_s); // the caption stays until the next opening
+        Child<QTabBar>(d, "tcContDSA")->setCurrentIndex(0);
+        QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), 77);
+        QCOMPARE(Child<QLineEdit>(d, "edtContTxt")->text(), u"Ensamble"_s);
+        Child<QTabBar>(d, "tcContDSA")->setCurrentIndex(2);
+        Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(5);
         QVERIFY(d.TryStore());
         QCOMPARE(d.Record.DSA[3].Valor, 5);
         QCOMPARE(d.Record.DSA[1].Valor, 77);
-        QCOMPARE(d.tcContDSA->count(), 0);
+        QCOMPARE(Child<QTabBar>(d, "tcContDSA")->count(), 0);
         d.FormShow(); // opened again: captions from the stored texts
-        QCOMPARE(d.tcContDSA->tabText(0), u"Ensamble"_s);
+        QCOMPARE(Child<QTabBar>(d, "tcContDSA")->tabText(0), u"Ensamble"_s);
     }
 
     void cronoTimes_data() {
@@ -827,11 +849,12 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         d.show();
-        QVERIFY(!d.gbxColores->isHidden() && d.gbxTiempo->isHidden());
-        QCOMPARE(d.chkbxGoNeg->isHidden(), progreRegre == 0);
-        d.dtpVde->setTime(vde);
-        d.dtpAma->setTime(ama);
-        d.dtpRjo->setTime(rjo);
+        QVERIFY(!Child<QGroupBox>(d, "gbxColores")->isHidden() &&
+                Child<QGroupBox>(d, "gbxTiempo")->isHidden());
+        QCOMPARE(Child<QCheckBox>(d, "chkbxGoNeg")->isHidden(), progreRegre == 0);
+        Child<QTimeEdit>(d, "dtpVde")->setTime(vde);
+        Child<QTimeEdit>(d, "dtpAma")->setTime(ama);
+        Child<QTimeEdit>(d, "dtpRjo")->setTime(rjo);
         QCOMPARE(d.TryStore(), accepted);
         if (accepted) {
             QVERIFY(m_errors.isEmpty());
@@ -850,10 +873,12 @@ private slots:
         BoardConfigDialog d;
         d.Record = record;
         d.show();
-        QVERIFY(d.gbxColores->isHidden() && !d.gbxTiempo->isHidden() && d.chkbxGoNeg->isHidden());
-        d.dtpTiempo->setTime(QTime(0, 45));
-        d.dtpRjo->setTime(QTime(1, 0)); // out of order, but not checked
-        d.ccbx_color->setCurrentIndex(2);
+        QVERIFY(Child<QGroupBox>(d, "gbxColores")->isHidden() &&
+                !Child<QGroupBox>(d, "gbxTiempo")->isHidden() &&
+                Child<QCheckBox>(d, "chkbxGoNeg")->isHidden());
+        Child<QTimeEdit>(d, "dtpTiempo")->setTime(QTime(0, 45));
+        Child<QTimeEdit>(d, "dtpRjo")->setTime(QTime(1, 0)); // out of order, but not checked
+        Child<QComboBox>(d, "ccbx_color")->setCurrentIndex(2);
         QVERIFY(d.TryStore());
         QCOMPARE(DateTimeText::timePart(d.Record.TimeVde), QTime(0, 45));
         QCOMPARE(DateTimeText::timePart(d.Record.TimeRegre), QTime(0, 45));
@@ -885,13 +910,15 @@ private slots:
         d.Record = record;
         d.show();
         QCOMPARE(d.ShownPages().contains(u"Digger"_s), elem == elDigger);
-        QCOMPARE(d.seDiggMinutos->value(), shown);
-        QCOMPARE(d.rbDiggMin->isChecked(), minutes);
-        QVERIFY(d.rbDiggAgrega->isChecked() && d.fneDiggFile->isEnabled());
-        d.cbDiggAuto->setChecked(false);
-        QVERIFY(!d.fneDiggFile->isEnabled() && !d.seDiggMinutos->isEnabled() &&
-                !d.dtpDiggFInicio->isEnabled());
-        d.dtpDiggHInicio->setTime(QTime(6, 30, 45));
+        QCOMPARE(Child<QSpinBox>(d, "seDiggMinutos")->value(), shown);
+        QCOMPARE(Child<QRadioButton>(d, "rbDiggMin")->isChecked(), minutes);
+        QVERIFY(Child<QRadioButton>(d, "rbDiggAgrega")->isChecked() &&
+                Child<QLineEdit>(d, "fneDiggFile")->isEnabled());
+        Child<QCheckBox>(d, "cbDiggAuto")->setChecked(false);
+        QVERIFY(!Child<QLineEdit>(d, "fneDiggFile")->isEnabled() &&
+                !Child<QSpinBox>(d, "seDiggMinutos")->isEnabled() &&
+                !Child<QDateTimeEdit>(d, "dtpDiggFInicio")->isEnabled());
+        Child<QTimeEdit>(d, "dtpDiggHInicio")->setTime(QTime(6, 30, 45));
         QVERIFY(d.TryStore());
         const BoardConfig& c = d.Record;
         QVERIFY(!c.DiggAuto && c.DiggAgrega);
@@ -919,15 +946,16 @@ private slots:
         w.OpenBoards({f.fileName()});
         w.ShowConfiguracion = [](BoardConfigDialog& d) {
             d.FormShow();
-            d.eTituloTablero->setText(u"Nuevo"_s);
-            d.seCamposNum->stepBy(1); // the up arrow
+            Child<QLineEdit>(d, "eTituloTablero")->setText(u"Nuevo"_s);
+            Child<QSpinBox>(d, "seCamposNum")->stepBy(1); // the up arrow
             d.TryStore();
         };
         w.actConfigura->trigger();
         QCOMPARE(IniFile(f.fileName()).readString(u"NUMENT"_s, u"TitTab"_s, {}), u"Nuevo"_s);
         QCOMPARE(IniFile(f.fileName()).readInteger(u"NUMENT"_s, u"NumCampos"_s, 0), 3);
-        QCOMPARE(w.ActiveBoard()->lTitulo->text(), u"Nuevo"_s);
-        QCOMPARE(w.ActiveBoard()->sgN->rowCount(), 4); // rebuilt: three rows of one field
+        QCOMPARE(Child<QLabel>(*w.ActiveBoard(), "lTitulo")->text(), u"Nuevo"_s);
+        QCOMPARE(Child<BoardGrid>(*w.ActiveBoard(), "sgN")->rowCount(),
+                 4); // rebuilt: three rows of one field
 
         // "Cancelar" leaves the board as it was: its file byte for byte, its window's record.
         QFile before(f.fileName());
@@ -937,9 +965,9 @@ private slots:
         const BoardConfig kept = w.ActiveBoard()->Config;
         w.ShowConfiguracion = [](BoardConfigDialog& d) {
             d.show();
-            d.eTituloTablero->setText(u"Descartado"_s);
-            d.seNumIniAdr->setValue(9); // a page that writes the record as it changes
-            QTest::mouseClick(d.bCancelar, Qt::LeftButton);
+            Child<QLineEdit>(d, "eTituloTablero")->setText(u"Descartado"_s);
+            Child<QSpinBox>(d, "seNumIniAdr")->setValue(9); // a page that writes the record as it changes
+            QTest::mouseClick(Child<QPushButton>(d, "bCancelar"), Qt::LeftButton);
             QVERIFY(!d.isVisible());
         };
         w.actConfigura->trigger();
@@ -947,7 +975,7 @@ private slots:
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), bytes);
         QVERIFY(w.ActiveBoard()->Config == kept);
-        QCOMPARE(w.ActiveBoard()->lTitulo->text(), u"Nuevo"_s);
+        QCOMPARE(Child<QLabel>(*w.ActiveBoard(), "lTitulo")->text(), u"Nuevo"_s);
     }
 };
 

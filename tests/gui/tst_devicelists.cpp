@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "SimRunner.h"
 #include "TestFiles.h"
+#include "Widgets.h"
 #include "core/config/IniFile.h"
 #include "core/net/NetworkModule.h"
 #include "gui/app/ErrorDisplay.h"
@@ -102,8 +103,8 @@ private slots:
         w->show(); // a shown list tries to edit the item made current; that must ask nothing
         search(*w);
         QVERIFY2(m_info.isEmpty(), qPrintable(m_info.join(u'\n')));
-        QCOMPARE(p->lvEquipos->topLevelItemCount(), 5); // every device, "RT" too
-        QCOMPARE(p->lists[0]->topLevelItemCount(), 1);  // Relojes
+        QCOMPARE(Child<QTreeWidget>(*p, "lvEquipos")->topLevelItemCount(), 5); // every device, "RT" too
+        QCOMPARE(p->lists[0]->topLevelItemCount(), 1);                         // Relojes
         QCOMPARE(p->lists[1]->topLevelItemCount(), 1);
         QCOMPARE(p->lists[3]->topLevelItemCount(), 2);
         QVERIFY(!p->PageVisible(2));  // no alphanumeric board: its page is hidden
@@ -116,7 +117,7 @@ private slots:
         p->VerIP();
         QCOMPARE(p->lists[3]->topLevelItem(0)->text(0), u"127.0.4.4"_s);
         QCOMPARE(p->lists[0]->topLevelItem(0)->text(0), u"00204A040002"_s);
-        QCOMPARE(p->lvEquipos->topLevelItem(0)->text(0), u"00204A040002"_s);
+        QCOMPARE(Child<QTreeWidget>(*p, "lvEquipos")->topLevelItem(0)->text(0), u"00204A040002"_s);
         p->VerMAC();
         QCOMPARE(p->lists[3]->topLevelItem(0)->text(0), u"00204A040004"_s);
         // The menu follows the selection.
@@ -168,13 +169,13 @@ private slots:
         auto w = mainForm();
         DevicePanel* p = w->Devices();
         p->Muestra();
-        QCOMPARE(p->Panel1->width(), 115);
-        QCOMPARE(p->gbRed->title(), u"Red"_s);
+        QCOMPARE(Child<QWidget>(*p, "Panel1")->width(), 115);
+        QCOMPARE(Child<QGroupBox>(*p, "gbRed")->title(), u"Red"_s);
         p->Oculta();
-        QCOMPARE(p->Panel1->minimumWidth(), 18);
-        QCOMPARE(p->gbRed->title(), QString());
-        QCOMPARE(p->pnlMuestra->minimumWidth(), 10);
-        QCOMPARE(p->pnlOculta->minimumHeight(), 0);
+        QCOMPARE(Child<QWidget>(*p, "Panel1")->minimumWidth(), 18);
+        QCOMPARE(Child<QGroupBox>(*p, "gbRed")->title(), QString());
+        QCOMPARE(Child<QLabel>(*p, "pnlMuestra")->minimumWidth(), 10);
+        QCOMPARE(Child<QLabel>(*p, "pnlOculta")->minimumHeight(), 0);
     }
 
     void dialogChecks_data() {
@@ -212,16 +213,16 @@ private slots:
         d.ModoIP = ipMode;
         d.ModoWLAN = !ipMode;
         d.FormShow();
-        QCOMPARE(d.tsip->isEnabled(), ipMode);
-        QCOMPARE(d.edKey->text(), QString()); // the key field always starts empty
+        QCOMPARE(Child<QWidget>(d, "tsip")->isEnabled(), ipMode);
+        QCOMPARE(Child<QLineEdit>(d, "edKey")->text(), QString()); // the key field always starts empty
         if (ipMode) {
-            QCOMPARE(d.IPAddActual->text(), u"10.0.0.5"_s);
-            d.IPAdd1->setText(inputs[0]);
-            d.IPAdd2->setText(inputs[1]);
+            QCOMPARE(Child<QLineEdit>(d, "IPAddActual")->text(), u"10.0.0.5"_s);
+            Child<QLineEdit>(d, "IPAdd1")->setText(inputs[0]);
+            Child<QLineEdit>(d, "IPAdd2")->setText(inputs[1]);
         } else {
-            d.edSSID->setText(inputs[0]);
-            d.edKey->setText(inputs[1]);
-            d.cbSeguridad->setCurrentIndex(inputs[2].toInt());
+            Child<QLineEdit>(d, "edSSID")->setText(inputs[0]);
+            Child<QLineEdit>(d, "edKey")->setText(inputs[1]);
+            Child<QComboBox>(d, "cbSeguridad")->setCurrentIndex(inputs[2].toInt());
             d.cbSeguridadChange();
         }
         d.bAceptarClick();
@@ -241,20 +242,20 @@ private slots:
         DeviceNetworkDialog d(ip, wlan);
         d.ModoWLAN = true;
         d.FormShow();
-        QVERIFY(d.rbInfraestructura->isChecked());
-        QCOMPARE(d.cbEncripcion->count(), 5);
-        QCOMPARE(d.cbEncripcion->currentText(), u"CCMP+TKIP"_s);
-        QCOMPARE(d.cbAutenticacion->currentText(), u"Compartida PSK"_s);
-        d.rbAutoRed->setChecked(true);
+        QVERIFY(Child<QRadioButton>(d, "rbInfraestructura")->isChecked());
+        QCOMPARE(Child<QComboBox>(d, "cbEncripcion")->count(), 5);
+        QCOMPARE(Child<QComboBox>(d, "cbEncripcion")->currentText(), u"CCMP+TKIP"_s);
+        QCOMPARE(Child<QComboBox>(d, "cbAutenticacion")->currentText(), u"Compartida PSK"_s);
+        Child<QRadioButton>(d, "rbAutoRed")->setChecked(true);
         d.rgTipoRedClick();
-        QCOMPARE(d.edSSID->text(), u"KOVNET"_s);
-        QVERIFY(!d.edSSID->isEnabled());
-        QCOMPARE(d.cbSeguridad->currentText(), u"Ninguna"_s);
-        QVERIFY(!d.cbEncripcion->isEnabled());
+        QCOMPARE(Child<QLineEdit>(d, "edSSID")->text(), u"KOVNET"_s);
+        QVERIFY(!Child<QLineEdit>(d, "edSSID")->isEnabled());
+        QCOMPARE(Child<QComboBox>(d, "cbSeguridad")->currentText(), u"Ninguna"_s);
+        QVERIFY(!Child<QComboBox>(d, "cbEncripcion")->isEnabled());
         wlan.WlanSeguridad = 1, wlan.WlanEncripcion = 2;
-        d.rbInfraestructura->setChecked(true);
+        Child<QRadioButton>(d, "rbInfraestructura")->setChecked(true);
         d.rgTipoRedClick();
-        QCOMPARE(d.cbEncripcion->currentText(), u"128 bits"_s);
+        QCOMPARE(Child<QComboBox>(d, "cbEncripcion")->currentText(), u"128 bits"_s);
     }
 
     // The automatic opening's search, then the opening of boards whose address a device of the
@@ -373,8 +374,8 @@ private slots:
             p->actFindLeds();
             [&] { QVERIFY(searched.wait(10000)); }();
             d.FormShow();
-            d.IPAdd1->setText(u"127.0.4.2"_s);
-            d.IPAdd2->setText(u"127.0.4.2"_s);
+            Child<QLineEdit>(d, "IPAdd1")->setText(u"127.0.4.2"_s);
+            Child<QLineEdit>(d, "IPAdd2")->setText(u"127.0.4.2"_s);
             d.bAceptarClick();
             return d.result() == QDialog::Accepted;
         };
@@ -414,8 +415,8 @@ private slots:
         DeviceNetworkDialog d(ip, wlan);
         d.ModoIP = true;
         d.FormShow();
-        d.IPAdd1->setText(text);
-        d.IPAdd2->setText(text);
+        Child<QLineEdit>(d, "IPAdd1")->setText(text);
+        Child<QLineEdit>(d, "IPAdd2")->setText(text);
         d.bAceptarClick();
         if (bytes.isEmpty()) {
             QCOMPARE(m_errors, QStringList{u"Direccion IP invalida o en blanco"_s});
@@ -464,22 +465,22 @@ private slots:
             if (open > 0) ++nested;
             ++open;
             d.FormShow();
-            shown << (d.tswlan->isEnabled() ? u"wlan"_s : u"ip"_s);
-            if (d.tsip->isEnabled()) {
+            shown << (Child<QWidget>(d, "tswlan")->isEnabled() ? u"wlan"_s : u"ip"_s);
+            if (Child<QWidget>(d, "tsip")->isEnabled()) {
                 // The WLAN read under way ends while this dialog is open.
                 QTest::qWait(50);
                 QDeadlineTimer readEnds(20000);
                 while (net->Busy() && !readEnds.hasExpired())
                     QTest::qWait(20);
                 QTest::qWait(200);
-                d.IPAdd1->setText(u"127.0.4.42"_s);
-                d.IPAdd2->setText(u"127.0.4.42"_s);
+                Child<QLineEdit>(d, "IPAdd1")->setText(u"127.0.4.42"_s);
+                Child<QLineEdit>(d, "IPAdd2")->setText(u"127.0.4.42"_s);
             } else {
-                d.edSSID->setText(ssids.isEmpty() ? u"Patio"_s : ssids.takeFirst());
-                d.edKey->setText(u"secreto"_s);
-                d.cbSeguridad->setCurrentIndex(3);
+                Child<QLineEdit>(d, "edSSID")->setText(ssids.isEmpty() ? u"Patio"_s : ssids.takeFirst());
+                Child<QLineEdit>(d, "edKey")->setText(u"secreto"_s);
+                Child<QComboBox>(d, "cbSeguridad")->setCurrentIndex(3);
                 d.cbSeguridadChange();
-                d.cbEncripcion->setCurrentIndex(1);
+                Child<QComboBox>(d, "cbEncripcion")->setCurrentIndex(1);
             }
             d.bAceptarClick();
             --open;
@@ -534,8 +535,8 @@ private slots:
         cont->setCurrentItem(cont->topLevelItem(0)); // 00204A040004 at 127.0.4.4
         p->ShowDialog = [](DeviceNetworkDialog& d) {
             d.FormShow();
-            d.IPAdd1->setText(u"127.0.4.44"_s);
-            d.IPAdd2->setText(u"127.0.4.44"_s);
+            Child<QLineEdit>(d, "IPAdd1")->setText(u"127.0.4.44"_s);
+            Child<QLineEdit>(d, "IPAdd2")->setText(u"127.0.4.44"_s);
             d.bAceptarClick();
             return d.result() == QDialog::Accepted;
         };
@@ -543,18 +544,18 @@ private slots:
         p->actAsignaIP();
         QVERIFY(done.wait(15000));
         QCOMPARE(w->NetConfig()->Equipos[u"00204A040004"_s].Ip, u"127.0.4.44"_s);
-        QCOMPARE(w->pbEnviaTextos->value(), 0);
+        QCOMPARE(Child<QProgressBar>(*w, "pbEnviaTextos")->value(), 0);
 
         for (int i = 0; i < cont->topLevelItemCount(); ++i)
             if (cont->macOf(cont->topLevelItem(i)) == "00204A040006"_L1)
                 cont->setCurrentItem(cont->topLevelItem(i));
         p->ShowDialog = [](DeviceNetworkDialog& d) {
             d.FormShow();
-            d.edSSID->setText(u"Bodega"_s);
-            d.edKey->setText(u"secreto"_s);
-            d.cbSeguridad->setCurrentIndex(3);
+            Child<QLineEdit>(d, "edSSID")->setText(u"Bodega"_s);
+            Child<QLineEdit>(d, "edKey")->setText(u"secreto"_s);
+            Child<QComboBox>(d, "cbSeguridad")->setCurrentIndex(3);
             d.cbSeguridadChange();
-            d.cbEncripcion->setCurrentIndex(1);
+            Child<QComboBox>(d, "cbEncripcion")->setCurrentIndex(1);
             d.bAceptarClick();
             return d.result() == QDialog::Accepted;
         };

@@ -1,6 +1,7 @@
 // Every way of closing the dialogs that have no cancel takes the one close path: the checks,
 // then the store. Each dialog is opened through its own command and closed by a real key press.
 #include "TestFiles.h"
+#include "Widgets.h"
 #include "core/config/IniFile.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
@@ -61,16 +62,16 @@ private slots:
         QPushButton* button = nullptr;
         if (which == 0) {
             auto* n = new NewBoardDialog;
-            d.reset(n), button = n->bAceptarNvo;
+            d.reset(n), button = Child<QPushButton>(*n, "bAceptarNvo");
         } else if (which == 1) {
             auto* c = new BoardConfigDialog;
             BoardConfig record;
             record.Elem = elAlfa | elNum | elReloj;
             c->Record = record;
-            d.reset(c), button = c->bAceptar;
+            d.reset(c), button = Child<QPushButton>(*c, "bAceptar");
         } else {
             auto* c = new CounterDialog;
-            d.reset(c), button = c->btnCerrar;
+            d.reset(c), button = Child<QPushButton>(*c, "btnCerrar");
         }
         d->resize(d->width(), 2000); // taller than the offscreen screen (800×800)
         d->show();
@@ -113,13 +114,17 @@ private slots:
         QVERIFY(board);
         if (dialog == u"configuration"_s) {
             whenShown<BoardConfigDialog>(
-                [](BoardConfigDialog& d) { d.eTituloTablero->setText(u"Linea Norte"_s); }, key);
+                [](BoardConfigDialog& d) {
+                    Child<QLineEdit>(d, "eTituloTablero")->setText(u"Linea Norte"_s);
+                },
+                key);
             w.actConfigura->trigger();
             QCOMPARE(IniFile(file).readString(u"NUMENT"_s, u"TitTab"_s, {}), u"Linea Norte"_s);
-            QCOMPARE(board->lTitulo->text(), u"Linea Norte"_s);
+            QCOMPARE(Child<QLabel>(*board, "lTitulo")->text(), u"Linea Norte"_s);
         } else if (dialog == u"counter"_s) {
-            whenShown<CounterDialog>([](CounterDialog& d) { d.seDiasSinAccidentes->setValue(30); }, key);
-            QTest::mouseDClick(board->pnlCont, Qt::LeftButton);
+            whenShown<CounterDialog>(
+                [](CounterDialog& d) { Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(30); }, key);
+            QTest::mouseDClick(Child<QFrame>(*board, "pnlCont"), Qt::LeftButton);
             QCOMPARE(IniFile(file).readInteger(u"CONT"_s, u"Valor"_s, 0), 30);
             QCOMPARE(board->Config.Valor, 30);
         } else {
@@ -127,11 +132,12 @@ private slots:
             // configuration dialog then closes the same way and writes them.
             whenShown<BoardConfigDialog>(
                 [key](BoardConfigDialog& d) {
-                    d.lvLimitesNum->setCurrentItem(d.lvLimitesNum->topLevelItem(0));
+                    Child<QTreeWidget>(d, "lvLimitesNum")
+                        ->setCurrentItem(Child<QTreeWidget>(d, "lvLimitesNum")->topLevelItem(0));
                     whenShown<NumericLimitsDialog>(
                         [](NumericLimitsDialog& l) {
-                            l.icbxTipo->setCurrentIndex(1);
-                            l.seSupARojo->setValue(500);
+                            Child<QComboBox>(l, "icbxTipo")->setCurrentIndex(1);
+                            Child<QDoubleSpinBox>(l, "seSupARojo")->setValue(500);
                         },
                         key);
                     d.bbEditarLimiteClick();
@@ -159,10 +165,10 @@ private slots:
         bool stayed = false;
         whenShown<BoardConfigDialog>(
             [&](BoardConfigDialog& d) {
-                d.ipA->setText(u"10.0.0.300"_s);
+                Child<QLineEdit>(d, "ipA")->setText(u"10.0.0.300"_s);
                 QTest::keyClick(&d, Qt::Key_Escape);
                 stayed = d.isVisible();
-                d.ipA->setText(u"10.0.0.30"_s);
+                Child<QLineEdit>(d, "ipA")->setText(u"10.0.0.30"_s);
             },
             Qt::Key_Escape);
         w.actConfigura->trigger();

@@ -4,6 +4,7 @@
 // (run against a recording link) for the window as it stood; only the clock frames, built at the moment they
 // go out, may differ in their bytes, and then they must decode as clock frames of the same length.
 #include "DemoBoards.h"
+#include "Widgets.h"
 #include "core/link/TranscriptLink.h"
 #include "core/protocol/SendOps.h"
 #include "gui/app/ErrorDisplay.h"
@@ -70,13 +71,13 @@ private slots:
         QVERIFY(b);
 
         // What an operator would type.
-        for (int r = 1; r < b->sgP->rowCount(); ++r)
-            for (int c = 1; c < b->sgP->columnCount(); ++c)
-                b->sgP->setCellText(r, c, u"Linea %1-%2 Año"_s.arg(r).arg(c));
+        for (int r = 1; r < Child<BoardGrid>(*b, "sgP")->rowCount(); ++r)
+            for (int c = 1; c < Child<BoardGrid>(*b, "sgP")->columnCount(); ++c)
+                Child<BoardGrid>(*b, "sgP")->setCellText(r, c, u"Linea %1-%2 Año"_s.arg(r).arg(c));
         int v = 7;
         for (const auto& [r, c] : b->NumValueCells())
-            b->sgN->setCellText(r, c, QString::number(v++));
-        for (QTextEdit* e : b->reLedDsply)
+            Child<BoardGrid>(*b, "sgN")->setCellText(r, c, QString::number(v++));
+        for (QTextEdit* e : Row<QTextEdit>(*b, "reLedDsply", 4))
             if (e && e->isVisible()) e->setPlainText(u"Bienvenidos"_s);
 
         // The frames the operation writes, from a recording link that answers "OKOKOKOK".

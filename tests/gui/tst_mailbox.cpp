@@ -2,6 +2,7 @@
 // is read and a command relayed, against real servers on loopback.
 #include "LoopPeer.h"
 #include "MailServers.h"
+#include "Widgets.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
 #include "gui/board/BoardWindow.h"
@@ -66,12 +67,12 @@ private slots:
 
     void readAndRelay() {
         auto w = mainForm();
-        QVERIFY(w->gbxMailInbox->isHidden());
-        QVERIFY(!w->gbxMailInbox->isEnabled());
+        QVERIFY(Child<QGroupBox>(*w, "gbxMailInbox")->isHidden());
+        QVERIFY(!Child<QGroupBox>(*w, "gbxMailInbox")->isEnabled());
         QSignalSpy done(w.get(), &MainWindow::mailboxDone);
         w->btnLeeMensajesClick(); // an empty mailbox leaves the fields as they are
         QVERIFY(done.wait(10000));
-        QCOMPARE(w->edtAsunto->text(), QString());
+        QCOMPARE(Child<QLineEdit>(*w, "edtAsunto")->text(), QString());
         QVERIFY(m_errors.isEmpty());
 
         m_servers.deliver(u"1.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.31\r\n"
@@ -80,9 +81,10 @@ private slots:
                                       "Date: Thu, 05 Mar 2025 15:00:00 -0600\r\n\r\nBORRA TODO\r\n");
         w->btnLeeMensajesClick();
         QVERIFY(done.wait(10000));
-        QCOMPARE(w->edtAsunto->text(), u"127.0.0.31"_s); // the stranger's message is not offered
-        QCOMPARE(w->edtBody->text(), u"HOLA PLANTA"_s);
-        QVERIFY(!w->edtHrFe->text().isEmpty());
+        QCOMPARE(Child<QLineEdit>(*w, "edtAsunto")->text(),
+                 u"127.0.0.31"_s); // the stranger's message is not offered
+        QCOMPARE(Child<QLineEdit>(*w, "edtBody")->text(), u"HOLA PLANTA"_s);
+        QVERIFY(!Child<QLineEdit>(*w, "edtHrFe")->text().isEmpty());
 
         LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 500); }, "127.0.0.31", 10001);
         if (!board.bound) QSKIP("127.0.0.31:10001 is taken");
@@ -90,7 +92,7 @@ private slots:
         QVERIFY(done.wait(10000));
         QTRY_COMPARE(board.received(), QByteArray("HOLA PLANTA\r"));
 
-        w->edtAsunto->clear();
+        Child<QLineEdit>(*w, "edtAsunto")->clear();
         w->btnEnviaComandoClick();
         QVERIFY(done.wait(10000));
         QCOMPARE(m_errors.size(), 1); // the failed connection is shown
@@ -142,7 +144,7 @@ private slots:
         QSignalSpy done(w.get(), &MainWindow::mailboxDone);
         w->btnLeeMensajesClick();
         QVERIFY(done.wait(10000));
-        QCOMPARE(w->edtAsunto->text(), u"127.0.0.34"_s);
+        QCOMPARE(Child<QLineEdit>(*w, "edtAsunto")->text(), u"127.0.0.34"_s);
         w->btnEnviaComandoClick();
         QVERIFY(done.wait(10000));
         QVERIFY(m_errors.isEmpty());
@@ -157,15 +159,15 @@ private slots:
         m_servers.deliver(u"A.msg"_s, "From: buzon@planta.test\r\nSubject: 127.0.0.36\r\n"
                                       "Date: Thu, 05 Mar 2025 17:00:00 -0600\r\n\r\nSEGUNDO\r\n");
         auto w = mainForm();
-        w->edtAsunto->setText(u"127.0.0.35"_s);
-        w->edtBody->setText(u"PRIMERO"_s);
+        Child<QLineEdit>(*w, "edtAsunto")->setText(u"127.0.0.35"_s);
+        Child<QLineEdit>(*w, "edtBody")->setText(u"PRIMERO"_s);
         QSignalSpy done(w.get(), &MainWindow::mailboxDone);
         w->btnEnviaComandoClick();
         w->btnLeeMensajesClick(); // while the relay runs
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
         QTRY_COMPARE(board.received(), QByteArray("PRIMERO\r"));
-        QCOMPARE(w->edtAsunto->text(), u"127.0.0.36"_s); // the read ran too
-        QCOMPARE(w->edtBody->text(), u"SEGUNDO"_s);
+        QCOMPARE(Child<QLineEdit>(*w, "edtAsunto")->text(), u"127.0.0.36"_s); // the read ran too
+        QCOMPARE(Child<QLineEdit>(*w, "edtBody")->text(), u"SEGUNDO"_s);
         QVERIFY(m_errors.isEmpty());
     }
 };

@@ -2,6 +2,7 @@
 #include "PtyPair.h"
 #include "SimHost.h"
 #include "TestFiles.h"
+#include "Widgets.h"
 #include "core/config/IniFile.h"
 #include "core/net/NetworkModule.h"
 #include "gui/app/ErrorDisplay.h"
@@ -137,13 +138,13 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(!w.actEnviaHora->isEnabled());
-        QVERIFY(!w.pbEnviaTextos->isEnabled());
+        QVERIFY(!Child<QProgressBar>(w, "pbEnviaTextos")->isEnabled());
 
         // A device found on the network whose address is the first board's.
         NetworkDevice dev;
         dev.Mac = u"00204A000002"_s, dev.Ip = u"127.0.0.2"_s, dev.Tipo = u"R"_s, dev.Presente = true;
         w.NetConfig()->Equipos.insert(dev.Mac, dev);
-        auto* item = new QTreeWidgetItem(w.lvEquipos, {dev.Mac, dev.Mac, dev.Ip});
+        auto* item = new QTreeWidgetItem(Child<QTreeWidget>(w, "lvEquipos"), {dev.Mac, dev.Mac, dev.Ip});
         item->setData(0, Qt::UserRole, dev.Mac);
 
         w.OpenBoards({dir.filePath(u"A.qvb"_s), dir.filePath(u"B.qvb"_s), other.filePath(u"C.qvb"_s)});
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(boards[1]->Config.BoardDir, dir.path() + u'/');
         QCOMPARE(boards[2]->Config.Elem, uint8_t(elAlfa));
         QCOMPARE(boards[2]->Config.BoardDir, other.path() + u'/');
-        QVERIFY(w.pbEnviaTextos->isEnabled());
+        QVERIFY(Child<QProgressBar>(w, "pbEnviaTextos")->isEnabled());
         w.mdiArea()->setActiveSubWindow(w.mdiArea()->subWindowList().first()); // a clock: its command shows
         QVERIFY(w.actEnviaHora->isEnabled());
         QCOMPARE(item->text(0), u"Reloj Patio"_s);
@@ -168,7 +169,7 @@ private slots:
         w.mdiArea()->closeAllSubWindows();
         QTRY_VERIFY(w.BoardWindows().isEmpty());
         w.repaint();
-        QTRY_VERIFY(!w.pbEnviaTextos->isEnabled());
+        QTRY_VERIFY(!Child<QProgressBar>(w, "pbEnviaTextos")->isEnabled());
         QVERIFY(!w.actEnviaHora->isEnabled());
     }
 
@@ -322,7 +323,7 @@ private slots:
             if (!a->icon().isNull() || a == w.actEnviaTextos)
                 QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
         }
-        QVERIFY(w.pbEnviaTextos->isVisible());
+        QVERIFY(Child<QProgressBar>(w, "pbEnviaTextos")->isVisible());
         QVERIFY(w.findChild<QLabel*>(u"Reloj"_s)->isVisible());
     }
 
@@ -356,9 +357,11 @@ private slots:
                 QVERIFY2(columns <= g->viewport()->width() + 1,
                          qPrintable(name + u": "_s + g->objectName() + u" is cut"_s));
             }
-            if (b->pnlContCaption->isVisibleTo(b))
-                QVERIFY2(b->pnlContCaption->fontMetrics().horizontalAdvance(b->pnlContCaption->text()) <=
-                             b->pnlContCaption->width(),
+            if (Child<QLabel>(*b, "pnlContCaption")->isVisibleTo(b))
+                QVERIFY2(Child<QLabel>(*b, "pnlContCaption")
+                                 ->fontMetrics()
+                                 .horizontalAdvance(Child<QLabel>(*b, "pnlContCaption")->text()) <=
+                             Child<QLabel>(*b, "pnlContCaption")->width(),
                          qPrintable(name + u": the caption is cut"_s));
             QVERIFY2(b->height() >= b->sizeHint().height() - 1, qPrintable(name + u" is cut below"_s));
         }

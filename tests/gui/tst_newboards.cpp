@@ -3,6 +3,7 @@
 #include "Prompts.h"
 #include "SimRunner.h"
 #include "TestFiles.h"
+#include "Widgets.h"
 #include "core/Clock.h"
 #include "core/board/DailyClockSync.h"
 #include "core/config/IniFile.h"
@@ -78,24 +79,26 @@ private slots:
         d.Record.Nombre = u"Varadex 1"_s;
         d.Record.ElemER = 0xFF, d.Record.ElemEL = 0xFFF;
         d.FormShow();
-        QVERIFY(!d.rbRelojAlarmas->isEnabled());
+        QVERIFY(!Child<QRadioButton>(d, "rbRelojAlarmas")->isEnabled());
         d.bAceptarNvoClick(); // only text lines, as it starts
         QCOMPARE(int(d.Record.Elem), int(elAlfa));
         QCOMPARE(int(d.Record.ElemER), 0);
         QCOMPARE(int(d.Record.ElemEL), 0);
         QCOMPARE(d.result(), int(QDialog::Accepted));
 
-        d.chbAlfa->setChecked(false);
-        d.chbReloj->setChecked(true);
+        Child<QCheckBox>(d, "chbAlfa")->setChecked(false);
+        Child<QCheckBox>(d, "chbReloj")->setChecked(true);
         d.EnablingRules();
-        d.rbRelojMultiReg->setChecked(true);
-        d.seRelojMultiCant->setValue(5);
-        d.chbLedDisplay->setChecked(true);
+        Child<QRadioButton>(d, "rbRelojMultiReg")->setChecked(true);
+        Child<QSpinBox>(d, "seRelojMultiCant")->setValue(5);
+        Child<QCheckBox>(d, "chbLedDisplay")->setChecked(true);
         d.EnablingRules();
-        d.rgRows->button(2)->setChecked(true);
-        d.rgCols->button(2)->setChecked(true);
-        d.rgColor->button(1)->setChecked(true);
-        d.rgLimitesNum->button(2)->setChecked(true); // with no numeric fields it is set all the same
+        Child<QButtonGroup>(d, "rgRows")->button(2)->setChecked(true);
+        Child<QButtonGroup>(d, "rgCols")->button(2)->setChecked(true);
+        Child<QButtonGroup>(d, "rgColor")->button(1)->setChecked(true);
+        Child<QButtonGroup>(d, "rgLimitesNum")
+            ->button(2)
+            ->setChecked(true); // with no numeric fields it is set all the same
         d.bAceptarNvoClick();
         QCOMPARE(int(d.Record.Elem), int(elReloj));
         QCOMPARE(int(d.Record.ElemER), int(erMulti));
@@ -105,15 +108,15 @@ private slots:
 
         // Names: cancelling restores the name; accepting an empty one is refused.
         d.FormShow();
-        d.eNombre->clear();
+        Child<QLineEdit>(d, "eNombre")->clear();
         d.bCancelarNvoClick();
         QVERIFY(m_errors.isEmpty());
         QCOMPARE(d.Record.Nombre, u"Varadex 1"_s);
-        d.eNombre->clear();
+        Child<QLineEdit>(d, "eNombre")->clear();
         d.bAceptarNvoClick();
         QCOMPARE(m_errors, QStringList{u"Tiene que escribir un nombre para el nuevo Varadex"_s});
-        QCOMPARE(d.eNombre->text(), u"Varadex 1"_s);
-        d.eNombre->setText(u"Prensa 4"_s);
+        QCOMPARE(Child<QLineEdit>(d, "eNombre")->text(), u"Varadex 1"_s);
+        Child<QLineEdit>(d, "eNombre")->setText(u"Prensa 4"_s);
         QVERIFY(d.FormClose()); // the close box keeps a typed name
         QCOMPARE(d.Record.Nombre, u"Prensa 4"_s);
     }
@@ -126,7 +129,7 @@ private slots:
         QString proposed;
         w->ShowNuevo = [&](NewBoardDialog& d) {
             d.FormShow();
-            proposed = d.eNombre->text();
+            proposed = Child<QLineEdit>(d, "eNombre")->text();
             return false; // cancelled
         };
         w->actArchivoNuevo->trigger();
@@ -138,9 +141,9 @@ private slots:
         w->ShowConfiguracion = [&](BoardConfigDialog&) { configured = true; };
         w->ShowNuevo = [](NewBoardDialog& d) {
             d.FormShow();
-            d.chbAlfa->setChecked(true);
-            d.chbNum->setChecked(true);
-            d.chbTMetAct->setChecked(true);
+            Child<QCheckBox>(d, "chbAlfa")->setChecked(true);
+            Child<QCheckBox>(d, "chbNum")->setChecked(true);
+            Child<QCheckBox>(d, "chbTMetAct")->setChecked(true);
             d.bAceptarNvoClick();
             return d.result() == QDialog::Accepted;
         };
@@ -174,8 +177,8 @@ private slots:
         QString proposed;
         w->ShowNuevo = [&](NewBoardDialog& d) {
             d.FormShow();
-            proposed = d.eNombre->text();
-            d.eNombre->setText(u"Varadex 1"_s); // typed over: an existing board's name
+            proposed = Child<QLineEdit>(d, "eNombre")->text();
+            Child<QLineEdit>(d, "eNombre")->setText(u"Varadex 1"_s); // typed over: an existing board's name
             d.bAceptarNvoClick();
             return d.result() == QDialog::Accepted;
         };
@@ -213,13 +216,13 @@ private slots:
         auto click = [](QAbstractButton* b) { // on the box, where an operator clicks
             QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
         };
-        click(d.chbReloj);
-        QVERIFY(d.rbRelojMultiReg->isEnabled());
-        click(d.rbRelojAlarmas);
-        QVERIFY(d.rbRelojAlarmas->isChecked());
-        click(d.rbRelojMultiReg);
-        QVERIFY(d.rbRelojMultiReg->isChecked());
-        QVERIFY(!d.rbRelojAlarmas->isChecked());
+        click(Child<QCheckBox>(d, "chbReloj"));
+        QVERIFY(Child<QRadioButton>(d, "rbRelojMultiReg")->isEnabled());
+        click(Child<QRadioButton>(d, "rbRelojAlarmas"));
+        QVERIFY(Child<QRadioButton>(d, "rbRelojAlarmas")->isChecked());
+        click(Child<QRadioButton>(d, "rbRelojMultiReg"));
+        QVERIFY(Child<QRadioButton>(d, "rbRelojMultiReg")->isChecked());
+        QVERIFY(!Child<QRadioButton>(d, "rbRelojAlarmas")->isChecked());
         d.bAceptarNvoClick();
         QCOMPARE(int(d.Record.ElemER & (erAlarmas | erMulti)), int(erMulti));
     }
@@ -231,11 +234,14 @@ private slots:
         auto w = mainForm(dir.path());
         w->ShowGeneral = [](GeneralSettingsDialog& d) {
             d.show();
-            QVERIFY(d.tsMetaActual && !d.pages->isTabVisible(d.pages->indexOf(d.tsMetaActual)));
-            for (int i = 0; i < d.clbAbrir->count(); ++i)
-                d.clbAbrir->item(i)->setCheckState(Qt::Checked);
-            d.seHora->setValue(7);
-            d.rgModoReloj->button(0)->setChecked(true);
+            QVERIFY(Child<QWidget>(d, "tsMetaActual") &&
+                    !Child<QTabWidget>(d, "pages")
+                         ->isTabVisible(
+                             Child<QTabWidget>(d, "pages")->indexOf(Child<QWidget>(d, "tsMetaActual"))));
+            for (int i = 0; i < Child<QListWidget>(d, "clbAbrir")->count(); ++i)
+                Child<QListWidget>(d, "clbAbrir")->item(i)->setCheckState(Qt::Checked);
+            Child<QSpinBox>(d, "seHora")->setValue(7);
+            Child<QButtonGroup>(d, "rgModoReloj")->button(0)->setChecked(true);
             d.close(); // the close box stores the same values as "Aceptar"
         };
         w->ConfiguracionGeneral1Click();

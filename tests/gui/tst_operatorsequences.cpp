@@ -16,6 +16,7 @@
 #include "FreePort.h"
 #include "Prompts.h"
 #include "TestFiles.h"
+#include "Widgets.h"
 #include "core/board/BoardCommands.h"
 #include "core/board/ValuesFiles.h"
 #include "core/config/IniFile.h"
@@ -203,7 +204,7 @@ private:
                         w.AutoAbreLista = {closed[int(rng.bounded(int(closed.size())))] + u".qvb"_s};
                     w.AutoAbre();
                 }
-                QTest::mouseClick(d.bAceptar, Qt::LeftButton);
+                QTest::mouseClick(Child<QPushButton>(d, "bAceptar"), Qt::LeftButton);
             });
             d.exec();
         };
@@ -240,12 +241,14 @@ private:
                 what = u"type into "_s + active->Config.Nombre;
                 // The lines by keys: a letter opens the cell's editor, Enter closes it.
                 QStringList lines;
-                for (int r = 1; r < active->sgP->rowCount(); ++r) {
-                    if (!active->sgP->isVisible() || !active->sgP->trySelect(r, 1)) continue;
+                for (int r = 1; r < Child<BoardGrid>(*active, "sgP")->rowCount(); ++r) {
+                    if (!Child<BoardGrid>(*active, "sgP")->isVisible() ||
+                        !Child<BoardGrid>(*active, "sgP")->trySelect(r, 1))
+                        continue;
                     const QString line = u"Linea %1"_s.arg(rng.bounded(100));
-                    active->sgP->setFocus();
-                    QTest::keyClick(active->sgP, 'L');
-                    if (auto* editor = active->sgP->findChild<QLineEdit*>()) {
+                    Child<BoardGrid>(*active, "sgP")->setFocus();
+                    QTest::keyClick(Child<BoardGrid>(*active, "sgP"), 'L');
+                    if (auto* editor = Child<BoardGrid>(*active, "sgP")->findChild<QLineEdit*>()) {
                         QTest::keyClicks(editor, line.mid(1));
                         QTest::keyClick(editor, Qt::Key_Return);
                     }
@@ -255,16 +258,18 @@ private:
                 if (!lines.isEmpty()) typed[active] = lines;
                 // The numeric cells by keys: a digit opens the cell's editor, Enter closes it.
                 for (const auto& [r, c] : active->NumValueCells()) {
-                    if (!active->sgN->isVisible() || !active->sgN->trySelect(r, c)) continue;
-                    active->sgN->setFocus();
-                    QTest::keyClick(active->sgN, Qt::Key_1);
-                    if (auto* editor = active->sgN->findChild<QLineEdit*>()) {
+                    if (!Child<BoardGrid>(*active, "sgN")->isVisible() ||
+                        !Child<BoardGrid>(*active, "sgN")->trySelect(r, c))
+                        continue;
+                    Child<BoardGrid>(*active, "sgN")->setFocus();
+                    QTest::keyClick(Child<BoardGrid>(*active, "sgN"), Qt::Key_1);
+                    if (auto* editor = Child<BoardGrid>(*active, "sgN")->findChild<QLineEdit*>()) {
                         QTest::keyClicks(editor, QString::number(rng.bounded(10)));
                         QTest::keyClick(editor, Qt::Key_Return);
                     }
                 }
                 // The LED rows by a paste.
-                for (QTextEdit* e : active->reLedDsply)
+                for (QTextEdit* e : Row<QTextEdit>(*active, "reLedDsply", 4))
                     if (e->isVisible()) {
                         QGuiApplication::clipboard()->setText(u"Turno %1"_s.arg(rng.bounded(3)));
                         e->setFocus();
@@ -322,10 +327,12 @@ private:
                 what = u"counter dialog of "_s + active->Config.Nombre;
                 writes = active->Config.Nombre;
                 active->ShowConfigContador = [](CounterDialog& d) {
-                    QTimer::singleShot(0, &d, [&d] { QTest::mouseClick(d.btnCerrar, Qt::LeftButton); });
+                    QTimer::singleShot(0, &d, [&d] {
+                        QTest::mouseClick(Child<QPushButton>(d, "btnCerrar"), Qt::LeftButton);
+                    });
                     d.exec();
                 };
-                QTest::mouseDClick(active->pnlCont, Qt::LeftButton);
+                QTest::mouseDClick(Child<QFrame>(*active, "pnlCont"), Qt::LeftButton);
             } else if (pick == 7) {
                 what = u"search"_s;
                 QSignalSpy done(w.Devices(), &DevicePanel::searchDone);

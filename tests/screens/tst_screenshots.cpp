@@ -7,6 +7,7 @@
 // Started without a display, the test runs itself again under xvfb-run.
 #include "DemoBoards.h"
 #include "FreePort.h"
+#include "Widgets.h"
 #include "core/net/NetworkModule.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
@@ -92,11 +93,11 @@ private slots:
         BoardWindow* b = w.ActiveBoard();
         QVERIFY(b);
         // What an operator would have typed.
-        for (int r = 1; r < b->sgP->rowCount(); ++r)
-            b->sgP->setCellText(r, 1, u"Linea %1"_s.arg(r));
+        for (int r = 1; r < Child<BoardGrid>(*b, "sgP")->rowCount(); ++r)
+            Child<BoardGrid>(*b, "sgP")->setCellText(r, 1, u"Linea %1"_s.arg(r));
         int v = 120;
         for (const auto& [r, c] : b->NumValueCells())
-            b->sgN->setCellText(r, c, QString::number(v += 37));
+            Child<BoardGrid>(*b, "sgN")->setCellText(r, c, QString::number(v += 37));
         QTest::qWait(50);
         QVERIFY(w.mdiArea()->viewport()->rect().contains(w.mdiArea()->activeSubWindow()->geometry()));
         // Every command of this board on the tool bar, none behind the overflow arrow.
@@ -154,10 +155,10 @@ private slots:
         w.ShowConfiguracion = [&](BoardConfigDialog& d) {
             d.show();
             QVERIFY(QTest::qWaitForWindowExposed(&d));
-            for (int i = 0; i < d.pcConfiguracion->count(); ++i) {
-                if (!d.pcConfiguracion->isTabVisible(i)) continue;
-                d.pcConfiguracion->setCurrentIndex(i);
-                QString tab = d.pcConfiguracion->tabText(i).toLower();
+            for (int i = 0; i < Child<QTabWidget>(d, "pcConfiguracion")->count(); ++i) {
+                if (!Child<QTabWidget>(d, "pcConfiguracion")->isTabVisible(i)) continue;
+                Child<QTabWidget>(d, "pcConfiguracion")->setCurrentIndex(i);
+                QString tab = Child<QTabWidget>(d, "pcConfiguracion")->tabText(i).toLower();
                 tab.replace(QRegularExpression(u"[^a-z0-9]+"_s), u"-"_s);
                 save(d, u"config-%1-%2"_s.arg(board.toLower(), tab), 4);
                 ++pages;

@@ -30,6 +30,7 @@ GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, BoardConf
     setModal(true);
     auto* l = new QVBoxLayout(this);
     pages = new QTabWidget(this);
+    pages->setObjectName(u"pages"_s);
     l->addWidget(pages);
 
     tsReloj = new QWidget;
@@ -39,6 +40,7 @@ GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, BoardConf
     gModo->setObjectName(u"rgModoReloj"_s);
     auto* gm = new QVBoxLayout(gModo);
     rgModoReloj = new QButtonGroup(this);
+    rgModoReloj->setObjectName(u"rgModoReloj"_s);
     int i = 0;
     for (const QString& t : {u"12 horas AM/PM"_s, u"24 horas Militar"_s}) {
         auto* rb = new QRadioButton(t);
@@ -102,12 +104,14 @@ GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, BoardConf
     };
     edSmtp = edit("edSmtp");
     seSmtpPuerto = new QSpinBox;
+    seSmtpPuerto->setObjectName(u"seSmtpPuerto"_s);
     seSmtpPuerto->setRange(1, 65535);
     edSmtpCuenta = edit("edSmtpCuenta");
     edSmtpClave = edit("edSmtpClave", true);
     edBuzon = edit("edBuzon");
     edPop3 = edit("edPop3");
     sePop3Puerto = new QSpinBox;
+    sePop3Puerto->setObjectName(u"sePop3Puerto"_s);
     sePop3Puerto->setRange(1, 65535);
     edPop3Clave = edit("edPop3Clave", true);
     edSmtpClave->setPlaceholderText(u"(sin cambio)"_s);

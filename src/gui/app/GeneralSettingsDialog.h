@@ -26,21 +26,10 @@ public:
     void FormShow();
     void FormClose();
 
-    QTabWidget* pages;
-    QWidget *tsReloj, *tsMetaActual, *tsAuto;
-    QButtonGroup* rgModoReloj;
-    QSpinBox *seHora, *seFecha;
-    QCheckBox *cbRelojesAutoSync, *chkbxSincReloj, *cbAuto;
-    QListWidget* clbAbrir;
-    QSpinBox* seRevisa;
     // Mail: servers and accounts; the passwords go to the credential store only.
-    QWidget* tsCorreo;
-    QLineEdit *edSmtp, *edSmtpCuenta, *edSmtpClave, *edBuzon, *edPop3, *edPop3Clave;
-    QSpinBox *seSmtpPuerto, *sePop3Puerto;
     CredentialStore* Secrets = nullptr;
     // Serial ports: COM1..COM20 (column 0) and the device path of each (column 1, an editable
     // list of the ports this computer has).
-    QWidget* tsPuertos;
     class QLabel* lPuertosEquipo;
     class QTableWidget* sgPuertos;
 
@@ -49,6 +38,17 @@ protected:
     void done(int r) override;
 
 private:
+    QTabWidget* pages;
+    QWidget *tsReloj, *tsMetaActual, *tsAuto;
+    QButtonGroup* rgModoReloj;
+    QSpinBox *seHora, *seFecha;
+    QCheckBox *cbRelojesAutoSync, *chkbxSincReloj, *cbAuto;
+    QListWidget* clbAbrir;
+    QSpinBox* seRevisa;
+    QWidget* tsCorreo;
+    QLineEdit *edSmtp, *edSmtpCuenta, *edSmtpClave, *edBuzon, *edPop3, *edPop3Clave;
+    QSpinBox *seSmtpPuerto, *sePop3Puerto;
+    QWidget* tsPuertos;
     GeneralSettings& m_general;
     BoardConfig& m_clocks;
     bool m_shownBefore = false;

@@ -102,6 +102,7 @@ MainWindow::MainWindow(QWidget* parent)
     ShowGeneral = [](GeneralSettingsDialog& d) { d.exec(); };
     ShowConfiguracion = [](BoardConfigDialog& d) { d.exec(); };
     lvEquipos = m_devices->lvEquipos;
+    lvEquipos->setObjectName(u"lvEquipos"_s);
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);

@@ -104,9 +104,6 @@ public:
     MailServerSettings MailSettings() const;
     void btnLeeMensajesClick();
     void btnEnviaComandoClick();
-    QGroupBox* gbxMailInbox;
-    QLineEdit *edtAsunto, *edtHrFe, *edtBody;
-    QPushButton *btnLeeMensajes, *btnEnviaComando;
 
 signals:
     void mailboxDone();
@@ -145,8 +142,6 @@ public:
     static QPoint TrayMenuPos(const QPoint& cursor) { return cursor - QPoint(0, 80); }
     void TrayActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor);
 
-    QProgressBar* pbEnviaTextos;
-    QTreeWidget* lvEquipos;
     QMenu* puMenu;
     QTimer* tAutoAbre;
     QTimer* tRelojesAutoSync;
@@ -162,6 +157,11 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    QGroupBox* gbxMailInbox;
+    QLineEdit *edtAsunto, *edtHrFe, *edtBody;
+    QPushButton *btnLeeMensajes, *btnEnviaComando;
+    QProgressBar* pbEnviaTextos;
+    QTreeWidget* lvEquipos;
     void buildMenus();
     QAction* menuEntry(QAction* command);
     void makeActions();

@@ -25,6 +25,7 @@ QButtonGroup* radios(QWidget* parent, QLayout* into, const char* name, const QSt
     g->setObjectName(QString::fromLatin1(name));
     auto* l = new QGridLayout(g);
     auto* group = new QButtonGroup(g);
+    group->setObjectName(g->objectName());
     for (int i = 0; i < items.size(); ++i) {
         auto* rb = new QRadioButton(items[i], g);
         group->addButton(rb, i);

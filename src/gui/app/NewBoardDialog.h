@@ -26,18 +26,17 @@ public:
     void bCancelarNvoClick();
     bool FormClose(); // false: the dialog stays open
 
-    QLineEdit* eNombre;
-    QCheckBox *chbAlfa, *chbNum, *chbCont, *chbReloj, *chbCro, *chbTMetAct, *chbTDigger, *chbTCen,
-        *chbSemaforo, *chbLedDisplay;
-    QSpinBox *seAlfaAncho, *seRelojMultiCant;
-    QButtonGroup *rgLimitesNum, *rbgAlfanumerico, *rgRows, *rgCols, *rgColor;
-    QRadioButton *rbRelojAlarmas, *rbRelojMultiReg;
-    QPushButton *bAceptarNvo, *bCancelarNvo;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QCheckBox *chbAlfa, *chbNum, *chbCont, *chbReloj, *chbCro, *chbTMetAct, *chbTDigger, *chbTCen,
+        *chbSemaforo, *chbLedDisplay;
+    QLineEdit* eNombre;
+    QSpinBox *seAlfaAncho, *seRelojMultiCant;
+    QButtonGroup *rgLimitesNum, *rbgAlfanumerico, *rgRows, *rgCols, *rgColor;
+    QRadioButton *rbRelojAlarmas, *rbRelojMultiReg;
+    QPushButton *bAceptarNvo, *bCancelarNvo;
     bool m_accepting = false;
 };

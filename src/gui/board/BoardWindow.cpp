@@ -409,8 +409,8 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     sbChild = new QStatusBar(this);
     sbChild->setObjectName(u"sbChild"_s);
     sbChild->setSizeGripEnabled(false);
-    sbPanel0 = label(sbChild, "sbChildPanel0");
-    sbPanel1 = label(sbChild, "sbChildPanel1");
+    sbPanel0 = label(sbChild, "sbPanel0");
+    sbPanel1 = label(sbChild, "sbPanel1");
     sbChild->addWidget(sbPanel0, 0);
     sbChild->addWidget(sbPanel1, 1);
     fixHeight(sbChild, 19);

@@ -141,6 +141,21 @@ public:
     void BorraTexto();
     static int LedSize(class QTextEdit* e);
 
+    // The session's timers.
+    QTimer *tNumTmrAutoRd, *tMATmrAutoRd, *tDiggTmrAuto, *tRelojTmrAutoSync;
+
+    static constexpr int kDefaultRowHeight = 20;
+    static constexpr int kGridLineWidth = 1;
+    static constexpr int kLedGroupDesignHeight = 169;
+
+signals:
+    void activated(BoardWindow* self);
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
     BoardGrid* sgP;
     BoardGrid* sgN;
     BoardGrid* sgMA;
@@ -180,21 +195,6 @@ public:
     QToolBar* ToolBar1;
     QToolButton *tbBorra, *tbLDFontUp, *tbLDFontDown, *tbHora, *tbLDEnviaTexto, *tbLDEnviaFont;
     QSpinBox* seLEDEnviaSpeed;
-    // The session's timers.
-    QTimer *tNumTmrAutoRd, *tMATmrAutoRd, *tDiggTmrAuto, *tRelojTmrAutoSync;
-
-    static constexpr int kDefaultRowHeight = 20;
-    static constexpr int kGridLineWidth = 1;
-    static constexpr int kLedGroupDesignHeight = 169;
-
-signals:
-    void activated(BoardWindow* self);
-
-protected:
-    bool event(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-
-private:
     std::pair<int, int> m_numBuilt{0, 0}; // the rows and columns the numeric grid was built with
     void sizeNamePanel();
     QWidget* windowFrame(); // the MDI sub-window around this, or this

@@ -20,8 +20,10 @@ public:
     static void
     SetHandlerForTests(std::function<void(const QString& title, int kind, int ms, const QString& text)> h);
 
+    QTimer* Timer1;
+
+private:
     QLabel* Image1;
     QPlainTextEdit* Memo1;
     QPushButton* Button1;
-    QTimer* Timer1;
 };

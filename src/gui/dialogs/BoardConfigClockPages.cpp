@@ -107,10 +107,10 @@ void BoardConfigDialog::buildClockPages() {
         btnAlrmActualiza = named(new QPushButton(u"Actualiza"_s), "btnAlrmActualiza");
         f->addRow(btnAlrmActualiza);
         v->addWidget(gbAlarmas);
-        rgTipoOutput = new QButtonGroup(this);
+        rgTipoOutput = named(new QButtonGroup(this), "rgTipoOutput");
         v->addWidget(radioRow(u"Mi reloj tiene la salida de alarma "_s, "rgTipoOutput", rgTipoOutput,
                               {u"Buzzer interno"_s, u"Campana externa"_s}));
-        Tone = new AlarmTone(this);
+        Tone = named(new AlarmTone(this), "Tone");
         connect(tbAlrmNva, &QToolButton::clicked, this, &BoardConfigDialog::tbAlrmNvaClick);
         connect(tbAlrmModif, &QToolButton::clicked, this, &BoardConfigDialog::tbAlrmModifClick);
         connect(tbAlrmBorra, &QToolButton::clicked, this, &BoardConfigDialog::tbAlrmBorraClick);
@@ -131,8 +131,8 @@ void BoardConfigDialog::buildClockPages() {
     // ---- Reloj Alfa ----
     {
         auto* v = new QVBoxLayout(tsRelojAlfa);
-        rgFormatoFecha = new QButtonGroup(this);
-        rgFormatoHora = new QButtonGroup(this);
+        rgFormatoFecha = named(new QButtonGroup(this), "rgFormatoFecha");
+        rgFormatoHora = named(new QButtonGroup(this), "rgFormatoHora");
         auto column = [](const QString& caption, const char* name, QButtonGroup* group,
                          const QStringList& items) {
             auto* box = named(new QGroupBox(caption), name);

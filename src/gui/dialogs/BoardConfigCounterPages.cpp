@@ -27,7 +27,7 @@ void BoardConfigDialog::buildCounterPages() {
     // ---- Reloj ----
     {
         auto* v = new QVBoxLayout(tsReloj);
-        rgModoReloj = new QButtonGroup(this);
+        rgModoReloj = named(new QButtonGroup(this), "rgModoReloj");
         v->addWidget(radioRow(u"Modo Reloj"_s, "rgModoReloj", rgModoReloj,
                               {u"12 horas AM/PM"_s, u"24 horas Militar"_s}));
         auto* tiempos = new QGroupBox(u"Tiempos Despliegue Reloj"_s);
@@ -47,13 +47,13 @@ void BoardConfigDialog::buildCounterPages() {
         fs->addRow(cbRelojAutoSync);
         rbCadaMes = named(new QRadioButton(u"Cada mes, los dias"_s), "rbCadaMes");
         seDiaDelMes = spin("seDiaDelMes", 1, 28);
-        lDeCadaMes = new QLabel(u"de cada mes"_s);
+        lDeCadaMes = named(new QLabel(u"de cada mes"_s), "lDeCadaMes");
         addRow(fs, nullptr, {rbCadaMes, seDiaDelMes, lDeCadaMes});
         rbCadaSemana = named(new QRadioButton(u"Cada semana, los dias"_s), "rbCadaSemana");
         cbDiasSemana = named(new QComboBox, "cbDiasSemana");
         cbDiasSemana->addItems(
             {u"Domingo"_s, u"Lunes"_s, u"Martes"_s, u"Miercoles"_s, u"Jueves"_s, u"Viernes"_s, u"Sabado"_s});
-        lDeCadaSemana = new QLabel(u"de cada semana"_s);
+        lDeCadaSemana = named(new QLabel(u"de cada semana"_s), "lDeCadaSemana");
         addRow(fs, nullptr, {rbCadaSemana, cbDiasSemana, lDeCadaSemana});
         v->addWidget(sync);
         v->addStretch();
@@ -88,7 +88,7 @@ void BoardConfigDialog::buildCounterPages() {
         connect(chbTieneRecordAnt, &QCheckBox::toggled, this, [this] { chbTieneRecordAntClick(); });
         auto* rec = new QFormLayout;
         seRecordAnt = spin("seRecordAnt", 0, 9999);
-        lRecordAnt = new QLabel(u"Record anterior"_s);
+        lRecordAnt = named(new QLabel(u"Record anterior"_s), "lRecordAnt");
         rec->addRow(lRecordAnt, seRecordAnt);
         edtContTxt = named(new QLineEdit, "edtContTxt");
         rec->addRow(u"Texto a mostrar"_s, edtContTxt);
@@ -112,7 +112,7 @@ void BoardConfigDialog::buildCounterPages() {
     // ---- Timer ----
     {
         auto* v = new QVBoxLayout(tsTimer);
-        rgProgreRegre = new QButtonGroup(this);
+        rgProgreRegre = named(new QButtonGroup(this), "rgProgreRegre");
         auto* tipo =
             radioRow(u"Tipo de Conteo"_s, "rgProgreRegre", rgProgreRegre, {u"Progresivo"_s, u"Regresivo"_s});
         connect(rgProgreRegre, &QButtonGroup::idClicked, this, [this] { rgProgreRegreClick(); });
@@ -148,7 +148,8 @@ void BoardConfigDialog::buildCounterPages() {
         connect(cbDiggAuto, &QCheckBox::toggled, this, [this] { cbDiggAutoClick(); });
         v->addWidget(cbDiggAuto);
         auto* f = new QFormLayout;
-        lDiggFile = new QLabel(u"Archivo donde se escriben los datos recibidos del Varadex"_s);
+        lDiggFile =
+            named(new QLabel(u"Archivo donde se escriben los datos recibidos del Varadex"_s), "lDiggFile");
         fneDiggFile = named(new QLineEdit, "fneDiggFile");
         f->addRow(lDiggFile);
         f->addRow(
@@ -156,13 +157,13 @@ void BoardConfigDialog::buildCounterPages() {
         seDiggMinutos = spin("seDiggMinutos", 1, 60);
         rbDiggMin = named(new QRadioButton(u"minutos"_s), "rbDiggMin");
         rbDiggSeg = named(new QRadioButton(u"segundos"_s), "rbDiggSeg");
-        lDiggCada = new QLabel(u"Solicitar cada"_s);
+        lDiggCada = named(new QLabel(u"Solicitar cada"_s), "lDiggCada");
         addRow(f, lDiggCada, {seDiggMinutos, rbDiggMin, rbDiggSeg});
         dtpDiggHInicio = named(new QTimeEdit, "dtpDiggHInicio");
         dtpDiggHInicio->setDisplayFormat(u"HH:mm:ss"_s);
         dtpDiggFInicio = named(new QDateTimeEdit, "dtpDiggFInicio");
         dtpDiggFInicio->setDisplayFormat(u"dd/MM/yyyy"_s);
-        lDiggAPartir = new QLabel(u"A partir de"_s);
+        lDiggAPartir = named(new QLabel(u"A partir de"_s), "lDiggAPartir");
         addRow(f, lDiggAPartir, {dtpDiggHInicio, dtpDiggFInicio});
         v->addLayout(f);
         auto* modo = named(new QGroupBox(u"Forma de escribir los datos "_s), "rgDiggEscribeMode");

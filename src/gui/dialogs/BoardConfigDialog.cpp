@@ -86,7 +86,7 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
                                                    QFileDialog::DontConfirmOverwrite)
                     : QFileDialog::getOpenFileName(this, QString(), current, ValuesFileFilter());
     };
-    fConfigLimitesNum = new NumericLimitsDialog(this);
+    fConfigLimitesNum = named(new NumericLimitsDialog(this), "fConfigLimitesNum");
     auto* l = new QVBoxLayout(this);
     pcConfiguracion = named(new QTabWidget(this), "pcConfiguracion");
     ScreenFit::ScrollingContent(this, l)->addWidget(pcConfiguracion);
@@ -150,7 +150,7 @@ void BoardConfigDialog::buildCommunicationPage() {
     auto* v = new QVBoxLayout(tsComunicacion);
     auto* gbTipo = named(new QGroupBox(u"Interfase"_s), "rgTipo");
     auto* tl = new QGridLayout(gbTipo);
-    rgTipo = new QButtonGroup(this);
+    rgTipo = named(new QButtonGroup(this), "rgTipo");
     int i = 0;
     for (const QString& t : {u"Serial"_s, u"TCP/IP"_s, u"Internet"_s}) {
         auto* rb = new QRadioButton(t);
@@ -315,7 +315,7 @@ void BoardConfigDialog::buildNumericPage() {
     f->addRow(u"No. de Columnas"_s, seCol);
     auto* gNom = named(new QGroupBox(u"Nombres a Usar "_s), "rgNombresUsar");
     auto* gn = new QHBoxLayout(gNom);
-    rgNombresUsar = new QButtonGroup(this);
+    rgNombresUsar = named(new QButtonGroup(this), "rgNombresUsar");
     int i = 0;
     for (const QString& t : {u"De campos"_s, u"De renglones y columnas"_s}) {
         auto* rb = new QRadioButton(t);
@@ -355,8 +355,9 @@ void BoardConfigDialog::buildNumericLimitsPage() {
 void BoardConfigDialog::buildDisplayPage() {
     auto* v = new QVBoxLayout(tsDisplay);
     gbRgModoDisp = named(new QGroupBox(u"Modo Display"_s), "rgModoDisp");
+    gbRgModoDisp->setObjectName(u"gbRgModoDisp"_s);
     auto* h = new QHBoxLayout(gbRgModoDisp);
-    rgModoDisp = new QButtonGroup(this);
+    rgModoDisp = named(new QButtonGroup(this), "rgModoDisp");
     int i = 0;
     for (const QString& t : {u"Aparece"_s, u"Parpadea"_s}) {
         auto* rb = new QRadioButton(t);
@@ -388,13 +389,13 @@ void BoardConfigDialog::buildFilesPage() {
     seNumMinutos = spin("seNumMinutos", 1, 60);
     rbNumMin = named(new QRadioButton(u"minutos"_s), "rbNumMin");
     rbNumSeg = named(new QRadioButton(u"segundos"_s), "rbNumSeg");
-    lLeerCada = new QLabel(u"Leer cada "_s);
+    lLeerCada = named(new QLabel(u"Leer cada "_s), "lLeerCada");
     addRow(f, lLeerCada, {seNumMinutos, rbNumMin, rbNumSeg});
     dtpHoraInicio = named(new QTimeEdit, "dtpHoraInicio");
     dtpHoraInicio->setDisplayFormat(u"HH:mm:ss"_s);
     dtpFechaInicio = named(new QDateEdit, "dtpFechaInicio");
     dtpFechaInicio->setDisplayFormat(u"dd/MM/yyyy"_s);
-    lAPartirDe = new QLabel(u"A partir de"_s);
+    lAPartirDe = named(new QLabel(u"A partir de"_s), "lAPartirDe");
     addRow(f, lAPartirDe, {dtpHoraInicio, dtpFechaInicio});
 }
 

@@ -96,14 +96,25 @@ public:
     // The device path of COM1..COM20 on this computer (the general settings), for the port list.
     QStringList SerialDevices;
 
+    bool Cancelled = false;    // "Cancelar" ended the last showing: nothing is to be stored
+    QStringList ZonasHorarias; // the zone names of the multi-region list
+    int MetaSetActual = 0;     // the goal set the page shows on a board with several, from 1; 0 while none
+    int ContadorActual = 0;    // the counter shown on a multi-counter board, from 1; 0 while none
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    void camposToRows();
+    void sizeNumColumns();
+
+private:
+    bool m_fillingColumns = false; // the dialog sets the width cells itself: no entry of the operator's
     QTabWidget* pcConfiguracion;
     QWidget *tsComunicacion, *tsArchivos, *tsReloj, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros,
         *tsLimitesNum, *tsDisplay, *tsMetAct, *tsMetActAuto, *tsDigger, *tsContador, *tsTimer, *tsRelojAlfa;
     QPushButton* bAceptar;
     QPushButton* bCancelar;
-    bool Cancelled = false; // "Cancelar" ended the last showing: nothing is to be stored
-
-    // Comunicacion
     QButtonGroup* rgTipo;
     QGroupBox *gbSerial, *gbTCP;
     QComboBox *cbPuerto, *cbBPS, *cbGpo;
@@ -111,28 +122,23 @@ public:
     QTabWidget* PageControl1;
     QSpinBox *seAlfaIniAdr, *seNumIniAdr, *seRljIniAdr, *seTextoAddr;
     QTableWidget *vleNumAdr, *vleRljAdr;
-    // Alfanumericos
     QLineEdit* eNombre;
     QComboBox *cbAnchoLinea, *cbNumLineas, *cbNumCol;
     QTableWidget* sgNumCol;
     QLabel* lLinea[8];
     QComboBox* ccb[8];
-    // Numericos
     QLineEdit* eTituloTablero;
     QSpinBox *seCamposNum, *seRen, *seCol;
     QTableWidget* vleCamposNum;
     QButtonGroup* rgNombresUsar;
     QTabWidget* pcNomRenCol;
     QTableWidget *sgNomRen, *sgNomCol;
-    // Limites, Display
     QTreeWidget* lvLimitesNum;
     QPushButton* bbEditarLimite;
     QButtonGroup* rgModoDisp;
     QGroupBox *gbRgModoDisp, *gbxModoDisplayNumLim;
     QTableWidget* vleNumModoDisp;
-    // Archivos
     QGroupBox* gbArchivosNum = nullptr;
-    bool m_fillingColumns = false; // the dialog sets the width cells itself: no entry of the operator's
     QLineEdit* fneNumFile;
     QCheckBox* cbNumAutoRead;
     QSpinBox* seNumMinutos;
@@ -141,14 +147,12 @@ public:
     QDateEdit* dtpFechaInicio;
     QLabel *lLeerCada, *lAPartirDe;
     NumericLimitsDialog* fConfigLimitesNum;
-    // Reloj
     QButtonGroup* rgModoReloj;
     QSpinBox *seHora, *seFecha, *seTemp, *seAjstTemp, *seDiaDelMes;
     QCheckBox* cbRelojAutoSync;
     QRadioButton *rbCadaMes, *rbCadaSemana;
     QComboBox* cbDiasSemana;
     QLabel *lDeCadaMes, *lDeCadaSemana;
-    // Reloj-Alarmas
     QTableWidget* vleAlarmas;
     QToolButton *tbAlrmNva, *tbAlrmModif, *tbAlrmBorra;
     QGroupBox* gbAlarmas;
@@ -160,13 +164,8 @@ public:
     QPushButton* btnAlrmActualiza;
     QButtonGroup* rgTipoOutput;
     AlarmTone* Tone;
-    // Reloj Multiregion
     QTableWidget* vleZonaHoraria;
-    QStringList ZonasHorarias;
-    // Reloj Alfa
     QButtonGroup *rgFormatoFecha, *rgFormatoHora;
-    // Meta-Actual
-    int MetaSetActual = 0; // the goal set the page shows on a board with several, from 1; 0 while none
     QTabBar* tcMetaActual;
     QTableWidget *vleMACampos, *vleMetas, *vleMACiclos;
     QButtonGroup *rgMetaShow, *rgMetaMode;
@@ -178,7 +177,6 @@ public:
     QToolButton *sbtnCicloSube, *sbtnCicloBaja;
     QTimeEdit *tmedtCicloInicio, *tmedtCicloFin;
     QCheckBox *chbxIniciaTurno, *chbxFinTurno;
-    // Meta-Actual Archivo
     QCheckBox* cbMAAutoRead;
     QLineEdit* fneMAFile;
     QSpinBox* seMAMinutos;
@@ -186,21 +184,17 @@ public:
     QTimeEdit* dtpMAHora;
     QDateEdit* dtpMAFecha;
     QLabel *lMAFile, *lMALeerCada, *lMAAPartir;
-    // Contador
     QTabBar* tcContDSA;
-    int ContadorActual = 0; // the counter shown on a multi-counter board, from 1; 0 while none
     QSpinBox *seDiasSinAccidentes, *seRecordAnt;
     QCheckBox *chbHrsMin, *chbTieneRecordAnt, *chbProgramaHora;
     QTimeEdit* tpkHrsMin;
     QLineEdit* edtContTxt;
     QLabel *lRecordAnt, *mContadorCero, *lContReloj;
-    // Timer
     QButtonGroup* rgProgreRegre;
     QCheckBox *chkbxColores, *chkbxGoNeg;
     QGroupBox *gbxColores, *gbxTiempo;
     QTimeEdit *dtpVde, *dtpAma, *dtpRjo, *dtpTiempo;
     QComboBox* ccbx_color;
-    // Digger
     QCheckBox *cbDiggAuto, *cbDiggEstampa;
     QLineEdit* fneDiggFile;
     QSpinBox* seDiggMinutos;
@@ -208,15 +202,6 @@ public:
     QTimeEdit* dtpDiggHInicio;
     QDateTimeEdit* dtpDiggFInicio;
     QLabel *lDiggFile, *lDiggCada, *lDiggAPartir;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
-    void camposToRows();
-    void sizeNumColumns();
-
-private:
     void loadFilesPage(const BoardConfig& c);
     bool columnsExceedLine() const;
     void loadNumeric(const BoardConfig& c);

@@ -109,11 +109,12 @@ void BoardConfigDialog::buildMetaActualPages() {
         vleMACampos->setColumnWidth(0, 140);
         top->addWidget(vleMACampos, 2);
         auto* right = new QVBoxLayout;
-        rgMetaShow = new QButtonGroup(this);
+        rgMetaShow = named(new QButtonGroup(this), "rgMetaShow");
         right->addWidget(
             radioRow(u"Campo META"_s, "rgMetaShow", rgMetaShow, {u"Fijo"_s, u"Dinamico"_s, u"Manual"_s}));
-        rgMetaMode = new QButtonGroup(this);
+        rgMetaMode = named(new QButtonGroup(this), "rgMetaMode");
         gbMetaMode = radioRow(u"Muestra META"_s, "rgMetaMode", rgMetaMode, {u"Por Turno"_s, u"Por Hora"_s});
+        gbMetaMode->setObjectName(u"gbMetaMode"_s);
         right->addWidget(gbMetaMode);
         top->addLayout(right, 3);
         v->addLayout(top);
@@ -207,7 +208,7 @@ void BoardConfigDialog::buildMetaActualPages() {
             named(new QCheckBox(u"Leer y Enviar campos META y ACTUAL automaticamente"_s), "cbMAAutoRead");
         f->addRow(cbMAAutoRead);
         connect(cbMAAutoRead, &QCheckBox::toggled, this, [this] { cbMAAutoReadClick(); });
-        lMAFile = new QLabel(u"Archivo de donde se leen los datos"_s);
+        lMAFile = named(new QLabel(u"Archivo de donde se leen los datos"_s), "lMAFile");
         fneMAFile = named(new QLineEdit, "fneMAFile");
         f->addRow(lMAFile);
         f->addRow(
@@ -215,13 +216,13 @@ void BoardConfigDialog::buildMetaActualPages() {
         seMAMinutos = spin("seMAMinutos", 1, 60);
         rbMAMin = named(new QRadioButton(u"minutos"_s), "rbMAMin");
         rbMASeg = named(new QRadioButton(u"segundos"_s), "rbMASeg");
-        lMALeerCada = new QLabel(u"Leer cada"_s);
+        lMALeerCada = named(new QLabel(u"Leer cada"_s), "lMALeerCada");
         addRow(f, lMALeerCada, {seMAMinutos, rbMAMin, rbMASeg});
         dtpMAHora = named(new QTimeEdit, "dtpMAHora");
         dtpMAHora->setDisplayFormat(u"HH:mm:ss"_s);
         dtpMAFecha = named(new QDateEdit, "dtpMAFecha");
         dtpMAFecha->setDisplayFormat(u"dd/MM/yyyy"_s);
-        lMAAPartir = new QLabel(u"A partir de"_s);
+        lMAAPartir = named(new QLabel(u"A partir de"_s), "lMAAPartir");
         addRow(f, lMAAPartir, {dtpMAHora, dtpMAFecha});
     }
 }

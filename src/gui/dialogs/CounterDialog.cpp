@@ -75,8 +75,8 @@ CounterDialog::CounterDialog(QWidget* parent) : QDialog(parent) {
                               "chbTieneRecordAnt");
     fr->addRow(chbTieneRecordAnt);
     seRecordAnt = spin("seRecordAnt", 0, 9999);
-    lRecordAnt = new QLabel(u"Record anterior"_s);
-    lRecordDias = new QLabel(u"dias"_s);
+    lRecordAnt = named(new QLabel(u"Record anterior"_s), "lRecordAnt");
+    lRecordDias = named(new QLabel(u"dias"_s), "lRecordDias");
     addRow(fr, lRecordAnt, {seRecordAnt, lRecordDias});
     v->addWidget(gRecord);
     connect(chbTieneRecordAnt, &QCheckBox::toggled, this, [this] { chbTieneRecordAntClick(); });

@@ -37,17 +37,7 @@ public:
     void dpkFechaUltimoChange();
     void dpkFechaUltimoCloseUp();
 
-    QDateEdit* dpkFechaUltimo;
-    QTimeEdit *tpkHoraUltimo, *tpkHrsMin;
-    QSpinBox *seDiasSinAccidentes, *seRecordAnt, *seCont1, *seCont2;
-    QCheckBox *chbHrsMin, *chbTieneRecordAnt, *chbProgramaHora;
-    QLabel *lblAdvertencia, *lRecordAnt, *lRecordDias, *mAdvertencia, *mAdvContSec, *lReloj;
-    QLineEdit *edtDsplyTxt, *edtCont1Txt, *edtCont2Txt;
-    QTabWidget* pcContSec;
-    QWidget *tsContSec1, *tsContSec2;
-    QPushButton* btnCerrar;
     // "Cancelar": the one way out that stores nothing; the board and its file stay as they were.
-    QPushButton* btnCancelar;
     bool Cancelled = false;
 
 protected:
@@ -57,5 +47,15 @@ protected:
     void lastFromCount();
 
 private:
+    QDateEdit* dpkFechaUltimo;
+    QTimeEdit *tpkHoraUltimo, *tpkHrsMin;
+    QSpinBox *seDiasSinAccidentes, *seRecordAnt, *seCont1, *seCont2;
+    QCheckBox *chbHrsMin, *chbTieneRecordAnt, *chbProgramaHora;
+    QLabel *lblAdvertencia, *lRecordAnt, *lRecordDias, *mAdvertencia, *mAdvContSec, *lReloj;
+    QLineEdit *edtDsplyTxt, *edtCont1Txt, *edtCont2Txt;
+    QTabWidget* pcContSec;
+    QWidget *tsContSec1, *tsContSec2;
+    QPushButton* btnCerrar;
+    QPushButton* btnCancelar;
     bool m_rulesOff = false; // while the date-to-count rule writes the count
 };

@@ -57,6 +57,7 @@ NumericLimitsDialog::NumericLimitsDialog(QWidget* parent) : QDialog(parent) {
         auto* s = new QDoubleSpinBox(this);
         s->setObjectName(QString::fromLatin1(name));
         label = new QLabel(text, this);
+        label->setObjectName(u'l' + QString::fromLatin1(name + 2)); // seSupARojo: lSupARojo
         f->addRow(label, s);
         return s;
     };

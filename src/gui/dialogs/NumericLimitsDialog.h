@@ -28,19 +28,18 @@ public:
     void btnAceptarClick();
     // Shows a warning; tests answer instead.
 
-    QLabel *lCampo, *lDigitos;
-    QDoubleSpinBox* seMaxVal;
-    QComboBox* icbxTipo;
-    QDoubleSpinBox *seSupARojo, *seSupAAmbar, *seInfAAmbar, *seInfARojo;
-    QLabel *lSupARojo, *lSupAAmbar, *lInfAAmbar, *lInfARojo;
-    QPushButton* btnAceptar;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 
 private:
+    QLabel *lCampo, *lDigitos;
+    QDoubleSpinBox* seMaxVal;
+    QComboBox* icbxTipo;
+    QDoubleSpinBox *seSupARojo, *seSupAAmbar, *seInfAAmbar, *seInfARojo;
+    QLabel *lSupARojo, *lSupAAmbar, *lInfAAmbar, *lInfARojo;
+    QPushButton* btnAceptar;
     double m_step = 1;
     bool m_accepted = false;
 };

@@ -64,14 +64,8 @@ public:
     // The progress-bar waits after an assignment (steps of stepMs, then tailMs).
     int StepMs = 500;
 
-    QWidget* Panel1;
-    QGroupBox* gbRed;
-    QLabel* pnlOculta;
-    QLabel* pnlMuestra;
     DeviceList* lvEquipos;
-    QGroupBox* gbEquipos;
     DeviceList* lists[4]; // lvEquiposRel, lvEquiposTi, lvEquiposAlfa, lvEquiposCont
-    QPushButton* pageButtons[4];
     QMenu* pmEquipos;
     QAction *actVerIP, *actVerMAC, *actVerNombre, *actAsignaEquipoAction, *actAsignaIPAction,
         *actAsignaWLANAction;
@@ -81,6 +75,12 @@ signals:
     void assignmentDone();
 
 private:
+    QWidget* Panel1;
+    QGroupBox* gbRed;
+    QLabel* pnlOculta;
+    QLabel* pnlMuestra;
+    QGroupBox* gbEquipos;
+    QPushButton* pageButtons[4];
     NetworkDevice* selectedDevice() const;
     void runBar(int tailMs, std::function<void()> then);
     bool writeActiveBoard();

@@ -28,6 +28,10 @@ public:
     void SetCbEncripcionItemIndex();
     void bAceptarClick();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     QTabWidget* PageControl1;
     QWidget *tsip, *tswlan;
     QLineEdit *IPAddActual, *IPAdd1, *IPAdd2;
@@ -38,11 +42,6 @@ public:
     QComboBox *cbSeguridad, *cbEncripcion, *cbAutenticacion;
     QLabel *lbSSID, *lbEncripcion, *lbSeguridad;
     QPushButton *bAceptar, *bCancelar;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     QByteArray& m_ip;
     WlanFields& m_wlan;
 };
