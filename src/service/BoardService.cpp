@@ -6,6 +6,7 @@
 #include "core/board/BoardCommands.h"
 #include "core/board/BoardSession.h"
 #include "core/board/DiggerFile.h"
+#include "core/board/KeptValues.h"
 #include "core/config/BoardFile.h"
 #include "core/config/Cp1252.h"
 #include "core/config/EventLog.h"
@@ -364,61 +365,44 @@ void BoardService::loadBoards() {
 // under the folder, written whole or not at all before the send, and read at the start: a
 // restart, a crash or a reboot never turns the next partial update into one over defaults.
 QString BoardService::inputsPath(const QString& board) const {
-    return QDir(m_options.folder).filePath(u".quorvel-state/"_s + board + u".json"_s);
+    return KeptValuesFile::PathFor(m_options.folder, board);
 }
 
 void BoardService::saveInputs(const Board& b) const {
     const BoardSession& s = *b.session;
-    QJsonArray texts;
-    for (const QStringList& row : s.Inputs.texts)
-        texts.append(QJsonArray::fromStringList(row));
-    QJsonArray values;
+    KeptValues kept;
+    kept.texts = s.Inputs.texts;
     for (int k = 1; k <= qMin(s.Config.NumCampos, kMaxCampos); ++k)
-        values.append(s.NumValores[k]);
-    QJsonArray led;
-    int size = 8;
+        kept.values << s.NumValores[k];
     for (const Frames::LedText& l : s.Inputs.ledLines) {
-        led.append(l.text);
-        size = l.pointSize;
+        kept.ledLines << l.text;
+        kept.ledSize = l.pointSize;
     }
-    const QJsonObject state{{u"texts"_s, texts},
-                            {u"values"_s, values},
-                            {u"led"_s, QJsonObject{{u"lines"_s, led}, {u"size"_s, size}}},
-                            {u"light"_s, s.Config.SemafValor},
-                            {u"shows"_s, b.shows}};
+    kept.light = s.Config.SemafValor;
+    QJsonObject state = kept.toJson();
+    state.insert(u"shows"_s, b.shows);
     const QString path = inputsPath(b.name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(state).toJson(QJsonDocument::Compact)) < 0 ||
-        !f.commit())
-        log(3, b.name, u"no se pudo guardar el estado en %1: %2"_s.arg(path, f.errorString()));
+    if (const auto error = KeptValuesFile::Write(path, state))
+        log(3, b.name, u"no se pudo guardar el estado en %1: %2"_s.arg(path, *error));
 }
 
 void BoardService::restoreInputs(Board& b) const {
-    QFile f(inputsPath(b.name));
-    if (!f.open(QIODevice::ReadOnly)) return; // nothing kept yet
-    const QJsonObject state = QJsonDocument::fromJson(f.readAll()).object();
-    if (state.isEmpty()) {
-        log(4, b.name, u"estado guardado ilegible: se empieza sin el"_s);
+    bool unreadable = false;
+    const auto state = KeptValuesFile::Read(inputsPath(b.name), &unreadable);
+    if (!state || state->isEmpty()) {
+        if (unreadable || state) log(4, b.name, u"estado guardado ilegible: se empieza sin el"_s);
         return;
     }
+    const KeptValues kept = KeptValues::fromJson(*state);
     BoardSession& s = *b.session;
-    s.Inputs.texts.clear();
-    for (const QJsonValue& row : state.value(u"texts"_s).toArray()) {
-        QStringList cells;
-        for (const QJsonValue& v : row.toArray())
-            cells << v.toString();
-        s.Inputs.texts << cells;
-    }
-    const QJsonArray values = state.value(u"values"_s).toArray();
-    for (int k = 1; k <= qMin<int>(values.size(), kMaxCampos); ++k)
-        s.NumValores[k] = values[k - 1].toString();
-    const QJsonObject led = state.value(u"led"_s).toObject();
+    s.Inputs.texts = kept.texts;
+    for (int k = 1; k <= qMin<int>(kept.values.size(), kMaxCampos); ++k)
+        s.NumValores[k] = kept.values[k - 1];
     s.Inputs.ledLines.clear();
-    for (const QJsonValue& v : led.value(u"lines"_s).toArray())
-        s.Inputs.ledLines << Frames::LedText{v.toString(), led.value(u"size"_s).toInt(8)};
-    if (state.contains(u"light"_s)) s.Config.SemafValor = state.value(u"light"_s).toInt();
-    b.shows = state.value(u"shows"_s).toObject();
+    for (const QString& line : kept.ledLines)
+        s.Inputs.ledLines << Frames::LedText{line, kept.ledSize};
+    if (kept.light) s.Config.SemafValor = *kept.light;
+    b.shows = state->value(u"shows"_s).toObject();
 }
 
 void BoardService::startBoards() {

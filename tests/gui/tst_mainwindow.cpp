@@ -13,8 +13,12 @@
 #include "gui/board/BoardWindow.h"
 #include "gui/dialogs/BoardConfigDialog.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -24,6 +28,8 @@
 #include <QSerialPortInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -263,6 +269,93 @@ private slots:
         w.OpenBoards({dir.filePath(u"Textos.qvb"_s)});
         w.actCerrar->trigger(); // "Archivo > Cerrar"
         QTRY_VERIFY(w.BoardWindows().isEmpty());
+    }
+
+    // What is typed in a board outlives its window and the program: closed with Ctrl+W and opened
+    // again, or the program started again, its lines, values and LED rows are back. A kept file
+    // that cannot be written is said, and the window stays unless the operator lets it go.
+    void typedValuesOutliveTheWindow() {
+        QStringList asked;
+        bool letGo = false;
+        AnsweredPrompts prompts([&](Prompter::Kind, const QString& text) {
+            asked << text;
+            return !text.startsWith(u"No se pudo guardar"_s) || letGo;
+        });
+        QTemporaryDir dir;
+        for (const char* board : {"Alfa", "Numerico", "LedDisplay"})
+            QVERIFY(QFile::copy(QStringLiteral(QUORVEL_FIXTURES "/boards/") + QLatin1StringView(board) +
+                                    u".qvb"_s,
+                                dir.filePath(QLatin1StringView(board) + u".qvb"_s)));
+        const QString alfa = dir.filePath(u"Alfa.qvb"_s), num = dir.filePath(u"Numerico.qvb"_s),
+                      led = dir.filePath(u"LedDisplay.qvb"_s);
+        // A cell typed by keys: the first key opens its editor, Enter closes it.
+        auto type = [](BoardGrid* grid, int row, int col, const QString& text) {
+            QVERIFY(grid->trySelect(row, col));
+            grid->setFocus();
+            QTest::keyClick(grid, text.at(0).toLatin1());
+            auto* editor = grid->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            QTest::keyClicks(editor, text.mid(1));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(grid->cellText(row, col), text);
+        };
+        QString valueCell;
+        {
+            MainWindow w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.OpenBoards({alfa});
+            type(Child<BoardGrid>(*w.ActiveBoard(), "sgP"), 1, 1, u"Hola turno"_s);
+            QTest::keyClick(w.ActiveBoard(), Qt::Key_W, Qt::ControlModifier);
+            QTRY_VERIFY(w.BoardWindows().isEmpty());
+            w.OpenBoards({alfa});
+            QCOMPARE(Child<BoardGrid>(*w.ActiveBoard(), "sgP")->cellText(1, 1), u"Hola turno"_s);
+
+            w.OpenBoards({num});
+            const auto [r, c] = w.ActiveBoard()->NumValueCells().first();
+            type(Child<BoardGrid>(*w.ActiveBoard(), "sgN"), r, c, u"42"_s);
+            valueCell = Child<BoardGrid>(*w.ActiveBoard(), "sgN")->cellText(r, c);
+            w.OpenBoards({led});
+            auto* row = Child<QTextEdit>(*w.ActiveBoard(), "reLedDsply", 0);
+            QGuiApplication::clipboard()->setText(u"Turno 2"_s);
+            row->setFocus();
+            QTest::keyClick(row, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(row->toPlainText(), u"Turno 2"_s);
+            QVERIFY(w.close()); // "Seguro de cerrar Quorvel?" answered yes: the program ends
+            // The end asked the application's event loop to stop; one turn of it takes that
+            // request, so that the next tests can wait again.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCOMPARE(QCoreApplication::exec(), 0);
+        }
+        {
+            MainWindow w; // the program started again
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.OpenBoards({alfa, num, led});
+            QCOMPARE(w.BoardWindows().size(), 3);
+            BoardWindow* a = w.BoardWindows()[0];
+            BoardWindow* n = w.BoardWindows()[1];
+            QCOMPARE(Child<BoardGrid>(*a, "sgP")->cellText(1, 1), u"Hola turno"_s);
+            const auto [r, c] = n->NumValueCells().first();
+            QCOMPARE(Child<BoardGrid>(*n, "sgN")->cellText(r, c), valueCell);
+            QCOMPARE(Child<QTextEdit>(*w.BoardWindows()[2], "reLedDsply", 0)->toPlainText(), u"Turno 2"_s);
+
+            // The kept file cannot be written (a folder stands where it goes).
+            const QString kept = a->KeptPath();
+            QVERIFY(QFile::remove(kept));
+            QVERIFY(QDir().mkpath(kept));
+            for (QMdiSubWindow* s : w.mdiArea()->subWindowList())
+                if (s->widget() == a) w.mdiArea()->setActiveSubWindow(s);
+            asked.clear();
+            QTest::keyClick(a, Qt::Key_W, Qt::ControlModifier);
+            QCOMPARE(asked.size(), 1);
+            QVERIFY2(asked[0].startsWith(u"No se pudo guardar lo escrito en Alfa.qvb"_s),
+                     qPrintable(asked[0]));
+            QCOMPARE(w.BoardWindows().size(), 3); // the operator kept it
+            letGo = true;
+            QTest::keyClick(a, Qt::Key_W, Qt::ControlModifier);
+            QTRY_COMPARE(w.BoardWindows().size(), 2);
+        }
     }
 
     // The tool bar follows the board; the menus keep every entry whatever board is active.

@@ -635,6 +635,12 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    // Each board keeps what was typed in it; one that cannot, and whose operator wants it, stays.
+    for (BoardWindow* w : BoardWindows())
+        if (!w->KeepTyped()) {
+            e->ignore();
+            return;
+        }
     m_reallyQuit = true;
     e->accept();
     QCoreApplication::exit(0); // not quit(): that would close (and ask) once more

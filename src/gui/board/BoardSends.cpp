@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -50,6 +51,16 @@ QList<std::pair<int, int>> BoardWindow::MAValueCells() const {
     return cells;
 }
 
+QList<std::pair<int, int>> BoardWindow::maSendCells() const {
+    if (Config.MAs != 1) return MAValueCells();
+    // The goal/actual grid, row by row, as the one-set frames read it.
+    QList<std::pair<int, int>> cells;
+    for (int r = 1; r <= qMin(Config.MANumRen, 2); ++r)
+        for (int j = 1; j <= Config.MANumCol && 2 * j < sgMA->columnCount(); ++j)
+            cells.append({r, 2 * j});
+    return cells;
+}
+
 SendOps::SendContext BoardWindow::Snapshot() const {
     SendOps::SendContext c = SendOps::ContextFor(Config, {});
     for (int r = 1; r <= qMin(Config.NumLineas, sgP->rowCount() - 1); ++r) {
@@ -60,15 +71,8 @@ SendOps::SendContext BoardWindow::Snapshot() const {
     }
     for (const auto& [r, col] : NumValueCells())
         c.in.numCells << sgN->cellText(r, col);
-    if (Config.MAs == 1) {
-        // The goal/actual grid, row by row, as the one-set frames read it.
-        for (int r = 1; r <= qMin(Config.MANumRen, 2); ++r)
-            for (int j = 1; j <= Config.MANumCol && 2 * j < sgMA->columnCount(); ++j)
-                c.in.maValues << sgMA->cellText(r, 2 * j);
-    } else {
-        for (const auto& [r, col] : MAValueCells())
-            c.in.maValues << sgMA->cellText(r, col);
-    }
+    for (const auto& [r, col] : maSendCells())
+        c.in.maValues << sgMA->cellText(r, col);
     if (Config.MultiDSA > 1) {
         c.in.allCounters = false;
         for (int i = 0; i < m_programar.size(); ++i)
@@ -102,7 +106,11 @@ bool BoardWindow::collectNumValues(Kind) {
 }
 
 bool BoardWindow::RunKind(Kind kind, Completion done, const SendOps::SendContext* prepared) {
-    return Session->RunKind(kind, std::move(done), prepared);
+    const bool started = Session->RunKind(kind, std::move(done), prepared);
+    // What goes to the board is kept at once, so a crash does not take it; a write error here
+    // is left to the close, which asks.
+    if (started && !KeptPath().isEmpty()) KeptValuesFile::Write(KeptPath(), Typed().toJson());
+    return started;
 }
 
 void BoardWindow::EnviaSemaforo(int light) {
@@ -236,6 +244,99 @@ QStringList BoardWindow::TextLines() const {
 
 void BoardWindow::TextosGuarda(const QString& name) {
     ValuesFiles::WriteTextLines(name, TextLines());
+}
+
+// ---- What was typed, kept across close and restart ------------------------------------------
+
+// Next to the board's file, apart from the service's file for the same board: what an operator
+// typed and what a service last sent are not the same thing.
+QString BoardWindow::KeptPath() const {
+    if (Config.BoardDir.isEmpty() || Config.Nombre.isEmpty()) return {};
+    return KeptValuesFile::PathFor(Config.BoardDir, QFileInfo(Config.Nombre).completeBaseName(), u".typed"_s);
+}
+
+KeptValues BoardWindow::Typed() const {
+    KeptValues k;
+    if (Config.has(elAlfa))
+        for (int r = 1; r <= qMin(Config.NumLineas, sgP->rowCount() - 1); ++r) {
+            QStringList row;
+            for (int c = 1; c < sgP->columnCount(); ++c)
+                row << sgP->cellText(r, c);
+            k.texts << row;
+        }
+    if (Config.has(elNum))
+        for (const auto& [r, c] : NumValueCells())
+            k.values << sgN->cellText(r, c);
+    if (Config.has(elMetAct))
+        for (const auto& [r, c] : maSendCells())
+            k.goals << sgMA->cellText(r, c);
+    if (Config.ElemEL & elLed)
+        for (QTextEdit* row : reLedDsply)
+            if (row) {
+                k.ledLines << row->toPlainText();
+                k.ledSize = LedSize(row);
+            }
+    return k;
+}
+
+bool BoardWindow::KeepTyped() {
+    const QString path = KeptPath();
+    if (path.isEmpty()) return true;
+    const KeptValues typed = Typed();
+    if (typed == KeptValues{} && !QFileInfo::exists(path)) return true; // nothing typed, nothing kept
+    const auto error = KeptValuesFile::Write(path, typed.toJson());
+    if (!error) return true;
+    return Prompter::Confirm(this,
+                             u"No se pudo guardar lo escrito en %1 (%2): %3.\nCerrar y perderlo?"_s.arg(
+                                 Config.Nombre, path, *error),
+                             true);
+}
+
+// The kept lines and values go back in their cells when the board opens; the board's own file
+// still decides how many there are, so a kept file from an older layout fills what still fits.
+void BoardWindow::restoreTyped() {
+    const QString path = KeptPath();
+    if (path.isEmpty()) return;
+    bool unreadable = false;
+    const auto state = KeptValuesFile::Read(path, &unreadable);
+    if (unreadable)
+        ErrorDisplay::Show(this,
+                           u"Lo escrito guardado en %1 no se puede leer: se empieza sin ello"_s.arg(path));
+    if (!state) return;
+    const KeptValues k = KeptValues::fromJson(*state);
+    if (Config.has(elAlfa))
+        for (int r = 1; r <= qMin<qsizetype>(k.texts.size(), qMin(Config.NumLineas, sgP->rowCount() - 1));
+             ++r)
+            for (int c = 1; c < sgP->columnCount() && c <= k.texts[r - 1].size(); ++c)
+                sgP->setCellText(r, c, k.texts[r - 1][c - 1]);
+    if (Config.has(elNum)) {
+        const auto cells = NumValueCells();
+        for (int i = 0; i < qMin(cells.size(), k.values.size()); ++i)
+            sgN->setCellText(cells[i].first, cells[i].second, k.values[i]);
+    }
+    if (Config.has(elMetAct)) {
+        const auto cells = maSendCells();
+        for (int i = 0; i < qMin(cells.size(), k.goals.size()); ++i)
+            sgMA->setCellText(cells[i].first, cells[i].second, k.goals[i]);
+    }
+    if (Config.ElemEL & elLed)
+        for (int i = 0; i < qMin<qsizetype>(4, k.ledLines.size()); ++i)
+            if (reLedDsply[i]) {
+                reLedDsply[i]->setPlainText(k.ledLines[i]);
+                QTextCursor all(reLedDsply[i]->document());
+                all.select(QTextCursor::Document);
+                QTextCharFormat size;
+                size.setFontPointSize(k.ledSize);
+                all.mergeCharFormat(size);
+            }
+}
+
+void BoardWindow::closeEvent(QCloseEvent* e) {
+    if (!KeepTyped()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 // ---- Timers: the session's ---------------------------------------------------------------

@@ -708,6 +708,7 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     resize(366, 833);
     Config = record;
     BuildView();
+    restoreTyped();
 }
 
 BoardWindow::~BoardWindow() {

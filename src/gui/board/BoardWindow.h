@@ -1,5 +1,6 @@
 #pragma once
 #include "core/board/BoardSession.h"
+#include "core/board/KeptValues.h"
 #include "core/config/BoardConfig.h"
 #include "core/protocol/SendOps.h"
 #include "gui/app/SendRunner.h"
@@ -123,6 +124,14 @@ public:
     QList<std::pair<int, int>> NumValueCells() const;
     QList<std::pair<int, int>> MAValueCells() const;
 
+    // ---- What was typed, kept across close and restart ----
+    // The window's lines, values and LED rows as they stand.
+    KeptValues Typed() const;
+    // Keeps them in the board's kept file; on a write error, asks whether to go on without them.
+    // false: the operator keeps the window (nothing is lost).
+    bool KeepTyped();
+    QString KeptPath() const;
+
     // ---- Timers ----
     void tNumTmrAutoRdTimer();
     void tMATmrAutoRdTimer();
@@ -154,6 +163,7 @@ signals:
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     BoardGrid* sgP;
@@ -208,6 +218,8 @@ private:
     void buildCounter();
     void buildLed();
     void tidyNumCells();
+    QList<std::pair<int, int>> maSendCells() const; // the goal/actual cells a send reads, in order
+    void restoreTyped();
     void updateClock();
     bool eventFilter(QObject* o, QEvent* e) override;
     QString dataPath(const QString& name) const { return Session->DataPath(name); }
