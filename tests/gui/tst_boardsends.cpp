@@ -159,7 +159,7 @@ private slots:
         QSignalSpy done(w.Runner(), &SendRunner::finished);
         w.actEnviaTextos->trigger();
         QVERIFY(done.wait(15000));
-        QCOMPARE(w.statusBar()->currentMessage(), u"Visto.qvb: texts: ok"_s);
+        QCOMPARE(w.statusBar()->currentMessage(), u"Visto.qvb: Textos: enviado"_s);
         QVERIFY(m_timed.isEmpty());
 
         const QString gone = m_dir.filePath(u"Callado.qvb"_s);
@@ -169,9 +169,9 @@ private slots:
         w.OpenBoards({gone});
         w.actEnviaTextos->trigger();
         QVERIFY(done.wait(15000));
-        QCOMPARE(w.statusBar()->currentMessage(), u"Callado.qvb: texts: error de conexion"_s);
+        QCOMPARE(w.statusBar()->currentMessage(), u"Callado.qvb: Textos: error de conexion"_s);
         QCOMPARE(m_timed.size(), 1);
-        QVERIFY2(m_timed[0].contains(u"Callado.qvb: texts: error de conexion"_s), qPrintable(m_timed[0]));
+        QVERIFY2(m_timed[0].contains(u"Callado.qvb: Textos: error de conexion"_s), qPrintable(m_timed[0]));
     }
 
     // Texts the board cannot show (outside Windows-1252) are said before they go: "No" sends

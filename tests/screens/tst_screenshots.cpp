@@ -8,22 +8,31 @@
 #include "DemoBoards.h"
 #include "FreePort.h"
 #include "Widgets.h"
+#include "core/config/IniFile.h"
 #include "core/net/NetworkModule.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/NewBoardDialog.h"
+#include "gui/app/SendRunner.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/board/TimedMessage.h"
 #include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/dialogs/CounterDialog.h"
 #include "gui/net/DeviceLists.h"
 #include "gui/net/DeviceNetworkDialog.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -66,7 +75,10 @@ private slots:
         m_out = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR", m_tmp.path());
         QDir().mkpath(m_out);
         QString error;
-        m_boards = StartDemoBoards(m_sim, m_boardsDir.path(), u"127.0.15"_s, &error, kUdpPort);
+        // A run for another screen (dialogsOnOtherScreens) takes boards of its own.
+        const QString subnet =
+            qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS_SCREEN") ? u"127.0.16"_s : u"127.0.15"_s;
+        m_boards = StartDemoBoards(m_sim, m_boardsDir.path(), subnet, &error, kUdpPort);
         QVERIFY2(!m_boards.isEmpty(), qPrintable(error));
         QVERIFY2(m_sim.broadcast(kUdpPort), qPrintable(m_sim.error));
         ErrorDisplay::SetHandlerForTests([](const QString&) {});
@@ -110,6 +122,143 @@ private slots:
                              bar->rect().contains(bar->widgetForAction(a)->geometry()),
                          qPrintable(a->objectName()));
         save(w, u"main-%1-%2x%3"_s.arg(board.toLower()).arg(screen.width()).arg(screen.height()));
+    }
+
+    // What the operator sees while typing and after a send: the text in the cell's editor, in the
+    // line's colours, then the send's result in the status bar, for a board that answers and for
+    // one whose address takes no connection.
+    void typingAndSendResult() {
+        MainWindow w;
+        w.SetProgramDir(m_boardsDir.path());
+        w.tAutoAbre->stop();
+        w.setGeometry(QRect(0, 0, 1024, 768));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.OpenBoards({QDir(m_boardsDir.path()).filePath(u"Alfanumerico.qvb"_s)});
+        auto* grid = Child<BoardGrid>(*w.ActiveBoard(), "sgP");
+        // The operator clicks the first line's cell and types.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(1, 1)).center());
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::keyClick(grid, 'T');
+        auto* editor = grid->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, u"urno de la manana"_s);
+        QCOMPARE(editor->text(), u"Turno de la manana"_s);
+        save(w, u"typing-1024x768"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+
+        QSignalSpy done(w.Runner(), &SendRunner::finished);
+        w.actEnviaTextos->trigger();
+        QVERIFY(done.wait(15000));
+        QVERIFY2(w.statusBar()->currentMessage().contains(u"Alfanumerico"_s),
+                 qPrintable(w.statusBar()->currentMessage()));
+        save(w, u"send-result-1024x768"_s);
+
+        // The same board at an address where nothing listens.
+        const QString lost = QDir(m_boardsDir.path()).filePath(u"Perdido.qvb"_s);
+        QFile::remove(lost);
+        QVERIFY(QFile::copy(QDir(m_boardsDir.path()).filePath(u"Alfanumerico.qvb"_s), lost));
+        IniFile ini(lost);
+        ini.writeString(u"VARADEX"_s, u"Nombre"_s, u"Perdido.qvb"_s);
+        ini.writeString(u"COMM"_s, u"ipa"_s, u"127.0.15.250"_s);
+        ini.save();
+        w.OpenBoards({lost});
+        w.actEnviaTextos->trigger();
+        QVERIFY(done.wait(30000));
+        QCOMPARE(w.statusBar()->currentMessage(), u"Perdido.qvb: Textos: error de conexion"_s);
+        save(w, u"send-failed-1024x768"_s);
+    }
+
+    // The dialogs an operator must finish fit the screen with their buttons in view: "Nuevo
+    // Varadex", the configuration dialog on its tallest page and the counter dialog, each reached
+    // the operator's way. Run on this display, and by dialogsOnOtherScreens at 1024x768 and at
+    // scale 2 on 1920x1080.
+    void dialogsWhole() {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
+        const QString tag =
+            u"%1x%2%3"_s.arg(pixels.width())
+                .arg(pixels.height())
+                .arg(screen->devicePixelRatio() > 1 ? u"@%1"_s.arg(screen->devicePixelRatio()) : QString());
+        int checked = 0;
+        auto whole = [&](QDialog& d, const char* button, const QString& name) {
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QApplication::processEvents();
+            const QRect room = d.screen()->availableGeometry();
+            QVERIFY2(d.frameGeometry().width() <= room.width() && d.frameGeometry().height() <= room.height(),
+                     qPrintable(u"%1 is %2x%3 on %4x%5"_s.arg(name)
+                                    .arg(d.frameGeometry().width())
+                                    .arg(d.frameGeometry().height())
+                                    .arg(room.width())
+                                    .arg(room.height())));
+            auto* b = Child<QPushButton>(d, button);
+            QVERIFY2(b->isVisible() && d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size())),
+                     qPrintable(name + u": its button is cut"_s));
+            save(d, u"dialog-%1-%2"_s.arg(name, tag), 4);
+            ++checked;
+        };
+        MainWindow w;
+        w.SetProgramDir(m_boardsDir.path());
+        w.tAutoAbre->stop();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.ShowNuevo = [&](NewBoardDialog& d) {
+            whole(d, "bAceptarNvo", u"new-board"_s);
+            d.hide();
+            return false;
+        };
+        w.actArchivoNuevo->trigger();
+        w.OpenBoards({QDir(m_boardsDir.path()).filePath(u"MetaActual.qvb"_s)});
+        w.ShowConfiguracion = [&](BoardConfigDialog& d) {
+            d.show(); // the page shown first is chosen when the dialog shows
+            Child<QTabWidget>(d, "pcConfiguracion")->setCurrentWidget(Child<QWidget>(d, "tsMetAct"));
+            whole(d, "bAceptar", u"configuration"_s);
+            d.hide();
+        };
+        w.actConfigura->trigger();
+        w.OpenBoards({QDir(m_boardsDir.path()).filePath(u"Contador.qvb"_s)});
+        w.ActiveBoard()->ShowConfigContador = [&](CounterDialog& d) {
+            whole(d, "btnCerrar", u"counter"_s);
+            d.hide();
+        };
+        QTest::mouseDClick(Child<QFrame>(*w.ActiveBoard(), "pnlCont"), Qt::LeftButton);
+        QCOMPARE(checked, 3);
+    }
+
+    void dialogsOnOtherScreens_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("1024x768") << u"1024x768"_s << u"1"_s;
+        QTest::newRow("1920x1080 at scale 2") << u"1920x1080"_s << u"2"_s;
+    }
+    void dialogsOnOtherScreens() {
+        QFETCH(QString, screen);
+        QFETCH(QString, scale);
+        if (qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS_SCREEN")) QSKIP("one screen per run");
+        const QString xvfb = QStandardPaths::findExecutable(u"xvfb-run"_s);
+        if (xvfb.isEmpty()) QSKIP("xvfb-run is not installed");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"DISPLAY"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.insert(u"QT_SCALE_FACTOR"_s, scale);
+        env.insert(u"QUORVEL_SCREENSHOTS_INNER"_s, u"1"_s);
+        env.insert(u"QUORVEL_SCREENSHOTS_SCREEN"_s, screen);
+        env.insert(u"QUORVEL_SCREENSHOT_DIR"_s, m_out);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(xvfb, {u"-a"_s, u"-s"_s, u"-screen 0 %1x24"_s.arg(screen),
+                       QCoreApplication::applicationFilePath(), u"dialogsWhole"_s});
+        QVERIFY(p.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(p.readAll());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(out));
+        QVERIFY2(out.contains(u"PASS   : TestScreenshots::dialogsWhole()"_s), qPrintable(out));
+        for (const char* dialog : {"new-board", "configuration", "counter"})
+            QVERIFY(QFile::exists(QDir(m_out).filePath(u"dialog-%1-%2%3.png"_s.arg(
+                QLatin1StringView(dialog), screen, scale == u"1"_s ? QString() : u"@"_s + scale))));
     }
 
     void deviceListsAfterASearch_data() {

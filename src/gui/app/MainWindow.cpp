@@ -32,6 +32,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,6 +227,30 @@ MainWindow::~MainWindow() {
     if (m_tray) m_tray->hide();
 }
 
+// What the operator calls a send, by its kind's code (the codes are the service's and the
+// command line's).
+QString MainWindow::SendCaption(const QString& kind) {
+    static const QHash<QString, QString> captions{{u"time"_s, u"Hora/Fecha"_s},
+                                                  {u"time-multi"_s, u"Hora de las regiones"_s},
+                                                  {u"alarms"_s, u"Alarmas"_s},
+                                                  {u"texts"_s, u"Textos"_s},
+                                                  {u"numbers"_s, u"Numericos"_s},
+                                                  {u"numfields"_s, u"Campos numericos"_s},
+                                                  {u"metact-set"_s, u"Metas"_s},
+                                                  {u"metact-values"_s, u"Meta-Actual"_s},
+                                                  {u"counters"_s, u"Contador"_s},
+                                                  {u"crono"_s, u"Timer"_s},
+                                                  {u"led-board"_s, u"Led Display"_s},
+                                                  {u"led-line"_s, u"Linea del Led Display"_s},
+                                                  {u"brightness"_s, u"Brillo"_s},
+                                                  {u"speed"_s, u"Velocidad"_s},
+                                                  {u"font"_s, u"Fuente"_s},
+                                                  {u"semaphore"_s, u"Semaforo"_s},
+                                                  {u"digger-data"_s, u"Datos del Digger"_s},
+                                                  {u"digger-count"_s, u"Cuenta del Digger"_s}};
+    return captions.value(kind, kind);
+}
+
 LinkThread& MainWindow::BoardLink() {
     if (!m_boardLink) {
         m_boardLink = new LinkThread(this);
@@ -241,8 +266,9 @@ SendRunner* MainWindow::Runner() {
         // when the board did not take it (an error box already said the errors it raised).
         connect(m_runner, &SendRunner::outcome, this,
                 [this](const QString& board, const QString& kind, const QString& result, bool shown) {
-                    const QString line = kind.isEmpty() ? u"%1: %2"_s.arg(board, result)
-                                                        : u"%1: %2: %3"_s.arg(board, kind, result);
+                    const QString said = result == "ok"_L1 ? u"enviado"_s : result;
+                    const QString line = kind.isEmpty() ? u"%1: %2"_s.arg(board, said)
+                                                        : u"%1: %2: %3"_s.arg(board, SendCaption(kind), said);
                     statusBar()->showMessage(line, result == "ok"_L1 ? 10000 : 0);
                     if (result != "ok"_L1 && !shown)
                         TimedMessage::Instance()->ShowTimed(u"Error"_s, 1, 8000, line);

@@ -68,6 +68,8 @@ public:
     void AdaptToolBar(const BoardConfig& board);
     // The send a board is mostly sent with (Ctrl+Return); nullptr when it has none.
     QAction* MainCommand(const BoardConfig& board) const;
+    // The status bar's name of a send, by its kind's code ("texts": "Textos").
+    static QString SendCaption(const QString& kind);
     static QString ApplicationTitle();
 
     // The main window's send commands: nothing without a board window or when the active
