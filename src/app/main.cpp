@@ -3,6 +3,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/SplashScreen.h"
+#include "gui/app/Translations.h"
 #include "gui/board/BoardWindow.h"
 
 #include <QApplication>
@@ -12,18 +13,17 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Quorvel-Pro"_s);
-    QApplication::setWindowIcon(QIcon(u":/icons/quorvel-pro.svg"_s));
-    QApplication::setDesktopFileName(u"quorvel-pro"_s);
-    QApplication::setQuitOnLastWindowClosed(false); // the main window hides to the tray
-
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     // Options for the demo and for tests; the operator needs none.
     QCommandLineParser cli;
+    cli.setApplicationDescription(u"Quorvel-Pro: los tableros de la planta."_s);
     cli.addHelpOption();
     const QCommandLineOption demo(u"demo"_s, u"Open the sample boards of DIR (the virtual boards' demo)."_s,
                                   u"DIR"_s);
@@ -36,6 +36,20 @@ int main(int argc, char* argv[]) {
         u"command or button and BOARD the base name of a board file (empty for none)."_s,
         u"STEPS"_s);
     cli.addOptions({demo, open, shot, run});
+    // Help is given before the application exists, so that it is answered on a terminal without a
+    // display. Everything else is read once the application has taken Qt's own options.
+    for (const QString& a : std::as_const(arguments))
+        if (a == "-h"_L1 || a == "--help"_L1 || a == "-?"_L1 || a == "--help-all"_L1) {
+            fputs(qPrintable(cli.helpText().replace(u"<executable_name>"_s, u"quorvel-pro"_s)), stdout);
+            return 0;
+        }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Quorvel-Pro"_s);
+    QApplication::setWindowIcon(QIcon(u":/icons/quorvel-pro.svg"_s));
+    QApplication::setDesktopFileName(u"quorvel-pro"_s);
+    QApplication::setQuitOnLastWindowClosed(false); // the main window hides to the tray
+    Translations::InstallSpanish(app);
     cli.process(app);
 
     const auto lock = SingleInstance::Acquire();

@@ -42,6 +42,35 @@ private slots:
             QFile::copy(shot, keep);
         }
     }
+
+    // Both programs answer --help on a terminal with no display, and say their options.
+    void helpWithoutADisplay_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("desktop") << QStringLiteral(QUORVEL_PRO) << QStringList{u"--help"_s} << u"--demo"_s;
+        QTest::newRow("desktop -h") << QStringLiteral(QUORVEL_PRO) << QStringList{u"-h"_s} << u"--open"_s;
+        QTest::newRow("command line")
+            << QStringLiteral(QUORVEL_CLI) << QStringList{u"--help"_s} << u"serve"_s;
+    }
+    void helpWithoutADisplay() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(QString, mentions);
+        QTemporaryDir dir;
+        QProcessEnvironment env = ProgramEnvironment(dir.path());
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        QVERIFY(p.waitForFinished(20000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                 qPrintable(out + QString::fromLocal8Bit(p.readAllStandardError())));
+        QVERIFY2(out.contains(mentions), qPrintable(out));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDesktop)

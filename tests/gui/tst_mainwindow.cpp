@@ -10,11 +10,13 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/SendRunner.h"
 #include "gui/app/SingleInstance.h"
+#include "gui/app/Translations.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/dialogs/BoardConfigDialog.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSignalSpy>
@@ -32,6 +35,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -106,7 +110,11 @@ private slots:
 
     void trayClicks() {
         MainWindow w;
+        // A left click shows the hidden window and hides the shown one, as desktop programs do.
         w.TrayActivated(QSystemTrayIcon::Trigger, QPoint(300, 300));
+        QVERIFY(w.isVisible());
+        w.TrayActivated(QSystemTrayIcon::Trigger, QPoint(300, 300));
+        QVERIFY(!w.isVisible());
         w.TrayActivated(QSystemTrayIcon::DoubleClick, QPoint(300, 300));
         QVERIFY(!w.puMenu->isVisible());
         QCOMPARE(MainWindow::TrayMenuPos(QPoint(300, 300)), QPoint(300, 220));
@@ -115,6 +123,19 @@ private slots:
         QCOMPARE(w.puMenu->actions().size(), 3);
         QCOMPARE(w.puMenu->actions()[0]->text(), u"Mostrar Quorvel"_s);
         w.puMenu->close();
+    }
+
+    // Qt's own buttons and dialogs speak the operator's language too.
+    void qtTextsInSpanish() {
+        QTranslator* spanish = Translations::InstallSpanish(*qApp);
+        QVERIFY2(spanish, "Qt's Spanish translations are not installed (qt6-translations-l10n)");
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+        const QString cancel = box.button(QDialogButtonBox::Cancel)->text().remove(u'&');
+        const QString yes = box.button(QDialogButtonBox::Yes)->text().remove(u'&');
+        QCoreApplication::removeTranslator(spanish);
+        delete spanish;
+        QCOMPARE(cancel, u"Cancelar"_s);
+        QCOMPARE(yes, u"Sí"_s);
     }
 
     void windowTitles_data() {

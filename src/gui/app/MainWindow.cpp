@@ -673,7 +673,17 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 void MainWindow::TrayActivated(QSystemTrayIcon::ActivationReason reason, const QPoint& cursor) {
-    if (reason != QSystemTrayIcon::Context) return; // only a right click does something
+    if (reason == QSystemTrayIcon::Trigger) { // a left click shows the window, or hides it
+        if (isVisible() && !isMinimized()) {
+            hide();
+        } else {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+        return;
+    }
+    if (reason != QSystemTrayIcon::Context) return;
     activateWindow();
     puMenu->popup(TrayMenuPos(cursor));
 }
