@@ -1,4 +1,5 @@
 #include "Widgets.h"
+#include "core/Clock.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/board/GridRules.h"
@@ -346,14 +347,18 @@ private slots:
 
         c.MultiDSA = 1, c.ContTxt = u"Dias sin accidentes"_s, c.Cont1Txt = u"Con incapacidad"_s;
         c.ElemES = esContSec1;
+        c.Valor = 123;
         auto one = windowFor(c);
         QVERIFY(!Child<BoardGrid>(*one, "sgMultiCont")->isVisible());
         QCOMPARE(Child<QLabel>(*one, "pnlContCaption")->text(), u"Dias sin accidentes"_s);
+        // The count shows from the start, as on the board; no double click needed.
+        QVERIFY(Child<QLabel>(*one, "pnlContValor")->isVisible());
+        QCOMPARE(Child<QLabel>(*one, "pnlContValor")->text(), u"123"_s);
         QVERIFY(Child<QLabel>(*one, "pnlContSec1")->isVisible());
         QVERIFY(!Child<QLabel>(*one, "pnlContSec2")->isVisible());
         QVERIFY(one->ProgramarBoxes().isEmpty());
         one->FitWidth();
-        QCOMPARE(one->width(), 18 * 19);
+        QCOMPARE(one->width(), 18 * 19 + Child<QLabel>(*one, "pnlContValor")->sizeHint().width());
     }
 
     // A rebuild after "Configura" or the counter dialog, twice, with the events processed in
@@ -449,8 +454,12 @@ private slots:
         QVERIFY(Child<QWidget>(*w, "pnlSemaforo")->isVisible());
 
         c.ElemER = erAlfa16x64, c.AutoSync = 0, c.DiggAuto = false;
+        Clock::SetForTests([] { return QDateTime(QDate(2026, 12, 13), QTime(14, 5)); });
         auto alfa = windowFor(c);
+        Clock::SetForTests({});
         QVERIFY(Child<QLabel>(*alfa, "pnlRljAlfa")->isVisible());
+        // The date in Spanish and the time, as the board shows them.
+        QCOMPARE(Child<QLabel>(*alfa, "pnlRljAlfa")->text(), u"dom 13 dic 2026  14:05"_s);
         QVERIFY(!Child<QLabel>(*alfa, "chClock")->isVisible());
         QVERIFY(!alfa->tRelojTmrAutoSync->isActive());
         QVERIFY(!alfa->tDiggTmrAuto->isActive());

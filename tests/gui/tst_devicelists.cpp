@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -168,14 +170,31 @@ private slots:
     void strips() {
         auto w = mainForm();
         DevicePanel* p = w->Devices();
-        p->Muestra();
-        QCOMPARE(Child<QWidget>(*p, "Panel1")->width(), 115);
-        QCOMPARE(Child<QGroupBox>(*p, "gbRed")->title(), u"Red"_s);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Hidden, the list is one labelled line; a click on it shows the list the panel's width.
         p->Oculta();
-        QCOMPARE(Child<QWidget>(*p, "Panel1")->minimumWidth(), 18);
-        QCOMPARE(Child<QGroupBox>(*p, "gbRed")->title(), QString());
-        QCOMPARE(Child<QLabel>(*p, "pnlMuestra")->minimumWidth(), 10);
-        QCOMPARE(Child<QLabel>(*p, "pnlOculta")->minimumHeight(), 0);
+        QVERIFY(!Child<QGroupBox>(*p, "gbRed")->isVisible());
+        auto* show = Child<QLabel>(*p, "pnlMuestra");
+        QVERIFY(show->isVisible());
+        QVERIFY(show->text().contains(u"Red"_s));
+        QTest::mouseClick(show, Qt::LeftButton);
+        QVERIFY(Child<QGroupBox>(*p, "gbRed")->isVisible());
+        QCOMPARE(Child<QGroupBox>(*p, "gbRed")->title(), u"Red"_s);
+        QVERIFY(!show->isVisible());
+        QTRY_COMPARE(Child<QWidget>(*p, "Panel1")->width(), p->width());
+        QVERIFY(Child<QLabel>(*p, "pnlOculta")->text().contains(u"Ocultar"_s));
+        QTest::mouseClick(Child<QLabel>(*p, "pnlOculta"), Qt::LeftButton);
+        QVERIFY(!Child<QGroupBox>(*p, "gbRed")->isVisible());
+        QVERIFY(show->isVisible());
+        // The panel is as wide as the operator makes it: the line beside it moves.
+        auto* split = Child<QSplitter>(*w, "splitter");
+        const int before = p->width();
+        split->setSizes({before + 150, split->sizes().value(1) - 150});
+        QTRY_COMPARE(p->width(), before + 150);
+        // Every column of the lists shows its text whole.
+        for (QTreeWidget* list : p->lists)
+            QCOMPARE(list->header()->sectionResizeMode(2), QHeaderView::ResizeToContents);
     }
 
     void dialogChecks_data() {

@@ -44,6 +44,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -104,15 +105,17 @@ MainWindow::MainWindow(QWidget* parent)
     ShowConfiguracion = [](BoardConfigDialog& d) { d.exec(); };
     lvEquipos = m_devices->lvEquipos;
     lvEquipos->setObjectName(u"lvEquipos"_s);
-    auto* central = new QWidget(this);
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_devices->setFixedWidth(230);
-    auto* left = new QVBoxLayout;
+    // The device panel and the boards share the window; the operator moves the line between them.
+    auto* central = new QSplitter(Qt::Horizontal, this);
+    central->setObjectName(u"splitter"_s);
+    central->setChildrenCollapsible(false);
+    auto* leftColumn = new QWidget(central);
+    auto* left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
+    m_devices->setMinimumWidth(180);
     left->addWidget(m_devices, 1);
     // The mailbox: created hidden and disabled; nothing in the program shows it.
-    gbxMailInbox = new QGroupBox(u"MailBox "_s, central);
+    gbxMailInbox = new QGroupBox(u"MailBox "_s, leftColumn);
     gbxMailInbox->setObjectName(u"gbxMailInbox"_s);
     auto* mb = new QFormLayout(gbxMailInbox);
     edtAsunto = new QLineEdit;
@@ -135,8 +138,10 @@ MainWindow::MainWindow(QWidget* parent)
     gbxMailInbox->setEnabled(false);
     gbxMailInbox->setFixedWidth(230);
     left->addWidget(gbxMailInbox);
-    row->addLayout(left);
-    row->addWidget(m_mdi, 1);
+    central->addWidget(leftColumn);
+    central->addWidget(m_mdi);
+    central->setStretchFactor(1, 1);
+    central->setSizes({270, 1000});
     setCentralWidget(central);
     statusBar()->setObjectName(u"sbMain"_s);
 

@@ -1,5 +1,7 @@
 #include "gui/board/BoardWindow.h"
 
+#include "core/Clock.h"
+
 #include "core/board/BoardCommands.h"
 #include "core/protocol/Frames.h"
 #include "gui/app/ErrorDisplay.h"
@@ -546,7 +548,13 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     CheckBox1->setObjectName(u"CheckBox1"_s);
     CheckBox1->hide();
     contRow->addWidget(sgMultiCont, 0, Qt::AlignLeft);
+    // The count itself, as the board shows it.
+    pnlContValor = label(pnlCont, "pnlContValor");
+    pnlContValor->setFont(BoardFonts::SevenSegment(20));
+    pnlContValor->setStyleSheet(u"color: red; background: black; padding: 0 6px;"_s);
+    pnlContValor->setAlignment(Qt::AlignCenter);
     contRow->addWidget(pnlContCaption, 1);
+    contRow->addWidget(pnlContValor);
     contRow->addWidget(bbtnRefreshCount);
     contLayout->addWidget(pnlCont);
     pnlContSec1 = label(pnlContador, "pnlContSec1", u"Contador Sec1"_s);
@@ -735,10 +743,16 @@ void BoardWindow::sizeNamePanel() {
     sbPanel0->setFixedWidth(qMax(1, width() / 2));
 }
 
+// The clock shows what the board shows: the time, and on a board with a text part the date in
+// Spanish beside it.
 void BoardWindow::updateClock() {
-    if (!chClock->isVisible()) return;
-    const QTime now = QTime::currentTime();
-    chClock->setText(Config.ModoReloj == 1 ? now.toString(u"HH:mm"_s) : now.toString(u"hh:mm AP"_s));
+    if (!Config.has(elReloj)) return;
+    const QDateTime now = Clock::Now();
+    const QString time = Config.ModoReloj == 1 ? now.toString(u"HH:mm"_s) : now.toString(u"hh:mm AP"_s);
+    if (!chClock->isHidden()) chClock->setText(time);
+    if (!pnlRljAlfa->isHidden())
+        pnlRljAlfa->setText(QLocale(QLocale::Spanish).toString(now.date(), u"ddd d MMM yyyy"_s) + u"  "_s +
+                            time);
 }
 
 // ---- BuildView ------------------------------------------------------------------------------
@@ -794,7 +808,7 @@ void BoardWindow::buildClock() {
         chClock->hide();
         pnlClockMulti->hide();
         pnlRljAlfa->show();
-        pnlRljAlfa->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        updateClock();
     } else {
         chClockPanel->show();
         chClock->show();
@@ -984,6 +998,8 @@ void BoardWindow::buildCounter() {
         sgMultiCont->hide();
         pnlContCaption->show();
         pnlContCaption->setText(Config.ContTxt);
+        pnlContValor->show();
+        pnlContValor->setText(QString::number(Config.Valor));
         fixHeight(pnlCont, 50);
         const bool sec1 = (Config.ElemES & esContSec1) != 0, sec2 = (Config.ElemES & esContSec2) != 0;
         pnlContSec1->setVisible(sec1);
@@ -996,6 +1012,7 @@ void BoardWindow::buildCounter() {
     const int n = qBound(0, Config.MultiDSA, kMaxDSA);
     sgMultiCont->show();
     pnlContCaption->hide();
+    pnlContValor->hide();
     pnlContSec1->hide();
     pnlContSec2->hide();
     sgMultiCont->setRowCount(n + 1);
@@ -1057,7 +1074,8 @@ void BoardWindow::FitWidth() {
              tbSeparador2->width() + 20;
     int w2 = Config.has(elNum) ? 18 * Config.NumMaxWidth + 9 * Config.NumTitMaxWidth + 20 : 0;
     if (Config.has(elMetAct)) w2 = eVerde->mapTo(this, QPoint(0, 0)).x() + eVerde->width() + 20;
-    const int w3 = Config.has(elCont) ? 18 * static_cast<int>(pnlContCaption->text().size()) : 0;
+    int w3 = Config.has(elCont) ? 18 * static_cast<int>(pnlContCaption->text().size()) : 0;
+    if (w3 > 0 && Config.MultiDSA == 1) w3 += pnlContValor->sizeHint().width(); // the count beside it
     const int w4 = (Config.ElemEL & elLed) ? 400 : 0;
     int w = qMax(w1, w2);
     if (w3 > w) w = w3;

@@ -186,6 +186,7 @@ private:
     QFrame* pnlContador;
     QFrame* pnlCont = nullptr;
     QLabel* pnlContCaption;
+    QLabel* pnlContValor;
     QPushButton* bbtnRefreshCount;
     QCheckBox* CheckBox1;
     QLabel* pnlContSec1;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -40,6 +41,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent*) override { m_click(); }
+    void enterEvent(QEnterEvent*) override { setCursor(Qt::PointingHandCursor); }
 
 private:
     std::function<void()> m_click;
@@ -48,6 +50,9 @@ private:
 
 DeviceList::DeviceList(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
+    // Names, MACs and addresses are read whole; a narrow panel scrolls rather than cut them.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
 }
 
@@ -85,17 +90,18 @@ DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_
     red->setContentsMargins(0, 0, 0, 0);
     red->setSpacing(0);
     pnlOculta = new Strip(
-        u"                X"_s, [this] { Oculta(); }, gbRed);
+        u"\u25BE Ocultar la red"_s, [this] { Oculta(); }, gbRed);
     pnlOculta->setObjectName(u"pnlOculta"_s);
-    pnlOculta->setAlignment(Qt::AlignRight);
+    pnlOculta->setToolTip(u"Oculta la lista de todos los equipos de la red"_s);
     red->addWidget(pnlOculta);
     lvEquipos = new DeviceList(gbRed);
     lvEquipos->setObjectName(u"lvEquipos"_s);
     lvEquipos->setHeaderLabels({u"Equipo"_s, u"MAC"_s, u"IP"_s});
     red->addWidget(lvEquipos);
     pnlMuestra = new Strip(
-        u">"_s, [this] { Muestra(); }, Panel1);
+        u"\u25B8 Red: todos los equipos"_s, [this] { Muestra(); }, Panel1);
     pnlMuestra->setObjectName(u"pnlMuestra"_s);
+    pnlMuestra->setToolTip(u"Muestra la lista de todos los equipos de la red"_s);
     row->addWidget(gbRed, 1);
     row->addWidget(pnlMuestra);
     l->addWidget(Panel1, 1);
@@ -304,21 +310,22 @@ void DevicePanel::Rename(QTreeWidgetItem* item, const QString& text) {
 }
 
 void DevicePanel::Oculta() {
-    // Hidden, the "Red" strip takes no height: the category pages have the whole column.
+    // Hidden, the "Red" list is one labelled line: the category pages have the rest of the column.
     if (auto* column = qobject_cast<QBoxLayout*>(layout())) column->setStretchFactor(Panel1, 0);
-    Panel1->setFixedWidth(18);
     gbRed->setTitle(QString());
-    pnlOculta->setFixedHeight(0);
-    pnlMuestra->setFixedWidth(10);
+    gbRed->hide();
     lvEquipos->hide();
+    pnlMuestra->show();
+    Panel1->setFixedHeight(pnlMuestra->sizeHint().height() + 4);
 }
 
 void DevicePanel::Muestra() {
     if (auto* column = qobject_cast<QBoxLayout*>(layout())) column->setStretchFactor(Panel1, 1);
-    Panel1->setFixedWidth(115);
+    Panel1->setMinimumHeight(0);
+    Panel1->setMaximumHeight(QWIDGETSIZE_MAX);
+    pnlMuestra->hide();
     gbRed->setTitle(u"Red"_s);
-    pnlOculta->setFixedHeight(10);
-    pnlMuestra->setFixedWidth(0);
+    gbRed->show();
     lvEquipos->show();
 }
 
