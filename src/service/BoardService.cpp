@@ -212,7 +212,14 @@ struct BoardService::Board {
 
 BoardService::BoardService(const ServiceOptions& options, const ServiceSettings& settings, QObject* parent)
     : QObject(parent), m_options(options), m_settings(settings),
-      m_instance(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()) {}
+      m_instance(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()) {
+    m_keeper = std::make_unique<KeptValuesWriter>([this](const QString& path, const QString& error) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, error] { log(3, {}, u"no se pudo guardar el estado en %1: %2"_s.arg(path, error)); },
+            Qt::QueuedConnection);
+    });
+}
 
 BoardService::~BoardService() {
     Stop();
@@ -381,9 +388,7 @@ void BoardService::saveInputs(const Board& b) const {
     kept.light = s.Config.SemafValor;
     QJsonObject state = kept.toJson();
     state.insert(u"shows"_s, b.shows);
-    const QString path = inputsPath(b.name);
-    if (const auto error = KeptValuesFile::Write(path, state))
-        log(3, b.name, u"no se pudo guardar el estado en %1: %2"_s.arg(path, *error));
+    m_keeper->Keep(inputsPath(b.name), state);
 }
 
 void BoardService::restoreInputs(Board& b) const {
@@ -539,6 +544,7 @@ void BoardService::Stop() {
     m_links.clear();
     delete m_mainLink;
     m_mainLink = nullptr;
+    m_keeper->Flush(); // what the boards were last given is on disk before the process ends
     if (m_started || m_mqtt) log(6, {}, u"detenido"_s);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 #include "service/ServiceSettings.h"
 
+#include "core/board/KeptValues.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonValue>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <memory>
 
 class BoardSession;
 class LinkThread;
@@ -79,6 +82,8 @@ private:
 
     ServiceOptions m_options;
     ServiceSettings m_settings;
+    // The boards' kept inputs go to disk on a thread of their own: a burst never waits on it.
+    std::unique_ptr<KeptValuesWriter> m_keeper;
     QMap<QString, Board*> m_boards; // by name
     QMap<QString, LinkThread*> m_links;
     QMap<QString, QString> m_claims; // board -> instance, as the broker holds them

@@ -278,11 +278,16 @@ private slots:
         QCOMPARE(fields[2].toObject()[u"value"_s].toString(), u"85"_s);
         QCOMPARE(shows(u"Contador"_s)[u"light"_s].toString(), u"amber"_s);
         // Kept beside the board's state, for the next start to publish again.
-        QFile state(m_dir.filePath(u"boards/.quorvel-state/Alfanumerico.json"_s));
-        QVERIFY(state.open(QIODevice::ReadOnly));
-        QCOMPARE(
-            QJsonDocument::fromJson(state.readAll()).object()[u"shows"_s].toObject()[u"lines"_s].toArray(),
-            lines);
+        // (written by the service's own writer, a moment after the publish)
+        const auto kept = [this] {
+            QFile state(m_dir.filePath(u"boards/.quorvel-state/Alfanumerico.json"_s));
+            return state.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(state.readAll())
+                                                         .object()[u"shows"_s]
+                                                         .toObject()[u"lines"_s]
+                                                         .toArray()
+                                                   : QJsonArray();
+        };
+        QTRY_COMPARE(kept(), lines);
     }
 
     // With Discovery=homeassistant each board is announced as a device whose entities drive the

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -68,4 +69,47 @@ std::optional<QString> KeptValuesFile::Write(const QString& path, const QJsonObj
         !f.commit())
         return f.errorString();
     return std::nullopt;
+}
+
+KeptValuesWriter::KeptValuesWriter(ErrorFn onError)
+    : m_onError(std::move(onError)), m_thread([this] { run(); }) {}
+
+KeptValuesWriter::~KeptValuesWriter() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void KeptValuesWriter::Keep(const QString& path, const QJsonObject& state) {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_waiting.insert(path, state);
+    }
+    m_wake.notify_one();
+}
+
+void KeptValuesWriter::Flush() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_idle.wait(hold, [this] { return m_waiting.isEmpty() && !m_writing; });
+}
+
+void KeptValuesWriter::run() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        m_wake.wait(hold, [this] { return m_stop || !m_waiting.isEmpty(); });
+        if (m_waiting.isEmpty() && m_stop) break;
+        const QHash<QString, QJsonObject> batch = std::exchange(m_waiting, {});
+        m_writing = true;
+        hold.unlock();
+        for (auto it = batch.cbegin(); it != batch.cend(); ++it)
+            if (const auto error = KeptValuesFile::Write(it.key(), it.value()); error && m_onError)
+                m_onError(it.key(), *error);
+        hold.lock();
+        m_writing = false;
+        if (m_waiting.isEmpty()) m_idle.notify_all();
+    }
+    m_idle.notify_all();
 }

@@ -1,9 +1,14 @@
 #pragma once
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 // What a board was last given or typed for it, kept in a small JSON file of its own so that a
 // closed window, a restart or a crash does not lose it: the text lines (cells from column 1),
@@ -31,3 +36,29 @@ std::optional<QJsonObject> Read(const QString& path, bool* unreadable = nullptr)
 // Writes state whole or not at all; the reason when it could not.
 std::optional<QString> Write(const QString& path, const QJsonObject& state);
 } // namespace KeptValuesFile
+
+// Writes kept files on a thread of its own, so that a burst of values for many boards never
+// waits on the disk: each file's newest state replaces one still waiting, and is written whole
+// or not at all. Flush returns once everything given so far is on disk (a clean stop calls it).
+class KeptValuesWriter {
+public:
+    // Called on the writer's thread for a file that could not be written.
+    using ErrorFn = std::function<void(const QString& path, const QString& error)>;
+    explicit KeptValuesWriter(ErrorFn onError);
+    ~KeptValuesWriter(); // what is waiting is written first
+    KeptValuesWriter(const KeptValuesWriter&) = delete;
+    KeptValuesWriter& operator=(const KeptValuesWriter&) = delete;
+
+    void Keep(const QString& path, const QJsonObject& state);
+    void Flush();
+
+private:
+    void run();
+    ErrorFn m_onError;
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_idle;
+    QHash<QString, QJsonObject> m_waiting;
+    bool m_writing = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};

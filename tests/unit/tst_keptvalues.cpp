@@ -1,0 +1,74 @@
+// What a board was last given, kept on disk: the file round trip, and the writer that keeps a
+// burst off the caller's thread (newest state wins, Flush means on disk, errors are said).
+#include "core/board/KeptValues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestKeptValues : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip() {
+        QTemporaryDir dir;
+        KeptValues k;
+        k.texts = {{u"Linea 1"_s, u"b"_s}, {u"Año"_s}};
+        k.values = {u"12"_s, QString(), u"7.5"_s};
+        k.goals = {u"100"_s, u"87"_s};
+        k.ledLines = {u"Turno A"_s};
+        k.ledSize = 16;
+        k.light = 2;
+        const QString path = KeptValuesFile::PathFor(dir.path(), u"Linea"_s, u".typed"_s);
+        QCOMPARE(path, dir.filePath(u".quorvel-state/Linea.typed.json"_s));
+        QVERIFY(!KeptValuesFile::Write(path, k.toJson()));
+        bool unreadable = true;
+        const auto back = KeptValuesFile::Read(path, &unreadable);
+        QVERIFY(back && !unreadable);
+        QVERIFY(KeptValues::fromJson(*back) == k);
+        // A torn file is said, not taken for an empty state.
+        QFile torn(path);
+        QVERIFY(torn.open(QIODevice::WriteOnly) && torn.write("{\"texts\": [[") > 0);
+        torn.close();
+        QVERIFY(!KeptValuesFile::Read(path, &unreadable));
+        QVERIFY(unreadable);
+        QVERIFY(!KeptValuesFile::Read(dir.filePath(u"none.json"_s), &unreadable) && !unreadable);
+    }
+
+    void writerKeepsTheNewest() {
+        QTemporaryDir dir;
+        QMutex lock;
+        QStringList errors;
+        {
+            KeptValuesWriter writer([&](const QString& path, const QString&) {
+                QMutexLocker hold(&lock);
+                errors << path;
+            });
+            for (int round = 0; round < 200; ++round)
+                for (int b = 0; b < 20; ++b)
+                    writer.Keep(KeptValuesFile::PathFor(dir.path(), u"B%1"_s.arg(b)),
+                                QJsonObject{{u"values"_s, QJsonArray{QString::number(round)}}});
+            writer.Flush();
+            for (int b = 0; b < 20; ++b) {
+                const auto state = KeptValuesFile::Read(KeptValuesFile::PathFor(dir.path(), u"B%1"_s.arg(b)));
+                QVERIFY(state);
+                QCOMPARE(KeptValues::fromJson(*state).values, QStringList{u"199"_s});
+            }
+            // A file that cannot be written (a plain file stands where its folder goes) is said.
+            QFile block(dir.filePath(u"blocked"_s));
+            QVERIFY(block.open(QIODevice::WriteOnly));
+            block.close();
+            writer.Keep(dir.filePath(u"blocked/.quorvel-state/X.json"_s), QJsonObject{});
+            writer.Keep(KeptValuesFile::PathFor(dir.path(), u"Last"_s), QJsonObject{{u"light"_s, 1}});
+        } // the writer's end writes what was still waiting
+        QVERIFY(KeptValuesFile::Read(KeptValuesFile::PathFor(dir.path(), u"Last"_s)));
+        QCOMPARE(errors, QStringList{dir.filePath(u"blocked/.quorvel-state/X.json"_s)});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeptValues)
+#include "tst_keptvalues.moc"
