@@ -416,6 +416,7 @@ private slots:
         for (const char* b : {"Alfa", "Contador", "Contadores", "Crono", "LedDisplay", "MetaActual", "Multi",
                               "Numerico", "Reloj"})
             QTest::newRow(b) << QString::fromLatin1(b);
+        QTest::newRow("several open") << u"Alfa,Numerico,Contador,MetaActual,Reloj"_s;
     }
     void toolBarFitsAt1024() {
         QFETCH(QString, board);
@@ -423,7 +424,10 @@ private slots:
         w.resize(1024, 768);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.OpenBoards({QStringLiteral(QUORVEL_FIXTURES "/boards/") + board + u".qvb"_s});
+        QStringList files;
+        for (const QString& b : board.split(u','))
+            files << QStringLiteral(QUORVEL_FIXTURES "/boards/") + b + u".qvb"_s;
+        w.OpenBoards(files);
         QVERIFY(w.ActiveBoard());
         QToolBar* bar = w.findChild<QToolBar*>(u"ToolBar"_s);
         QTest::qWait(20);

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -116,6 +117,7 @@ private slots:
         QToolBar* bar = w.findChild<QToolBar*>(u"ToolBar"_s);
         auto* overflow = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
         QVERIFY2(!overflow || !overflow->isVisible(), "the tool bar overflows");
+        QVERIFY2(w.findChild<QLabel*>(u"Reloj"_s)->isVisible(), "the tool bar's clock is cut");
         for (QAction* a : bar->actions())
             if (a->isVisible() && !a->isSeparator())
                 QVERIFY2(bar->widgetForAction(a)->isVisible() &&

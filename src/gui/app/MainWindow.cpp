@@ -513,15 +513,17 @@ void MainWindow::buildToolBar() {
     add(actEnviaCntdr, "tbEnviaCntdr");
     pbEnviaTextos = new QProgressBar(m_toolBar);
     pbEnviaTextos->setObjectName(u"pbEnviaTextos"_s);
-    pbEnviaTextos->setMaximumWidth(140);
+    pbEnviaTextos->setMaximumWidth(90);
     pbEnviaTextos->setValue(0);
     m_toolBar->addWidget(pbEnviaTextos);
     m_clock = new QLabel(m_toolBar);
     m_clock->setObjectName(u"Reloj"_s);
     m_toolBar->addWidget(m_clock);
+    // Date and time, short enough that the tool bar keeps every button in view at 1024 px.
+    const auto showTime = [this] { m_clock->setText(Clock::Now().toString(u" dd/MM/yy HH:mm "_s)); };
+    showTime();
     auto* tick = new QTimer(this);
-    connect(tick, &QTimer::timeout, this,
-            [this] { m_clock->setText(Clock::Now().toString(u" dd/MM/yyyy HH:mm:ss "_s)); });
+    connect(tick, &QTimer::timeout, this, showTime);
     tick->start(1000);
 
     m_boardCommands = {actArchivoAbrirTextos, actFileSaveTextos,  actNumLeeDatos, actNumSalvaDatos,
