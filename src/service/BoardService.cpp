@@ -586,8 +586,15 @@ void BoardService::onConnected() {
         if (!b->lastStatus.isEmpty())
             publish(topic(b->name, u"status"_s), QJsonDocument(b->lastStatus).toJson(QJsonDocument::Compact),
                     true);
-        if (!b->shows.isEmpty())
-            publish(topic(b->name, u"shows"_s), QJsonDocument(b->shows).toJson(QJsonDocument::Compact), true);
+        // A board never sent to still shows its layout (its lines, fields, light), empty and
+        // marked "sent": false, so that a dashboard can offer its commands from the start.
+        QJsonObject shows = b->shows;
+        if (shows.isEmpty()) {
+            shows = showsOf(*b);
+            shows.remove(u"time"_s);
+            shows.insert(u"sent"_s, false);
+        }
+        publish(topic(b->name, u"shows"_s), QJsonDocument(shows).toJson(QJsonDocument::Compact), true);
     }
     publish(m_settings.prefix + u"/service/"_s + id + u"/online"_s, "online", true);
     announceDiscovery();

@@ -12,7 +12,11 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/quorvel-pro ./usr/bin/quorvel ./usr/bin/varadex-sim \
          ./usr/share/applications/quorvel-pro.desktop \
          ./usr/share/icons/hicolor/scalable/apps/quorvel-pro.svg \
-         ./usr/lib/systemd/system/quorvel-serve.service ./usr/share/doc/quorvel-pro/SERVICE.md; do
+         ./usr/lib/systemd/system/quorvel-serve.service ./usr/share/doc/quorvel-pro/SERVICE.md \
+         ./usr/share/quorvel-pro/dashboard/index.html ./usr/share/quorvel-pro/dashboard/dashboard.js \
+         ./usr/share/quorvel-pro/dashboard/vendor/mqtt.min.js ./usr/share/quorvel-pro/dashboard/vendor/mqtt.LICENSE.md \
+         ./usr/share/quorvel-pro/mosquitto/quorvel-dashboard.conf ./usr/share/quorvel-pro/mosquitto/quorvel-dashboard.acl \
+         ./usr/share/doc/quorvel-pro/examples/node-red-flow.json; do
   grep -qxF "$f" <<<"$contents" || { echo "missing from the package: $f"; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
