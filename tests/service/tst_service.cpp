@@ -560,8 +560,11 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(
                     last(prefix + u"/service/"_s + id + u"/online"_s).value_or(QByteArray()),
                     QByteArray("online"), 15000);
-            QTest::qWait(1000); // the claims crossed
             const QString where = u"round %1"_s.arg(round);
+            // The claims cross and settle; on a loaded machine that takes longer than on an idle one.
+            QTRY_COMPARE_WITH_TIMEOUT(last(prefix + u"/Contador/claim"_s).value_or(QByteArray()),
+                                      QByteArray("lineA"), 15000);
+            QTest::qWait(500); // and stay settled: no late claim of lineB's undoes it
             QCOMPARE(last(prefix + u"/Contador/claim"_s).value_or(QByteArray()), QByteArray("lineA"));
             QVERIFY2(framesForOneCommand(prefix, "red") == 1, qPrintable(where));
             for (QProcess* p : {a, b}) {
