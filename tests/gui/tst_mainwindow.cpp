@@ -10,6 +10,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/SendRunner.h"
 #include "gui/app/SingleInstance.h"
+#include "gui/app/SplashScreen.h"
 #include "gui/app/Translations.h"
 #include "gui/board/BoardWindow.h"
 #include "gui/dialogs/BoardConfigDialog.h"
@@ -123,6 +124,17 @@ private slots:
         QCOMPARE(w.puMenu->actions().size(), 3);
         QCOMPARE(w.puMenu->actions()[0]->text(), u"Mostrar Quorvel"_s);
         w.puMenu->close();
+    }
+
+    // The splash's name reads as light letters on its dark red, not dark blue on it.
+    void splashIsReadable() {
+        SplashScreen splash;
+        const QImage img = splash.grab().toImage();
+        int light = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                light += qGray(img.pixel(x, y)) > 200;
+        QVERIFY2(light > 300, qPrintable(QString::number(light)));
     }
 
     // Qt's own buttons and dialogs speak the operator's language too.

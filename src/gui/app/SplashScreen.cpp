@@ -23,8 +23,9 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     f.setPixelSize(35);
     p.setFont(f);
     const QRect r = rect().adjusted(0, 0, 0, -40);
-    p.setPen(Qt::gray);
+    // Light letters over a dark shadow: readable on the dark red.
+    p.setPen(QColor(0, 0, 0, 160));
+    p.drawText(r.translated(3, 3), Qt::AlignCenter, QStringLiteral("Quorvel Pro"));
+    p.setPen(QColor(240, 240, 240));
     p.drawText(r, Qt::AlignCenter, QStringLiteral("Quorvel Pro"));
-    p.setPen(QColor(0, 0, 128));
-    p.drawText(r.translated(4, 4), Qt::AlignCenter, QStringLiteral("Quorvel Pro"));
 }
