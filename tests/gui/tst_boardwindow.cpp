@@ -149,7 +149,9 @@ private slots:
         QCOMPARE(Child<BoardGrid>(*w, "sgP")->rowHeight(1), fits(20, 16));
         QCOMPARE(Child<BoardGrid>(*w, "sgP")->rowHeight(2), fits(62, 24));
         QCOMPARE(Child<BoardGrid>(*w, "sgP")->rowHeight(3), fits(22, 7));
-        QCOMPARE(Child<BoardGrid>(*w, "sgP")->height(), 20 + fits(20, 16) + fits(62, 24) + fits(22, 7));
+        // and the grid's frame around them, so that the last line is whole.
+        QCOMPARE(Child<BoardGrid>(*w, "sgP")->height(), 20 + fits(20, 16) + fits(62, 24) + fits(22, 7) +
+                                                            2 * Child<BoardGrid>(*w, "sgP")->frameWidth());
         // What is typed shows while it is typed, in the line's colour on black.
         QVERIFY(Child<BoardGrid>(*w, "sgP")->trySelect(3, 1));
         Child<BoardGrid>(*w, "sgP")->setFocus();

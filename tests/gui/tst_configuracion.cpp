@@ -8,6 +8,7 @@
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/NumericLimitsDialog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
@@ -926,6 +927,45 @@ private slots:
         QCOMPARE(c.DiggFile, u"datos.txt"_s);
         QCOMPARE(DateTimeText::timePart(c.DiggHoraIni), QTime(6, 30)); // whole minutes
         QCOMPARE(DateTimeText::toQDateTime(c.DiggFechaIni), QDateTime(QDate(2026, 1, 2), QTime(7, 15)));
+    }
+
+    // A board configured from 3 to 4 lines grows with them: the fourth line is in view.
+    void windowGrowsWithItsLines() {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(u"Textos.qvb"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[VARADEX]\r\nElem=1\r\n[ALFA]\r\nNumLineas=3\r\nNumColumnas=1\r\nAnchoLinea=20\r\n"
+                "[COMM]\r\nInterfase=1\r\nipa=10.0.0.5\r\n");
+        f.close();
+        MainWindow w;
+        AnsweredPrompts prompts([](Prompter::Kind, const QString&) { return true; });
+        w.resize(1280, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.OpenBoards({f.fileName()});
+        BoardWindow* b = w.ActiveBoard();
+        const int before = b->height();
+        w.ShowConfiguracion = [](BoardConfigDialog& d) {
+            d.FormShow();
+            Child<QComboBox>(d, "cbNumLineas")->setCurrentIndex(4);
+            d.TryStore();
+        };
+        w.actConfigura->trigger();
+        QCOMPARE(b->Config.NumLineas, 4);
+        auto* grid = Child<BoardGrid>(*b, "sgP");
+        QCOMPARE(grid->rowCount(), 5);
+        QApplication::processEvents();
+        QVERIFY2(b->height() > before, qPrintable(u"%1 -> %2"_s.arg(before).arg(b->height())));
+        const QRect line4 = grid->visualRect(grid->model()->index(4, 1));
+        QVERIFY2(grid->viewport()->rect().contains(line4),
+                 qPrintable(u"line 4 at %1,%2 %3x%4 in a viewport of %5x%6"_s.arg(line4.x())
+                                .arg(line4.y())
+                                .arg(line4.width())
+                                .arg(line4.height())
+                                .arg(grid->viewport()->width())
+                                .arg(grid->viewport()->height())));
+        const QRect inWindow(grid->viewport()->mapTo(b, line4.topLeft()), line4.size());
+        QVERIFY2(b->rect().contains(inWindow), "the fourth line is cut by the window");
     }
 
     void configureCommand() {

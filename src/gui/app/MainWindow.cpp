@@ -345,6 +345,7 @@ void MainWindow::actConfiguraVaradexExecute() {
     if (!board) return; // closed meanwhile: its file has what was accepted
     board->Config = record;
     board->BuildView();
+    board->FitSize(); // more lines or fields: the window grows with them
 }
 
 void MainWindow::NumLeeDatosCommand() {

@@ -865,7 +865,7 @@ void BoardWindow::buildAlfa() {
         sgP->setCellText(0, k, QString::number(Config.AnchoCol[k]) + u'c');
     }
     sgP->setCellText(0, 0, QString());
-    fixHeight(sgP, height);
+    fixHeight(sgP, height + 2 * sgP->frameWidth()); // every line whole inside the frame
 }
 
 void BoardWindow::buildNum() {
