@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -410,6 +411,21 @@ private slots:
     }
 
     // New addresses as typed: only four plain decimal octets, and never the two reserved ones.
+    // The page an assignment does not change is greyed and says which command changes it.
+    void greyedPageSaysWhy() {
+        QByteArray ip = "10.0.0.5";
+        WlanFields wlan;
+        DeviceNetworkDialog d(ip, wlan);
+        d.ModoIP = true;
+        d.ModoWLAN = false;
+        d.FormShow();
+        auto* pages = Child<QTabWidget>(d, "PageControl1");
+        const int wlanTab = pages->indexOf(Child<QWidget>(d, "tswlan"));
+        QVERIFY(!Child<QWidget>(d, "tswlan")->isEnabled());
+        QCOMPARE(pages->tabToolTip(wlanTab), u"La red inalambrica se asigna con \"Configura WLAN\""_s);
+        QCOMPARE(pages->tabToolTip(pages->indexOf(Child<QWidget>(d, "tsip"))), QString());
+    }
+
     void newAddressTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes"); // empty: refused

@@ -197,6 +197,12 @@ void DeviceNetworkDialog::FormShow() {
     }
     tsip->setEnabled(ModoIP);
     tswlan->setEnabled(ModoWLAN);
+    // A page this assignment does not change says which command does.
+    PageControl1->setTabToolTip(PageControl1->indexOf(tsip),
+                                ModoIP ? QString() : u"La direccion IP se asigna con \"Configura IP\""_s);
+    PageControl1->setTabToolTip(PageControl1->indexOf(tswlan),
+                                ModoWLAN ? QString()
+                                         : u"La red inalambrica se asigna con \"Configura WLAN\""_s);
     PageControl1->setCurrentWidget(ModoIP ? tsip : tswlan);
     rgTipoRedClick();
 }
