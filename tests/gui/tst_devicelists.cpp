@@ -25,9 +25,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -112,6 +114,13 @@ private slots:
         QCOMPARE(p->lists[3]->topLevelItemCount(), 2);
         QVERIFY(!p->PageVisible(2));  // no alphanumeric board: its page is hidden
         QCOMPARE(p->ActivePage(), 3); // the last page with items is the active one
+        QCOMPARE(w->statusBar()->currentMessage(), u"5 equipos encontrados"_s);
+        // A page the operator opens stays open through the next search.
+        QTest::mouseClick(Child<QPushButton>(*p, "lopRelojes"), Qt::LeftButton);
+        QCOMPARE(p->ActivePage(), 0);
+        search(*w);
+        QCOMPARE(p->ActivePage(), 0);
+        p->SetActivePage(3);
         QCOMPARE(p->lists[3]->topLevelItem(0)->text(0), u"00204A040004"_s);
         QCOMPARE(p->lists[3]->topLevelItem(0)->text(2), u"127.0.4.4"_s);
         QVERIFY(w->actFindLeds->isEnabled());

@@ -15,11 +15,13 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -131,7 +133,10 @@ DevicePanel::DevicePanel(BoardHost* host, QWidget* parent) : QWidget(parent), m_
         pageButtons[p] = new QPushButton(QString::fromLatin1(kCaptions[p]), gbEquipos);
         pageButtons[p]->setObjectName(QString::fromLatin1(kPages[p]));
         pageButtons[p]->setFlat(true);
-        connect(pageButtons[p], &QPushButton::clicked, this, [this, p] { SetActivePage(p); });
+        connect(pageButtons[p], &QPushButton::clicked, this, [this, p] {
+            m_pageChosen = true;
+            SetActivePage(p);
+        });
         lists[p] = new DeviceList(gbEquipos);
         lists[p]->setObjectName(QString::fromLatin1(kLists[p]));
         lists[p]->setHeaderLabels({u"Equipo"_s, u"MAC"_s, u"IP"_s, u"Tipo"_s});
@@ -196,7 +201,10 @@ void DevicePanel::actFindLeds(std::function<void()> done) {
     // runs its continuation once, whatever the search gave.
     action->setEnabled(false);
     ++m_searches;
-    net->QueueSearch(this, [this, action, done](const QString& error) {
+    // The search is seen while it runs: a line in the status bar, then what it found.
+    auto* main = qobject_cast<QMainWindow*>(m_host->HostWindow());
+    if (main) main->statusBar()->showMessage(u"Buscando equipos en la red..."_s);
+    net->QueueSearch(this, [this, action, done, main](const QString& error) {
         const QString remembered = ActiveList()->macOf(ActiveList()->currentItem());
         FillLists();
         if (!m_host->NetConfig()->Equipos.isEmpty()) {
@@ -209,7 +217,15 @@ void DevicePanel::actFindLeds(std::function<void()> done) {
                 m_pageVisible[p] = lists[p]->topLevelItemCount() > 0;
                 if (m_pageVisible[p]) last = p;
             }
-            SetActivePage(last);
+            // The page the operator chose stays while it has devices; otherwise the last one with some.
+            SetActivePage(m_pageChosen && m_pageVisible[m_active] ? m_active : last);
+        }
+        if (main) {
+            int found = 0;
+            for (const NetworkDevice& e : std::as_const(m_host->NetConfig()->Equipos))
+                found += e.Presente;
+            main->statusBar()->showMessage(
+                found == 1 ? u"1 equipo encontrado"_s : u"%1 equipos encontrados"_s.arg(found), 10000);
         }
         if (--m_searches == 0) action->setEnabled(true);
         if (!error.isEmpty()) ErrorDisplay::Show(m_host->HostWindow(), error);

@@ -95,6 +95,7 @@ private:
 
     BoardHost* m_host;
     int m_active = 0;
+    bool m_pageChosen = false; // the operator opened a page: a search keeps it while it has devices
     bool m_pageVisible[4] = {true, true, true, true};
     bool m_modoWlan = false;
 };
