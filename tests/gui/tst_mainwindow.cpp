@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSignalSpy>
@@ -459,6 +461,38 @@ private slots:
 
     // The demo's boards opened together on a 1280x800 screen: every window at least as large as
     // its content (every grid column, the counter's caption), and inside the visible area.
+    // Ten boards at 1024x768: arranged side by side in rows, none over another; those below the
+    // area are reached by its scroll bar.
+    void tenBoardsDoNotOverlap() {
+        QTemporaryDir dir;
+        QStringList files;
+        int n = 0;
+        for (const char* b : {"Alfa", "Contador", "Contadores", "Crono", "LedDisplay", "MetaActual", "Multi",
+                              "Numerico", "Reloj", "Alfa"}) {
+            const QString file = dir.filePath(u"B%1.qvb"_s.arg(++n));
+            QVERIFY(QFile::copy(
+                QStringLiteral(QUORVEL_FIXTURES "/boards/") + QLatin1StringView(b) + u".qvb"_s, file));
+            IniFile ini(file);
+            ini.writeString(u"VARADEX"_s, u"Nombre"_s, QFileInfo(file).fileName());
+            ini.save();
+            files << file;
+        }
+        MainWindow w;
+        w.setGeometry(0, 0, 1024, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.OpenBoards(files);
+        w.ArrangeAtOwnSize();
+        QTest::qWait(50);
+        const QList<QMdiSubWindow*> subs = w.mdiArea()->subWindowList();
+        QCOMPARE(subs.size(), 10);
+        for (int i = 0; i < subs.size(); ++i)
+            for (int j = i + 1; j < subs.size(); ++j)
+                QVERIFY2(!subs[i]->geometry().intersects(subs[j]->geometry()),
+                         qPrintable(subs[i]->windowTitle() + u" over "_s + subs[j]->windowTitle()));
+        QVERIFY(w.mdiArea()->verticalScrollBar()->maximum() > 0); // the rest is below, reached by scrolling
+    }
+
     void demoBoardsOpenWhole() {
         QTemporaryDir dir;
         QString error;

@@ -91,6 +91,9 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(u"mdiArea"_s);
+    // Boards past the area's edge are scrolled to, not cut off.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
 
     m_net = new NetworkModule(this);
@@ -871,9 +874,11 @@ void MainWindow::OpenBoards(const QStringList& files) {
 // Every board window at its own size, in rows from the top left; a row that is full starts the
 // next one. Where the rows run out of height, the rest cascade from the top left, still at their
 // own size, so that no window is squeezed below what its content needs.
+// The boards side by side in rows at their own size, none over another; what does not fit the
+// area below is reached by scrolling it.
 void MainWindow::ArrangeAtOwnSize() {
     const QRect area = m_mdi->viewport()->rect();
-    int x = 0, y = 0, rowHeight = 0, cascade = 0;
+    int x = 0, y = 0, rowHeight = 0;
     for (QMdiSubWindow* s : m_mdi->subWindowList()) {
         s->showNormal();
         const QSize size = s->size();
@@ -881,11 +886,6 @@ void MainWindow::ArrangeAtOwnSize() {
             x = 0;
             y += rowHeight;
             rowHeight = 0;
-        }
-        if (y > 0 && y + size.height() > area.height()) {
-            s->move(cascade, cascade);
-            cascade += 24;
-            continue;
         }
         s->move(x, y);
         x += size.width();
