@@ -231,8 +231,10 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath(u"A.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
         writeFile(dir.filePath(u"B.qvb"_s), "[VARADEX]\r\nElem=1\r\n");
+        QTemporaryDir elsewhere;
+        writeFile(elsewhere.filePath(u"C.qvb"_s), "[VARADEX]\r\nElem=2\r\n");
         auto w = mainForm(dir.path());
-        w->ShowGeneral = [](GeneralSettingsDialog& d) {
+        w->ShowGeneral = [&](GeneralSettingsDialog& d) {
             d.show();
             QVERIFY(Child<QWidget>(d, "tsMetaActual") &&
                     !Child<QTabWidget>(d, "pages")
@@ -240,6 +242,12 @@ private slots:
                              Child<QTabWidget>(d, "pages")->indexOf(Child<QWidget>(d, "tsMetaActual"))));
             for (int i = 0; i < Child<QListWidget>(d, "clbAbrir")->count(); ++i)
                 Child<QListWidget>(d, "clbAbrir")->item(i)->setCheckState(Qt::Checked);
+            // A board from another folder is added through "Agregar tablero...": copied beside the
+            // others and ticked.
+            d.ChooseBoard = [&] { return elsewhere.filePath(u"C.qvb"_s); };
+            QTest::mouseClick(Child<QPushButton>(d, "btnAgregarAbrir"), Qt::LeftButton);
+            QCOMPARE(Child<QListWidget>(d, "clbAbrir")->count(), 3);
+            QCOMPARE(Child<QListWidget>(d, "clbAbrir")->item(2)->checkState(), Qt::Checked);
             Child<QSpinBox>(d, "seHora")->setValue(7);
             Child<QButtonGroup>(d, "rgModoReloj")->button(0)->setChecked(true);
             d.close(); // the close box stores the same values as "Aceptar"
@@ -248,6 +256,8 @@ private slots:
         IniFile f(w->GeneralSettingsPath());
         QCOMPARE(f.readString(u"AUTO"_s, u"AA0"_s, {}), u"A.qvb"_s);
         QCOMPARE(f.readString(u"AUTO"_s, u"AA1"_s, {}), u"B.qvb"_s);
+        QCOMPARE(f.readString(u"AUTO"_s, u"AA2"_s, {}), u"C.qvb"_s);
+        QVERIFY(QFile::exists(dir.filePath(u"C.qvb"_s)));
         QCOMPARE(f.readInteger(u"RELOJ"_s, u"Tiempohora"_s, 0), 7);
         QCOMPARE(f.readInteger(u"RELOJ"_s, u"ModoReloj"_s, -1), 0);
         QVERIFY(!w->tRelojesAutoSync->isActive());

@@ -1,12 +1,16 @@
 #include "gui/app/GeneralSettingsDialog.h"
 
 #include "core/config/GeneralSettings.h"
+#include "gui/app/Prompter.h"
 #include "gui/mail/CredentialStore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -80,6 +84,14 @@ GeneralSettingsDialog::GeneralSettingsDialog(GeneralSettings& general, BoardConf
     clbAbrir = new QListWidget;
     clbAbrir->setObjectName(u"clbAbrir"_s);
     ga->addWidget(clbAbrir);
+    auto* add = new QPushButton(u"Agregar tablero..."_s);
+    add->setObjectName(u"btnAgregarAbrir"_s);
+    connect(add, &QPushButton::clicked, this, &GeneralSettingsDialog::AddStartBoard);
+    ga->addWidget(add, 0, Qt::AlignLeft);
+    ChooseBoard = [this] {
+        return QFileDialog::getOpenFileName(this, u"Tablero a abrir al inicio"_s, ProgramDir,
+                                            u"Tableros (*.qvb)"_s);
+    };
     a->addWidget(gAbrir);
     cbAuto = new QCheckBox(u"Abre y asigna automaticamente"_s);
     cbAuto->setObjectName(u"cbAuto"_s);
@@ -243,4 +255,26 @@ void GeneralSettingsDialog::FormClose() {
 void GeneralSettingsDialog::done(int r) {
     FormClose(); // whatever closes the dialog stores the same values
     QDialog::done(r);
+}
+
+void GeneralSettingsDialog::AddStartBoard() {
+    const QString chosen = ChooseBoard ? ChooseBoard() : QString();
+    if (chosen.isEmpty()) return;
+    const QString name = QFileInfo(chosen).fileName();
+    const QString target = QDir(ProgramDir).filePath(name);
+    if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+        if (QFileInfo::exists(target) &&
+            !Prompter::Confirm(this, u"Ya existe el tablero %1. Reemplazarlo?"_s.arg(name)))
+            return;
+        QFile::remove(target);
+        if (!QFile::copy(chosen, target)) {
+            Prompter::Warn(this, u"No se pudo copiar %1 a %2"_s.arg(chosen, ProgramDir));
+            return;
+        }
+    }
+    const auto same = clbAbrir->findItems(name, Qt::MatchFixedString);
+    QListWidgetItem* item = same.isEmpty() ? new QListWidgetItem(name, clbAbrir) : same.first();
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+    clbAbrir->setCurrentItem(item);
 }

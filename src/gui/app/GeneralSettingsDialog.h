@@ -3,6 +3,7 @@
 #include "core/config/GeneralSettings.h"
 
 #include <QDialog>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -22,6 +23,11 @@ public:
     GeneralSettingsDialog(GeneralSettings& general, BoardConfig& clocks, QWidget* parent = nullptr);
 
     QString ProgramDir;
+    // Asks the operator for a board file to open at start (empty: none); tests answer instead.
+    std::function<QString()> ChooseBoard;
+    // "Agregar tablero...": the chosen board is copied into the program directory (asked before
+    // one of the same name is replaced) and ticked in the list.
+    void AddStartBoard();
     bool GoalBoardActive = false; // the "MetaActual" page is shown for a goal/actual board
     void FormShow();
     void FormClose();
