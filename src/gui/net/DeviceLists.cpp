@@ -203,7 +203,7 @@ void DevicePanel::actFindLeds(std::function<void()> done) {
     ++m_searches;
     // The search is seen while it runs: a line in the status bar, then what it found.
     auto* main = qobject_cast<QMainWindow*>(m_host->HostWindow());
-    if (main) main->statusBar()->showMessage(u"Buscando equipos en la red..."_s);
+    if (main) main->statusBar()->showMessage(u"Buscando..."_s);
     net->QueueSearch(this, [this, action, done, main](const QString& error) {
         const QString remembered = ActiveList()->macOf(ActiveList()->currentItem());
         FillLists();
