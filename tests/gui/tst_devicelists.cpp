@@ -132,6 +132,9 @@ private slots:
         QCOMPARE(Child<QTreeWidget>(*p, "lvEquipos")->topLevelItem(0)->text(0), u"00204A040002"_s);
         p->VerMAC();
         QCOMPARE(p->lists[3]->topLevelItem(0)->text(0), u"00204A040004"_s);
+        p->VerNombre(); // no name given yet: said, not the MAC again
+        QCOMPARE(p->lists[3]->topLevelItem(0)->text(0), u"(sin nombre)"_s);
+        p->VerMAC();
         // The menu follows the selection.
         p->pmEquiposPopup();
         QVERIFY(p->actAsignaIPAction->isEnabled());

@@ -283,9 +283,11 @@ void DevicePanel::VerMAC() {
     caption(
         ActiveList(), [](const NetworkDevice& e) { return e.Mac; }, m_host->NetConfig()->Equipos);
 }
+// The names the operator gave; a device without one says so (its MAC is in its own column).
 void DevicePanel::VerNombre() {
     caption(
-        ActiveList(), [](const NetworkDevice& e) { return e.ListCaption(); }, m_host->NetConfig()->Equipos);
+        ActiveList(), [](const NetworkDevice& e) { return e.Alias.isEmpty() ? u"(sin nombre)"_s : e.Alias; },
+        m_host->NetConfig()->Equipos);
 }
 
 bool DevicePanel::writeActiveBoard() {
