@@ -123,8 +123,17 @@ function answered(name, r) {
   if (!mine) return; // another client's command
   page.waiting.delete(r.id);
   const ok = r.code === 'ok';
-  showResult(name, (ok ? 'Enviado: ' : 'No enviado: ') + r.kind + (ok ? '' : ' (' + r.result + ')'), ok);
+  showResult(name, (ok ? 'Enviado: ' : 'No enviado: ') + sendName(r.kind) + (ok ? '' : ' (' + r.result + ')'), ok);
 }
+
+// What the operator calls each send (the service's codes are for programs).
+const sendNames = {
+  'texts': 'Textos', 'numbers': 'Numericos', 'numfields': 'Campos numericos', 'metact-values': 'Meta-Actual',
+  'counters': 'Contadores', 'semaphore': 'Semaforo', 'led-board': 'Led Display', 'time': 'Hora',
+  'time-multi': 'Hora de las zonas', 'digger-data': 'Datos del Digger', 'digger-count': 'Cuenta del Digger',
+  'reading': 'Lectura de datos',
+};
+function sendName(kind) { return sendNames[kind] || kind || ''; }
 
 function showResult(name, text, ok) {
   const p = page.boards.get(name).card.querySelector('.result');
@@ -170,7 +179,7 @@ function meta(b) {
   const s = b.status;
   const online = b.claim ? (page.online.get(b.claim) || '?') : '?';
   const rows = [
-    ['Ultimo envio', s.kind ? s.kind + ': ' + s.result : '-'],
+    ['Ultimo envio', s.kind ? sendName(s.kind) + ': ' + (s.code === 'ok' ? 'enviado' : s.result) : '-'],
     ['Hora', s.time || (b.shows.time || '-')],
     ['En cola', s.queue !== undefined ? String(s.queue) : '-'],
     ['Instancia', b.claim ? b.claim + ' (' + online + ')' : '-'],
