@@ -166,6 +166,14 @@ int main(int argc, char* argv[]) {
     }
     const auto [cpuStart, hwmStart] = usage(service.processId());
     Q_UNUSED(hwmStart);
+    // A plain subscriber of the same commands in a process of its own, stamping each arrival:
+    // the frame's time less the arrival there is what the service itself adds to a value.
+    QProcess watcher;
+    watcher.start(QStandardPaths::findExecutable(u"mosquitto_sub"_s),
+                  {u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(port), u"-t"_s, u"plant/+/set/values"_s,
+                   u"-F"_s, u"%U %t %p"_s, u"-q"_s, u"1"_s});
+    watcher.waitForStarted();
+    waitFor([] { return false; }, 500); // subscribed
 
     // Publish times by board and value.
     QHash<QString, QHash<int, qint64>> published;
@@ -186,7 +194,19 @@ int main(int argc, char* argv[]) {
     const auto [cpuEnd, hwm] = usage(service.processId());
     const qsizetype sent = static_cast<qsizetype>(boards) * seconds;
 
-    QList<double> delays;
+    // Arrivals at the plain subscriber, by board and value.
+    watcher.terminate();
+    watcher.waitForFinished(5000);
+    QHash<QString, QHash<int, double>> arrived;
+    for (const QByteArray& line : watcher.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() < 4) continue;
+        const QString board = QString::fromLatin1(parts[1]).section(u'/', 1, 1);
+        const int value = parts.last().chopped(2).toInt(); // ... "Piezas": 1003}}
+        arrived[board][value] = parts[0].toDouble() * 1000.0;
+    }
+    QList<double> delays, added,
+        addedSteady; // steady: past the first round, whose sends open the connections
     QHash<QString, int> latest;
     for (const QJsonObject& e : sim.journal()) {
         const QString board = e[u"board"_s].toString();
@@ -194,6 +214,10 @@ int main(int argc, char* argv[]) {
         const QDateTime at = QDateTime::fromString(e[u"t"_s].toString(), u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
         if (!published.value(board).contains(value)) continue;
         delays << static_cast<double>(at.toMSecsSinceEpoch() - published[board][value]);
+        if (arrived.value(board).contains(value)) {
+            added << static_cast<double>(at.toMSecsSinceEpoch()) - arrived[board][value];
+            if (value > 1000) addedSteady << added.last();
+        }
         latest[board] = value;
     }
     int behind = 0;
@@ -210,6 +234,12 @@ int main(int argc, char* argv[]) {
         static_cast<long long>(sent - delays.size()));
     std::printf("publish -> frame at the board: p50 %.0f ms, p99 %.0f ms, max %.0f ms\n",
                 percentile(delays, 0.50), percentile(delays, 0.99), percentile(delays, 1.0));
+    std::printf("the service's own share (arrival at a plain subscriber -> frame): p50 %.0f ms, p99 %.0f ms, "
+                "max %.0f ms (%lld values)\n",
+                percentile(added, 0.50), percentile(added, 0.99), percentile(added, 1.0),
+                static_cast<long long>(added.size()));
+    std::printf("  the same past the first round (connections open): p50 %.0f ms, p99 %.0f ms, max %.0f ms\n",
+                percentile(addedSteady, 0.50), percentile(addedSteady, 0.99), percentile(addedSteady, 1.0));
     std::printf(
         "broker floor (publish -> a plain subscriber, same bursts): p50 %.0f ms, p99 %.0f ms (%lld of %d)\n",
         percentile(floor, 0.50), percentile(floor, 0.99), static_cast<long long>(floor.size()), 3 * boards);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <chrono>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +94,10 @@ void KeptValuesWriter::Keep(const QString& path, const QJsonObject& state) {
 
 void KeptValuesWriter::Flush() {
     std::unique_lock<std::mutex> hold(m_lock);
+    ++m_flushing;
+    m_wake.notify_one();
     m_idle.wait(hold, [this] { return m_waiting.isEmpty() && !m_writing; });
+    --m_flushing;
 }
 
 void KeptValuesWriter::run() {
@@ -101,6 +105,8 @@ void KeptValuesWriter::run() {
     for (;;) {
         m_wake.wait(hold, [this] { return m_stop || !m_waiting.isEmpty(); });
         if (m_waiting.isEmpty() && m_stop) break;
+        // Newer states of the same files come in meanwhile and take the place of these.
+        m_wake.wait_for(hold, std::chrono::milliseconds(100), [this] { return m_stop || m_flushing > 0; });
         const QHash<QString, QJsonObject> batch = std::exchange(m_waiting, {});
         m_writing = true;
         hold.unlock();

@@ -39,7 +39,9 @@ std::optional<QString> Write(const QString& path, const QJsonObject& state);
 
 // Writes kept files on a thread of its own, so that a burst of values for many boards never
 // waits on the disk: each file's newest state replaces one still waiting, and is written whole
-// or not at all. Flush returns once everything given so far is on disk (a clean stop calls it).
+// or not at all. A state waits a tenth of a second before it is written, so that the states a
+// send gives one after the other (before it, and with what it shows after it) cost one write.
+// Flush returns once everything given so far is on disk (a clean stop calls it).
 class KeptValuesWriter {
 public:
     // Called on the writer's thread for a file that could not be written.
@@ -60,5 +62,6 @@ private:
     QHash<QString, QJsonObject> m_waiting;
     bool m_writing = false;
     bool m_stop = false;
+    int m_flushing = 0; // callers waiting in Flush: what waits is written at once
     std::thread m_thread;
 };
