@@ -949,7 +949,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             kindName = SendPlans::KindName(kind);
             refuseUnless(C::Numbers, c);
             s.NumValores = valuesOf(o, c, s.NumValores);
-            ctx = s.OwnSnapshot();
+            ctx.in.numCells = s.NumCells(); // the rest of the snapshot is as it was
         } else if (command == "set/counters"_L1) {
             kind = Kind::Counters;
             kindName = SendPlans::KindName(kind);

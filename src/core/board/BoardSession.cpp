@@ -83,15 +83,20 @@ void BoardSession::LogEvent(int code) {
 
 SendOps::SendContext BoardSession::OwnSnapshot() const {
     SendOps::SendContext c = SendOps::ContextFor(Config, Inputs);
-    c.in.numCells.clear();
-    for (int k = 1; k <= qMin(Config.NumCampos, kMaxCampos); ++k)
-        c.in.numCells << (NumValores[k].isEmpty()
-                              ? QString()
-                              : ValuesFiles::NumCellText(NumValores[k], digitsOf(Config.CDig[k])));
+    c.in.numCells = NumCells();
     c.in.maValues.clear();
     for (int k = 1; k <= qMin(Config.MANumCampos, kMaxCampos); ++k)
         c.in.maValues << ValuesFiles::MACellText(MAValores[k], digitsOf(Config.MADig[k]));
     return c;
+}
+
+QStringList BoardSession::NumCells() const {
+    QStringList cells;
+    for (int k = 1; k <= qMin(Config.NumCampos, kMaxCampos); ++k)
+        cells << (NumValores[k].isEmpty()
+                      ? QString()
+                      : ValuesFiles::NumCellText(NumValores[k], digitsOf(Config.CDig[k])));
+    return cells;
 }
 
 bool BoardSession::PrepareNumbers(Kind kind) {

@@ -62,6 +62,8 @@ public:
 
     // The send context from the session's own values, as `quorvel frame` builds it from files.
     SendOps::SendContext OwnSnapshot() const;
+    // The numeric value cells of that context, from NumValores.
+    QStringList NumCells() const;
 
     // Runs the operation of kind as the window's command does; false (nothing sent) when the
     // sender refuses or Prepare stops it.
