@@ -179,7 +179,8 @@ void BoardConfigDialog::buildCommunicationPage() {
     meTimeout = named(new QLineEdit, "meTimeout");
     ft->addRow(u"Direccion IP"_s, ipA);
     ft->addRow(u"Puerto"_s, mePuerto);
-    ft->addRow(u"Time Out (ms)"_s, meTimeout);
+    ft->addRow(u"Time Out"_s, meTimeout);
+    meTimeout->setToolTip(u"Milisegundos"_s); // the caption is the program's own; the unit is said here
     v->addWidget(gbTCP);
     PageControl1 = named(new QTabWidget, "PageControl1");
     auto sub = [this](const QString& caption, const QString& group) {

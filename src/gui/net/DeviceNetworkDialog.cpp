@@ -72,7 +72,7 @@ DeviceNetworkDialog::DeviceNetworkDialog(QByteArray& ipEquipo, WlanFields& wlan,
     edKey = named(new QLineEdit, "edKey");
     lbSSID = named(new QLabel(u"SSID"_s), "lbSSID");
     w->addRow(lbSSID, edSSID);
-    w->addRow(u"Clave"_s, edKey);
+    w->addRow(u"Key"_s, edKey);
     chbxMuestraPss = named(new QCheckBox(u"Muestra caracteres"_s), "chbxMuestraPss");
     chbxMuestraPss->setChecked(true);
     w->addRow(chbxMuestraPss);
