@@ -547,9 +547,9 @@ private slots:
                  QByteArray("line1")); // not touched by line2
     }
 
-    // Two instances started in the same instant both find the boards unclaimed. Whatever order
-    // the broker puts their claims in, one rule settles each board: the smaller ClientId runs it,
-    // the claim names it, and a command reaches the board once. Each round has a prefix of its own.
+    // Two instances started in the same instant: whatever order the broker puts their claims in,
+    // one instance runs each board, the claim names it, the other says it left the board to it,
+    // and a command reaches the board once. Each round has a prefix of its own.
     void instancesStartedTogether() {
         m_watch->Subscribe(u"race/#"_s);
         for (int round = 0; round < 6; ++round) {
@@ -561,20 +561,29 @@ private slots:
                     last(prefix + u"/service/"_s + id + u"/online"_s).value_or(QByteArray()),
                     QByteArray("online"), 15000);
             const QString where = u"round %1"_s.arg(round);
-            // The claims cross and settle; on a loaded machine that takes longer than on an idle one.
-            QTRY_COMPARE_WITH_TIMEOUT(last(prefix + u"/Contador/claim"_s).value_or(QByteArray()),
-                                      QByteArray("lineA"), 15000);
-            QTest::qWait(500); // and stay settled: no late claim of lineB's undoes it
-            QCOMPARE(last(prefix + u"/Contador/claim"_s).value_or(QByteArray()), QByteArray("lineA"));
+            // One of them runs the board, and the claim settles on it: lineA (the smaller ClientId)
+            // when both found the board unclaimed, lineB when its claim was already retained as
+            // lineA started (a slow machine), which refuses lineA as any later instance is refused.
+            const QString claim = prefix + u"/Contador/claim"_s;
+            QByteArray owner;
+            QTRY_VERIFY_WITH_TIMEOUT(!(owner = last(claim).value_or(QByteArray())).isEmpty(), 15000);
+            QTest::qWait(1000);
+            owner = last(claim).value_or(QByteArray());
+            QVERIFY2(owner == "lineA" || owner == "lineB",
+                     qPrintable(where + u": "_s + QString::fromUtf8(owner)));
             QVERIFY2(framesForOneCommand(prefix, "red") == 1, qPrintable(where));
+            QCOMPARE(last(claim).value_or(QByteArray()), owner); // settled: nothing undid it
             for (QProcess* p : {a, b}) {
                 p->terminate();
                 QVERIFY(p->waitForFinished(15000));
             }
-            const QString logB = QString::fromUtf8(b->readAllStandardError());
-            QVERIFY2(logB.contains(u"Contador: lo corre otra instancia (lineA)"_s) ||
-                         logB.contains(u"Contador: tambien lo reclama lineA, que lo corre: se deja"_s),
-                     qPrintable(where + u"\n"_s + logB));
+            // The other one says it left the board to the owner.
+            QProcess* other = owner == "lineA" ? b : a;
+            const QString log = QString::fromUtf8(other->readAllStandardError());
+            const QString name = QString::fromUtf8(owner);
+            QVERIFY2(log.contains(u"Contador: lo corre otra instancia (%1)"_s.arg(name)) ||
+                         log.contains(u"Contador: tambien lo reclama %1, que lo corre: se deja"_s.arg(name)),
+                     qPrintable(where + u"\n"_s + log));
         }
     }
 
