@@ -5,7 +5,9 @@
 // byte for byte, shows a board whose device does not answer as an error, and says the broker's
 // refusal to a login that may only watch. Pictures of the page at desktop and tablet widths go to
 // QUORVEL_SCREENSHOT_DIR when it is set.
+#include "CliFrames.h"
 #include "DemoBoards.h"
+#include "FreePort.h"
 #include "service/MqttClient.h"
 
 #include <QEventLoop>
@@ -16,26 +18,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-quint16 freePort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-QStringList frames(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QUORVEL_CLI), QStringList{u"frame"_s} + args);
-    p.waitForFinished(30000);
-    return QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 // Just enough of the WebDriver protocol to drive one page.
 class Browser {
 public:
@@ -177,7 +165,7 @@ private slots:
         writeFile(u"boards/Parado.qvb"_s,
                   QString::fromLatin1(counter.readAll())
                       .replace(QRegularExpression(u"ipa=[^\\r]*\\r\\nippuerto=[0-9]+"_s),
-                               u"ipa=127.0.23.250\r\nippuerto=%1"_s.arg(freePort()))
+                               u"ipa=127.0.23.250\r\nippuerto=%1"_s.arg(FreePort(SOCK_STREAM)))
                       .toLatin1());
 
         // The broker: logins, an access list, and the page on its websockets listener.
@@ -194,8 +182,8 @@ private slots:
         writeFile(u"acl"_s, "user service\ntopic readwrite plant/#\n\n"
                             "user operator\ntopic readwrite plant/#\n\n"
                             "user viewer\ntopic read plant/#\n");
-        m_mqtt = freePort();
-        m_ws = freePort();
+        m_mqtt = FreePort(SOCK_STREAM);
+        m_ws = FreePort(SOCK_STREAM);
         writeFile(u"mosquitto.conf"_s,
                   u"per_listener_settings false\nallow_anonymous false\npersistence false\n"
                   u"user root\n" // the test runs as root and its files are its own (0700)
@@ -233,7 +221,7 @@ private slots:
         m_feeder->Start();
         QTRY_VERIFY_WITH_TIMEOUT(m_feeder->Connected(), 10000);
 
-        const quint16 port = freePort();
+        const quint16 port = FreePort(SOCK_STREAM);
         m_driver.start(driver, {u"--port=%1"_s.arg(port)});
         QVERIFY(m_driver.waitForStarted());
         QVERIFY2(m_browser.start(port, &error), qPrintable(error));
@@ -284,8 +272,8 @@ private slots:
         QStringList hex;
         for (const QJsonObject& e : got)
             hex << e[u"hex"_s].toString();
-        QCOMPARE(hex, frames({u"texts"_s, u"--board"_s, m_dir.filePath(u"boards/Alfanumerico.qvb"_s),
-                              u"--texts"_s, texts.fileName()}));
+        QCOMPARE(hex, CliFrames({u"texts"_s, u"--board"_s, m_dir.filePath(u"boards/Alfanumerico.qvb"_s),
+                                 u"--texts"_s, texts.fileName()}));
 
         // A board whose device does not answer turns to an error, with the reason.
         QVERIFY(m_browser.click(u"article[data-board=\"Parado\"] button[data-light=green]"_s));

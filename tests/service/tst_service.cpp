@@ -3,7 +3,9 @@
 // reach its virtual board byte for byte as `quorvel frame` builds it; the status and digger
 // topics must say what happened; bad payloads send nothing; a second instance is refused the
 // boards the first one claims; SIGTERM in the middle of a send ends the service between frames.
+#include "CliFrames.h"
 #include "DemoBoards.h"
+#include "FreePort.h"
 #include "PtyPair.h"
 #include "core/config/IniFile.h"
 #include "service/MqttClient.h"
@@ -28,19 +30,6 @@ struct Message {
     QString topic;
     QByteArray payload;
 };
-
-quint16 freePort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-QStringList frames(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QUORVEL_CLI), QStringList{u"frame"_s} + args);
-    p.waitForFinished(30000);
-    return QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
 } // namespace
 
 class TestService : public QObject {
@@ -126,14 +115,14 @@ private slots:
         QByteArray text = counter.readAll();
         text = QString::fromLatin1(text)
                    .replace(QRegularExpression(u"ipa=[^\\r]*\\r\\nippuerto=[0-9]+"_s),
-                            u"ipa=127.0.21.250\r\nippuerto=%1"_s.arg(freePort()))
+                            u"ipa=127.0.21.250\r\nippuerto=%1"_s.arg(FreePort(SOCK_STREAM)))
                    .toLatin1();
         QFile stopped(m_dir.filePath(u"boards/Parado.qvb"_s));
         QVERIFY(stopped.open(QIODevice::WriteOnly));
         stopped.write(text);
         stopped.close();
 
-        m_port = freePort();
+        m_port = FreePort(SOCK_STREAM);
         QFile conf(m_dir.filePath(u"mosquitto.conf"_s));
         QVERIFY(conf.open(QIODevice::WriteOnly));
         conf.write(
@@ -238,7 +227,7 @@ private slots:
         const QString file = m_dir.filePath(u"boards/"_s + board + u".qvb"_s);
         QStringList expected;
         for (const QDateTime& t : {at, at.addSecs(-1)}) {
-            expected = frames(
+            expected = CliFrames(
                 QStringList{kind, u"--board"_s, file, u"--at"_s, t.toString(u"yyyy-MM-ddTHH:mm:ss"_s)} +
                 inputs);
             if (expected == hexOf(got)) break;
@@ -705,7 +694,7 @@ private slots:
                                    u"-days"_s, u"2"_s, u"-extfile"_s, u"ext.cnf"_s}));
         const QString secret = u"s3cr3t-Planta"_s;
         QVERIFY(run(u"mosquitto_passwd"_s, {u"-b"_s, u"-c"_s, u"passwd"_s, u"tablero"_s, secret}));
-        const quint16 port = freePort();
+        const quint16 port = FreePort(SOCK_STREAM);
         QFile conf(tls.filePath(u"secure.conf"_s));
         QVERIFY(conf.open(QIODevice::WriteOnly));
         conf.write(u"user root\nlistener %1 127.0.0.1\ncafile %2/ca.pem\ncertfile %2/server.pem\nkeyfile "
@@ -838,8 +827,8 @@ private slots:
         a.close();
         b.close();
         const QStringList expected =
-            frames({u"texts"_s, u"--board"_s, folder + u"/TextosA.qvb"_s, u"--texts"_s, a.fileName()}) +
-            frames({u"texts"_s, u"--board"_s, folder + u"/TextosB.qvb"_s, u"--texts"_s, b.fileName()});
+            CliFrames({u"texts"_s, u"--board"_s, folder + u"/TextosA.qvb"_s, u"--texts"_s, a.fileName()}) +
+            CliFrames({u"texts"_s, u"--board"_s, folder + u"/TextosB.qvb"_s, u"--texts"_s, b.fileName()});
         QCOMPARE(expected.size(), 6);
         QTRY_COMPARE_WITH_TIMEOUT(JournalOf(m_sim, u"Linea serie"_s, journal).size(), 6, 5000);
         QCOMPARE(hexOf(JournalOf(m_sim, u"Linea serie"_s, journal)), expected);
@@ -875,7 +864,7 @@ private slots:
         values.write("4321\r\n12\r\n7\r\n\r\n");
         values.close();
         const QStringList expected =
-            frames({u"numbers"_s, u"--board"_s, board, u"--values"_s, values.fileName()});
+            CliFrames({u"numbers"_s, u"--board"_s, board, u"--values"_s, values.fileName()});
         QVERIFY(!expected.isEmpty());
 
         const qsizetype journal = m_sim.journal().size();
@@ -894,7 +883,7 @@ private slots:
     // The daily synchronisation as the desktop runs it: a search, then the time to every device
     // found, each device's log beside the boards, and the day recorded in the general settings.
     void dailySynchronisation() {
-        const quint16 udp = freePort();
+        const quint16 udp = FreePort(SOCK_STREAM);
         SimBoardSpec spec;
         spec.name = u"S2"_s;
         spec.address = QHostAddress(u"127.0.22.2"_s);
@@ -1072,8 +1061,8 @@ private slots:
         values.write("135\r\n6\r\n77\r\n9\r\n");
         values.close();
         const QStringList expected =
-            frames({u"numbers"_s, u"--board"_s, m_dir.filePath(u"boards/Industrial.qvb"_s), u"--values"_s,
-                    values.fileName()});
+            CliFrames({u"numbers"_s, u"--board"_s, m_dir.filePath(u"boards/Industrial.qvb"_s), u"--values"_s,
+                       values.fileName()});
         QTRY_COMPARE_WITH_TIMEOUT(hexOf(JournalOf(m_sim, u"Industrial"_s, journal)), expected, 10000);
     }
 
@@ -1100,7 +1089,7 @@ private slots:
         QVERIFY(texts.open(QIODevice::WriteOnly));
         texts.write("Uno\r\nDos\r\nTres\r\n");
         texts.close();
-        const QStringList all = frames({u"texts"_s, u"--board"_s, file, u"--texts"_s, texts.fileName()});
+        const QStringList all = CliFrames({u"texts"_s, u"--board"_s, file, u"--texts"_s, texts.fileName()});
         QVERIFY2(got.size() < all.size(), "the whole send went out");
         QCOMPARE(got, all.mid(0, got.size())); // whole frames only, in order
         QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, seen).value_or(QByteArray()),
