@@ -105,6 +105,12 @@ private slots:
         QCOMPARE(lines[1][u"fields"_s][u"text"_s].toString(), u"Año nuevo"_s);
         QVERIFY(ofKind(j, u"semaphore"_s).isEmpty());
         QVERIFY(ofKind(j, u"alarms"_s).isEmpty());
+        // What was sent is kept on disk while the window is still open (a crash would not take it).
+        QCOMPARE(b->KeptPath(), m_dir.filePath(u".quorvel-state/Textos.typed.json"_s));
+        auto kept = [&] {
+            return KeptValues::fromJson(KeptValuesFile::Read(b->KeptPath()).value_or(QJsonObject{}));
+        };
+        QTRY_COMPARE(kept().texts, (QList<QStringList>{{u"Turno A"_s}, {u"Año nuevo"_s}}));
     }
 
     void numbersFromTheDataFile() {

@@ -107,9 +107,12 @@ bool BoardWindow::collectNumValues(Kind) {
 
 bool BoardWindow::RunKind(Kind kind, Completion done, const SendOps::SendContext* prepared) {
     const bool started = Session->RunKind(kind, std::move(done), prepared);
-    // What goes to the board is kept at once, so a crash does not take it; a write error here
-    // is left to the close, which asks.
-    if (started && !KeptPath().isEmpty()) KeptValuesFile::Write(KeptPath(), Typed().toJson());
+    // What goes to the board is kept at once, so a crash does not take it. The writer's thread
+    // does the disk work; a write error there is left to the close, which writes again and asks.
+    if (started && !KeptPath().isEmpty()) {
+        if (!m_keptWriter) m_keptWriter = std::make_unique<KeptValuesWriter>(nullptr);
+        m_keptWriter->Keep(KeptPath(), Typed().toJson());
+    }
     return started;
 }
 
@@ -282,6 +285,9 @@ KeptValues BoardWindow::Typed() const {
 bool BoardWindow::KeepTyped() {
     const QString path = KeptPath();
     if (path.isEmpty()) return true;
+    // A state still waiting from a send is older than this one: it goes first, so that it can
+    // never land after it.
+    if (m_keptWriter) m_keptWriter->Flush();
     const KeptValues typed = Typed();
     if (typed == KeptValues{} && !QFileInfo::exists(path)) return true; // nothing typed, nothing kept
     const auto error = KeptValuesFile::Write(path, typed.toJson());

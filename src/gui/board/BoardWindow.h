@@ -227,6 +227,8 @@ private:
     void logEvent(int code) { Session->LogEvent(code); }
 
     std::unique_ptr<SessionSender> m_sender;
+    // Writes the kept file when a send starts, off the window's thread; made at the first send.
+    std::unique_ptr<KeptValuesWriter> m_keptWriter;
     int m_ledRow = -1;
     QTimer* m_clockTick;
     QList<QCheckBox*> m_programar;
