@@ -408,6 +408,33 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    makeTitleAndStatus(layout);
+    makeClockStrip(layout);
+    makeGrids(layout);
+    makeGoalActualPanel(layout);
+    makeCounterPanel(layout);
+    makeChronoAndRegions(layout);
+    makeSemaphoreStrip(layout);
+    makeLedGroup(layout);
+    connectSession();
+    connectButtons();
+
+    m_clockTick = new QTimer(this);
+    connect(m_clockTick, &QTimer::timeout, this, &BoardWindow::updateClock);
+    m_clockTick->start(1000);
+
+    resize(366, 833);
+    Config = record;
+    BuildView();
+    restoreTyped();
+}
+
+BoardWindow::~BoardWindow() {
+    Session->Sender = nullptr; // the session's timers may still be stopped by its own destruction
+}
+
+// The window's own status line and the board's title.
+void BoardWindow::makeTitleAndStatus(QVBoxLayout* layout) {
     sbChild = new QStatusBar(this);
     sbChild->setObjectName(u"sbChild"_s);
     sbChild->setSizeGripEnabled(false);
@@ -422,7 +449,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     lTitulo->setFont(QFont(u"MS Sans Serif"_s, 10));
     fixHeight(lTitulo, 16);
     layout->addWidget(lTitulo);
+}
 
+// The clock strip: the time in segments and, on a clock with a text part, the date.
+void BoardWindow::makeClockStrip(QVBoxLayout* layout) {
     chClockPanel = new QFrame(this);
     chClockPanel->setObjectName(u"chClockPanel"_s);
     chClockPanel->setStyleSheet(u"background: black;"_s);
@@ -437,7 +467,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     clockRow->addWidget(chClock);
     clockRow->addWidget(pnlRljAlfa);
     layout->addWidget(chClockPanel);
+}
 
+// The text lines and the numeric fields, with the typing rules of each value cell.
+void BoardWindow::makeGrids(QVBoxLayout* layout) {
     sgP = new BoardGrid(this);
     sgP->setObjectName(u"sgP"_s);
     sgP->setItemDelegate(new BoardDelegate(this, GridKind::Lines, sgP));
@@ -461,7 +494,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
         if (col % 2 == 0 && row >= 1) ValidaCampoNum(sgN->cellText(row, col));
     };
     layout->addWidget(sgN);
+}
 
+// The goal/actual fields and the increments and indicator limits below them.
+void BoardWindow::makeGoalActualPanel(QVBoxLayout* layout) {
     pnlMetaActual = new QWidget(this);
     pnlMetaActual->setObjectName(u"pnlMetaActual"_s);
     auto* maLayout = new QVBoxLayout(pnlMetaActual);
@@ -522,7 +558,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     p5->addWidget(btnSolicitaDatos, 0, 4);
     maLayout->addWidget(Panel5);
     layout->addWidget(pnlMetaActual);
+}
 
+// The counter: its caption and count, the multi-counter list, the two second lines.
+void BoardWindow::makeCounterPanel(QVBoxLayout* layout) {
     pnlContador = new QFrame(this);
     pnlContador->setObjectName(u"pnlContador"_s);
     pnlContador->setFont(QFont(u"Arial"_s, 18));
@@ -566,7 +605,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
         contLayout->addWidget(l);
     }
     layout->addWidget(pnlContador);
+}
 
+// The chronometer's time and the multi-region clock list.
+void BoardWindow::makeChronoAndRegions(QVBoxLayout* layout) {
     pnlCronoTimer = label(this, "pnlCronoTimer", u"00:00 Crono"_s);
     pnlCronoTimer->setFont(BoardFonts::SevenSegment(14));
     fixHeight(pnlCronoTimer, 41);
@@ -581,7 +623,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     multiLayout->addWidget(sgRljMultiReg);
     fixHeight(pnlClockMulti, 50);
     layout->addWidget(pnlClockMulti);
+}
 
+// The semaphore's four lights.
+void BoardWindow::makeSemaphoreStrip(QVBoxLayout* layout) {
     pnlSemaforo = new QWidget(this);
     pnlSemaforo->setObjectName(u"pnlSemaforo"_s);
     fixHeight(pnlSemaforo, 48);
@@ -611,7 +656,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     tbSemaforo->addWidget(tbSeparador2);
     semLayout->addWidget(tbSemaforo);
     layout->addWidget(pnlSemaforo);
+}
 
+// The LED display's four rows with their brightness, and its tool bar.
+void BoardWindow::makeLedGroup(QVBoxLayout* layout) {
     gbLedDsply = new QGroupBox(u"Led Display"_s, this);
     gbLedDsply->setObjectName(u"gbLedDsply"_s);
     auto* ledLayout = new QVBoxLayout(gbLedDsply);
@@ -668,7 +716,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     fixHeight(gbLedDsply, kLedGroupDesignHeight); // where a board without row 1 starts
     layout->addWidget(gbLedDsply);
     layout->addStretch(1);
+}
 
+// What the session asks of the window: the frames' sender, the values, the messages.
+void BoardWindow::connectSession() {
     tNumTmrAutoRd = Session->tNumTmrAutoRd;
     tMATmrAutoRd = Session->tMATmrAutoRd;
     tDiggTmrAuto = Session->tDiggTmrAuto;
@@ -690,7 +741,10 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     Session->MetActTick = [this](bool starts) {
         if (MetActAction) MetActAction->setEnabled(!starts);
     };
+}
 
+// The LED rows' and the buttons' commands.
+void BoardWindow::connectButtons() {
     for (int k = 0; k < 4; ++k) {
         reLedDsply[k]->setFont(QFont(u"MS Sans Serif"_s, 8));
         reLedDsply[k]->setFontPointSize(8);
@@ -708,19 +762,6 @@ BoardWindow::BoardWindow(const BoardConfig& record, QWidget* parent)
     connect(tbApagado, &QToolButton::clicked, this, [this] { EnviaSemaforo(0); });
     connect(btnSolicitaDatos, &QPushButton::clicked, this, &BoardWindow::SolicitaDatosClick);
     connect(bbtnRefreshCount, &QPushButton::clicked, this, &BoardWindow::SolicitaCuentaClick);
-
-    m_clockTick = new QTimer(this);
-    connect(m_clockTick, &QTimer::timeout, this, &BoardWindow::updateClock);
-    m_clockTick->start(1000);
-
-    resize(366, 833);
-    Config = record;
-    BuildView();
-    restoreTyped();
-}
-
-BoardWindow::~BoardWindow() {
-    Session->Sender = nullptr; // the session's timers may still be stopped by its own destruction
 }
 
 QString BoardWindow::GetDisplayAddress(int index) const {

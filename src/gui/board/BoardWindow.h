@@ -215,6 +215,17 @@ private:
     void buildClock();
     void buildAlfa();
     void buildNum();
+    // The window's sections, made once by the constructor.
+    void makeTitleAndStatus(QVBoxLayout* layout);
+    void makeClockStrip(QVBoxLayout* layout);
+    void makeGrids(QVBoxLayout* layout);
+    void makeGoalActualPanel(QVBoxLayout* layout);
+    void makeCounterPanel(QVBoxLayout* layout);
+    void makeChronoAndRegions(QVBoxLayout* layout);
+    void makeSemaphoreStrip(QVBoxLayout* layout);
+    void makeLedGroup(QVBoxLayout* layout);
+    void connectSession();
+    void connectButtons();
     void buildMetAct();
     void buildCounter();
     void buildLed();
