@@ -7,6 +7,7 @@
 #include "gui/board/BoardWindow.h"
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/NumericLimitsDialog.h"
+#include "gui/dialogs/config/DayCounterPage.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -799,12 +800,12 @@ private slots:
         d.show();
         QCOMPARE(Child<QTabBar>(d, "tcContDSA")->count(), 3);
         QCOMPARE(Child<QTabBar>(d, "tcContDSA")->tabText(2), u"Linea 3"_s);
-        QCOMPARE(d.ContadorActual, 1);
+        QCOMPARE(Child<DayCounterPage>(d, "tsContador")->Current(), 1);
         QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), 10);
         Child<QSpinBox>(d, "seDiasSinAccidentes")->setValue(77);
         Child<QLineEdit>(d, "edtContTxt")->setText(u"Ensamble"_s);
         Child<QTabBar>(d, "tcContDSA")->setCurrentIndex(1);
-        QCOMPARE(d.ContadorActual, 2);
+        QCOMPARE(Child<DayCounterPage>(d, "tsContador")->Current(), 2);
         QCOMPARE(Child<QSpinBox>(d, "seDiasSinAccidentes")->value(), 20);
         QVERIFY(!Child<QSpinBox>(d, "seRecordAnt")->isHidden());
         QCOMPARE(Child<QSpinBox>(d, "seRecordAnt")->value(), 102);

@@ -9,6 +9,10 @@
 #include "gui/dialogs/AlarmTone.h"
 #include "gui/dialogs/DialogWidgets.h"
 #include "gui/dialogs/NumericLimitsDialog.h"
+#include "gui/dialogs/config/ChronometerPage.h"
+#include "gui/dialogs/config/ClockSettingsPage.h"
+#include "gui/dialogs/config/DayCounterPage.h"
+#include "gui/dialogs/config/DiggerPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -116,7 +120,11 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     };
     tsComunicacion = page("tsComunicacion", u"Comunicacion"_s);
     tsArchivos = page("tsArchivos", u"Archivos"_s);
-    tsReloj = page("tsReloj", u"Reloj"_s);
+    auto own = [this](auto* w, const char* name, const QString& caption) {
+        pcConfiguracion->addTab(named(w, name), caption);
+        return w;
+    };
+    tsReloj = own(new ClockSettingsPage, "tsReloj", u"Reloj"_s);
     tsAlarmas = page("tsAlarmas", u"Reloj-Alarmas"_s);
     tsRljMultiReg = page("tsRljMultiReg", u"Reloj Multiregion"_s);
     tsAlfanum = page("tsAlfanum", u"Alfanumericos"_s);
@@ -125,9 +133,10 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     tsDisplay = page("tsDisplay", u"Display"_s);
     tsMetAct = page("tsMetAct", u"Meta-Actual"_s);
     tsMetActAuto = page("tsMetActAuto", u"Meta-Actual Archivo"_s);
-    tsDigger = page("tsDigger", u"Digger"_s);
-    tsContador = page("tsContador", u"Contador"_s);
-    tsTimer = page("tsTimer", u"Timer"_s);
+    tsDigger = own(new DiggerPage([this](const QString& current) { return ChooseFile(current, true); }),
+                   "tsDigger", u"Digger"_s);
+    tsContador = own(new DayCounterPage(Record), "tsContador", u"Contador"_s);
+    tsTimer = own(new ChronometerPage, "tsTimer", u"Timer"_s);
     tsRelojAlfa = page("tsRelojAlfa", u"Reloj Alfa"_s);
 
     buildCommunicationPage();
@@ -136,7 +145,6 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     buildNumericLimitsPage();
     buildDisplayPage();
     buildFilesPage();
-    buildCounterPages();
     buildClockPages();
     buildMetaActualPages();
     // Tab moves into and out of a table as from any other control; the arrows move inside it.
@@ -479,7 +487,10 @@ void BoardConfigDialog::FormShow() {
     if (c.ElemEL & elLed) seTextoAddr->setValue(c.LedAddr);
     seNumIniAdr->setValue(c.has(elNum) ? c.NumIniAdr : seNumIniAdr->value());
     BuildAddressList();
-    loadCounterPages(c);
+    if (c.has(elReloj)) tsReloj->Load(c);
+    if (c.has(elCont)) tsContador->Load(c);
+    if (c.has(elCrono)) tsTimer->Load(c);
+    tsDigger->Load(c); // in every case
     loadClockPages(c);
     m_loading = false;
 }
@@ -732,7 +743,7 @@ bool BoardConfigDialog::TryStore() {
     // Every failing check shows its message; the checks after it still run.
     bool ok = true;
     if (Record.has(elMetAct) && !checkCycles()) ok = false;
-    if (Record.has(elCrono) && chkbxColores->isChecked() && !CronoTimesConsistent()) {
+    if (Record.has(elCrono) && !tsTimer->TimesConsistent()) {
         ErrorDisplay::Show(this, u"Hay uno o mas horarios no consistentes"_s);
         ok = false;
     }
@@ -751,9 +762,7 @@ bool BoardConfigDialog::TryStore() {
 
 void BoardConfigDialog::clearLists() {
     m_loading = true;
-    while (tcContDSA->count() > 0)
-        tcContDSA->removeTab(0);
-    ContadorActual = 0;
+    tsContador->Clear();
     while (tcMetaActual->count() > 0)
         tcMetaActual->removeTab(0);
     MetaSetActual = 0;
@@ -815,7 +824,9 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
         }
     }
     if (c.has(elMetAct)) storeMetaActual(c);
-    storeCounterPages(c);
+    if (c.has(elReloj)) tsReloj->Store(c);
+    if (c.has(elCont)) tsContador->Store(c);
+    if (c.has(elCrono)) tsTimer->Store(c);
     if (c.has(elCont) && c.MultiDSA == 1)
         for (int r = 0; r < vleNumAdr->rowCount(); ++r)
             if (cell(vleNumAdr, r, 0) == "Contador"_L1) c.ContAddr = ToInt(cell(vleNumAdr, r, 1));
@@ -855,6 +866,6 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
             if (cell(vleNumAdr, r, 0) == "Reloj"_L1) c.RljAddr = ToInt(cell(vleNumAdr, r, 1));
     if (c.has(elReloj)) storeClockPages(c);
     if (c.ElemEL & elLed) c.LedAddr = seTextoAddr->value();
-    storeDigger(c); // in every case
+    tsDigger->Store(c); // in every case
     c.AutoSyncInterval = 3600000;
 }

@@ -23,6 +23,10 @@ class QTimeEdit;
 class QToolButton;
 class QTreeWidget;
 class AlarmTone;
+class ChronometerPage;
+class ClockSettingsPage;
+class DayCounterPage;
+class DiggerPage;
 class NumericLimitsDialog;
 
 // The configuration of one board, on Record: the copy of the board's record it is given and
@@ -48,19 +52,6 @@ public:
     void cbNumAutoReadClick();
     void bbEditarLimiteClick();
     void BuildAddressList();
-    // Contador, Timer, Digger
-    void seDiasSinAccidentesChange();
-    void chbHrsMinClick();
-    void chbProgramaHoraClick();
-    void chbTieneRecordAntClick();
-    void tcContDSAChange();
-    void GuardaContador(BoardConfig& c);
-    void chkbxColoresClick();
-    void rgProgreRegreClick();
-    void cbDiggAutoClick();
-    bool CronoTimesConsistent() const;
-    // Reloj
-    void cbRelojAutoSyncClick(); // also the radio rule
     // Meta-Actual
     void tcMetaActualChange();
     void rgMetaShowClick();
@@ -99,7 +90,6 @@ public:
     bool Cancelled = false;    // "Cancelar" ended the last showing: nothing is to be stored
     QStringList ZonasHorarias; // the zone names of the multi-region list
     int MetaSetActual = 0;     // the goal set the page shows on a board with several, from 1; 0 while none
-    int ContadorActual = 0;    // the counter shown on a multi-counter board, from 1; 0 while none
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -111,8 +101,13 @@ protected:
 private:
     bool m_fillingColumns = false; // the dialog sets the width cells itself: no entry of the operator's
     QTabWidget* pcConfiguracion;
-    QWidget *tsComunicacion, *tsArchivos, *tsReloj, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros,
-        *tsLimitesNum, *tsDisplay, *tsMetAct, *tsMetActAuto, *tsDigger, *tsContador, *tsTimer, *tsRelojAlfa;
+    QWidget *tsComunicacion, *tsArchivos, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros,
+        *tsLimitesNum, *tsDisplay, *tsMetAct, *tsMetActAuto, *tsRelojAlfa;
+    // Pages of their own, each loading from a record and storing into one.
+    ClockSettingsPage* tsReloj;
+    DiggerPage* tsDigger;
+    DayCounterPage* tsContador;
+    ChronometerPage* tsTimer;
     QPushButton* bAceptar;
     QPushButton* bCancelar;
     QButtonGroup* rgTipo;
@@ -147,12 +142,6 @@ private:
     QDateEdit* dtpFechaInicio;
     QLabel *lLeerCada, *lAPartirDe;
     NumericLimitsDialog* fConfigLimitesNum;
-    QButtonGroup* rgModoReloj;
-    QSpinBox *seHora, *seFecha, *seTemp, *seAjstTemp, *seDiaDelMes;
-    QCheckBox* cbRelojAutoSync;
-    QRadioButton *rbCadaMes, *rbCadaSemana;
-    QComboBox* cbDiasSemana;
-    QLabel *lDeCadaMes, *lDeCadaSemana;
     QTableWidget* vleAlarmas;
     QToolButton *tbAlrmNva, *tbAlrmModif, *tbAlrmBorra;
     QGroupBox* gbAlarmas;
@@ -184,24 +173,6 @@ private:
     QTimeEdit* dtpMAHora;
     QDateEdit* dtpMAFecha;
     QLabel *lMAFile, *lMALeerCada, *lMAAPartir;
-    QTabBar* tcContDSA;
-    QSpinBox *seDiasSinAccidentes, *seRecordAnt;
-    QCheckBox *chbHrsMin, *chbTieneRecordAnt, *chbProgramaHora;
-    QTimeEdit* tpkHrsMin;
-    QLineEdit* edtContTxt;
-    QLabel *lRecordAnt, *mContadorCero, *lContReloj;
-    QButtonGroup* rgProgreRegre;
-    QCheckBox *chkbxColores, *chkbxGoNeg;
-    QGroupBox *gbxColores, *gbxTiempo;
-    QTimeEdit *dtpVde, *dtpAma, *dtpRjo, *dtpTiempo;
-    QComboBox* ccbx_color;
-    QCheckBox *cbDiggAuto, *cbDiggEstampa;
-    QLineEdit* fneDiggFile;
-    QSpinBox* seDiggMinutos;
-    QRadioButton *rbDiggMin, *rbDiggSeg, *rbDiggSobrescribe, *rbDiggAgrega;
-    QTimeEdit* dtpDiggHInicio;
-    QDateTimeEdit* dtpDiggFInicio;
-    QLabel *lDiggFile, *lDiggCada, *lDiggAPartir;
     void loadFilesPage(const BoardConfig& c);
     bool columnsExceedLine() const;
     void loadNumeric(const BoardConfig& c);
@@ -211,10 +182,6 @@ private:
     void buildNumericLimitsPage();
     void buildDisplayPage();
     void buildFilesPage();
-    void buildCounterPages();
-    void loadCounterPages(const BoardConfig& c);
-    void storeCounterPages(BoardConfig& c);
-    void storeDigger(BoardConfig& c);
     void buildMetaActualPages();
     void loadMetaActual(const BoardConfig& c);
     void storeMetaActual(BoardConfig& c);

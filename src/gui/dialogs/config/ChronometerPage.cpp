@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 ChronometerPage::ChronometerPage(QWidget* parent) : ConfigPage(parent) {
     auto* v = new QVBoxLayout(this);
     rgProgreRegre = named(new QButtonGroup(this), "rgProgreRegre");
-    auto* tipo = radioRow(u"Tipo de Conteo"_s, "rgProgreRegre", rgProgreRegre, {u"Progresivo"_s, u"Regresivo"_s});
+    auto* tipo =
+        radioRow(u"Tipo de Conteo"_s, "rgProgreRegre", rgProgreRegre, {u"Progresivo"_s, u"Regresivo"_s});
     connect(rgProgreRegre, &QButtonGroup::idClicked, this, [this] { rgProgreRegreClick(); });
     v->addWidget(tipo);
     chkbxColores = named(new QCheckBox(u"Cambia de color"_s), "chkbxColores");

@@ -19,7 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-DayCounterPage::DayCounterPage(BoardConfig& editing, QWidget* parent) : ConfigPage(parent), m_editing(editing) {
+DayCounterPage::DayCounterPage(BoardConfig& editing, QWidget* parent)
+    : ConfigPage(parent), m_editing(editing) {
     auto* v = new QVBoxLayout(this);
     tcContDSA = named(new QTabBar, "tcContDSA");
     v->addWidget(tcContDSA);

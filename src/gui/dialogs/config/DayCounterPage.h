@@ -17,7 +17,7 @@ public:
     explicit DayCounterPage(BoardConfig& editing, QWidget* parent = nullptr);
     void Load(const BoardConfig& c) override;
     void Store(BoardConfig& c) override;
-    void Clear(); // the tabs go; the next opening makes them again
+    void Clear();                             // the tabs go; the next opening makes them again
     int Current() const { return m_current; } // the counter shown, from 1; 0 on a board with one
 
 private:

@@ -23,7 +23,8 @@ DiggerPage::DiggerPage(std::function<QString(const QString& current)> chooseFile
     connect(cbDiggAuto, &QCheckBox::toggled, this, [this] { cbDiggAutoClick(); });
     v->addWidget(cbDiggAuto);
     auto* f = new QFormLayout;
-    lDiggFile = named(new QLabel(u"Archivo donde se escriben los datos recibidos del Varadex"_s), "lDiggFile");
+    lDiggFile =
+        named(new QLabel(u"Archivo donde se escriben los datos recibidos del Varadex"_s), "lDiggFile");
     fneDiggFile = named(new QLineEdit, "fneDiggFile");
     f->addRow(lDiggFile);
     f->addRow(fileNameBox(fneDiggFile, std::move(chooseFile)));
@@ -74,8 +75,9 @@ void DiggerPage::Store(BoardConfig& c) {
 
 void DiggerPage::cbDiggAutoClick() {
     const bool on = cbDiggAuto->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{fneDiggFile, lDiggFile, lDiggCada, lDiggAPartir, seDiggMinutos,
-                                                      rbDiggMin, rbDiggSeg, dtpDiggHInicio, dtpDiggFInicio})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{fneDiggFile, lDiggFile, lDiggCada, lDiggAPartir, seDiggMinutos,
+                                         rbDiggMin, rbDiggSeg, dtpDiggHInicio, dtpDiggFInicio})
         w->setEnabled(on);
     if (auto* browse = findChild<QToolButton*>(u"fneDiggFileBrowse"_s)) browse->setEnabled(on);
 }
