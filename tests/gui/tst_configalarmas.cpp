@@ -9,6 +9,8 @@
 #include "gui/app/ErrorDisplay.h"
 #include "gui/dialogs/AlarmTone.h"
 #include "gui/dialogs/BoardConfigDialog.h"
+#include "gui/dialogs/config/AlarmsPage.h"
+#include "gui/dialogs/config/RegionsPage.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -111,7 +113,7 @@ private slots:
                 !Child<QToolButton>(d, "tbAlrmNva")->isEnabled());
         QCOMPARE(Child<QLineEdit>(d, "edtAlrmNombre")->text(), u"Alarma 2"_s);
         QCOMPARE(Child<QTimeEdit>(d, "tmedtAlrmHora")->time(), QTime(8, 30));
-        QCOMPARE(d.AlarmDaysText(), u"Lu,Ma,Mi,Ju,Vi"_s);
+        QCOMPARE(Child<AlarmsPage>(d, "tsAlarmas")->AlarmDaysText(), u"Lu,Ma,Mi,Ju,Vi"_s);
         QCOMPARE(Child<QToolButton>(d, "cbAlrmDias")->text(), u"Lu,Ma,Mi,Ju,Vi"_s);
         QCOMPARE(Child<QSpinBox>(d, "seAlrmSeg")->value(), 12);
         QCOMPARE(Child<QSpinBox>(d, "seAlrmMode")->value(), 3);
@@ -231,7 +233,7 @@ private slots:
         // Modifying again shows the row as it now reads.
         Child<QToolButton>(d, "tbAlrmModif")->click();
         QCOMPARE(Child<QLineEdit>(d, "edtAlrmNombre")->text(), u"Entrada"_s);
-        QCOMPARE(d.AlarmDaysText(), u"Sa,Do"_s);
+        QCOMPARE(Child<AlarmsPage>(d, "tsAlarmas")->AlarmDaysText(), u"Sa,Do"_s);
         Child<QPushButton>(d, "btnAlrmActualiza")->click();
         Child<QTableWidget>(d, "vleAlarmas")->setCurrentCell(1, 0);
         Child<QToolButton>(d, "tbAlrmBorra")->click();
@@ -286,14 +288,14 @@ private slots:
         hook(d);
         d.show();
         QVERIFY(d.ShownPages().contains(u"Reloj Multiregion"_s));
-        QCOMPARE(d.ZonasHorarias, ListaZonasHorarias());
+        QCOMPARE(Child<RegionsPage>(d, "tsRljMultiReg")->Zones(), ListaZonasHorarias());
         QCOMPARE(column(Child<QTableWidget>(d, "vleZonaHoraria"), 0),
                  (QStringList{u"Monterrey"_s, u"Madrid"_s, u"Planta Sur"_s}));
         auto zone = [&d](int row) {
             return qobject_cast<QComboBox*>(Child<QTableWidget>(d, "vleZonaHoraria")->cellWidget(row, 1));
         };
         QCOMPARE(zone(0)->currentText(), u"(UTC-06:00) Monterrey"_s);
-        QCOMPARE(zone(0)->count(), d.ZonasHorarias.size());
+        QCOMPARE(zone(0)->count(), Child<RegionsPage>(d, "tsRljMultiReg")->Zones().size());
         QCOMPARE(zone(2)->currentText(), u"(UTC-05:00) Bogota, Lima, Quito"_s);
         QCOMPARE(Child<QSpinBox>(d, "seRljIniAdr")->value(), 10);
         QCOMPARE(column(Child<QTableWidget>(d, "vleRljAdr"), 1), (QStringList{u"10"_s, u"11"_s, u"12"_s}));
@@ -310,7 +312,8 @@ private slots:
         QCOMPARE(d.Record.Zona[2].N, u"Tokio"_s);
         QCOMPARE(d.Record.Zona[2].R, u"(UTC+09:00) Tokyo"_s);
         QCOMPARE(d.Record.Zona[3].R, u"(UTC-05:00) Bogota, Lima, Quito"_s);
-        QVERIFY(d.ZonasHorarias.isEmpty() && Child<QTableWidget>(d, "vleRljAdr")->rowCount() == 0);
+        QVERIFY(Child<RegionsPage>(d, "tsRljMultiReg")->Zones().isEmpty() &&
+                Child<QTableWidget>(d, "vleRljAdr")->rowCount() == 0);
     }
 
     // The beep is a 1000 Hz tone: two zero crossings per period.

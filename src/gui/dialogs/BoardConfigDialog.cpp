@@ -9,10 +9,13 @@
 #include "gui/dialogs/AlarmTone.h"
 #include "gui/dialogs/DialogWidgets.h"
 #include "gui/dialogs/NumericLimitsDialog.h"
+#include "gui/dialogs/config/AlarmsPage.h"
 #include "gui/dialogs/config/ChronometerPage.h"
 #include "gui/dialogs/config/ClockSettingsPage.h"
+#include "gui/dialogs/config/ClockTextPage.h"
 #include "gui/dialogs/config/DayCounterPage.h"
 #include "gui/dialogs/config/DiggerPage.h"
+#include "gui/dialogs/config/RegionsPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -56,6 +59,10 @@ public:
         if (stepped && steps) stepped(steps > 0);
     }
 };
+
+bool multiRegion(const BoardConfig& c) {
+    return c.has(elReloj) && (c.ElemER & erMulti);
+}
 
 QString limitsText(const BoardConfig& c, int k) {
     auto g = [](double v) { return QString::number(v, 'g', 15); };
@@ -108,7 +115,7 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     // Every other way (Aceptar, the close box, Escape) stores, as the operators expect.
     connect(bCancelar, &QPushButton::clicked, this, [this] {
         Cancelled = true;
-        sbStopAlrmClick();
+        tsAlarmas->StopTone();
         clearLists();
         done(QDialog::Rejected);
     });
@@ -125,8 +132,8 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
         return w;
     };
     tsReloj = own(new ClockSettingsPage, "tsReloj", u"Reloj"_s);
-    tsAlarmas = page("tsAlarmas", u"Reloj-Alarmas"_s);
-    tsRljMultiReg = page("tsRljMultiReg", u"Reloj Multiregion"_s);
+    tsAlarmas = own(new AlarmsPage(Record), "tsAlarmas", u"Reloj-Alarmas"_s);
+    tsRljMultiReg = own(new RegionsPage, "tsRljMultiReg", u"Reloj Multiregion"_s);
     tsAlfanum = page("tsAlfanum", u"Alfanumericos"_s);
     tsNumEnteros = page("tsNumEnteros", u"Numericos"_s);
     tsLimitesNum = page("tsLimitesNum", u"Limites Numericos"_s);
@@ -137,7 +144,7 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
                    "tsDigger", u"Digger"_s);
     tsContador = own(new DayCounterPage(Record), "tsContador", u"Contador"_s);
     tsTimer = own(new ChronometerPage, "tsTimer", u"Timer"_s);
-    tsRelojAlfa = page("tsRelojAlfa", u"Reloj Alfa"_s);
+    tsRelojAlfa = own(new ClockTextPage, "tsRelojAlfa", u"Reloj Alfa"_s);
 
     buildCommunicationPage();
     buildTextsPage();
@@ -145,7 +152,11 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     buildNumericLimitsPage();
     buildDisplayPage();
     buildFilesPage();
-    buildClockPages();
+    connect(tsAlarmas, &AlarmsPage::EditingChanged, bAceptar,
+            [this](bool editing) { bAceptar->setEnabled(!editing); });
+    connect(seRljIniAdr, &QSpinBox::valueChanged, this, [this] {
+        if (!m_loading) seRljIniAdrChange();
+    });
     buildMetaActualPages();
     // Tab moves into and out of a table as from any other control; the arrows move inside it.
     for (QTableWidget* t : findChildren<QTableWidget*>())
@@ -490,8 +501,14 @@ void BoardConfigDialog::FormShow() {
     if (c.has(elReloj)) tsReloj->Load(c);
     if (c.has(elCont)) tsContador->Load(c);
     if (c.has(elCrono)) tsTimer->Load(c);
-    tsDigger->Load(c); // in every case
-    loadClockPages(c);
+    tsDigger->Load(c);  // in every case
+    tsAlarmas->Load(c); // every opening starts outside alarm editing, with no tone under test
+    if (multiRegion(c)) {
+        tsRljMultiReg->Load(c);
+        seRljIniAdr->setValue(c.RljAddr);
+        BuildRegionAddressList();
+    }
+    if (c.has(elReloj) && c.RljAlfa) seRljIniAdr->setValue(c.RljAddr);
     m_loading = false;
 }
 
@@ -734,7 +751,7 @@ void BoardConfigDialog::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    sbStopAlrmClick(); // a tone under test ends with the dialog, and the next board starts stopped
+    tsAlarmas->StopTone(); // a tone under test ends with the dialog, and the next board starts stopped
     e->accept();
     done(QDialog::Accepted);
 }
@@ -766,11 +783,10 @@ void BoardConfigDialog::clearLists() {
     while (tcMetaActual->count() > 0)
         tcMetaActual->removeTab(0);
     MetaSetActual = 0;
-    for (QTableWidget* t : {vleMACampos, vleMetas, vleMACiclos, vleAlarmas, vleZonaHoraria, vleRljAdr})
+    for (QTableWidget* t : {vleMACampos, vleMetas, vleMACiclos, vleRljAdr})
         t->setRowCount(0);
-    m_alarmEntry.clear();
-    ZonasHorarias.clear();
-    Tone->Stop();
+    tsAlarmas->Clear();
+    tsRljMultiReg->Clear();
     m_loading = false;
 }
 
@@ -864,8 +880,30 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
     if (c.has(elReloj))
         for (int r = 0; r < vleNumAdr->rowCount(); ++r)
             if (cell(vleNumAdr, r, 0) == "Reloj"_L1) c.RljAddr = ToInt(cell(vleNumAdr, r, 1));
-    if (c.has(elReloj)) storeClockPages(c);
+    if (c.has(elReloj)) tsAlarmas->Store(c);
+    if (multiRegion(c)) {
+        tsRljMultiReg->Store(c);
+        c.RljAddr = seRljIniAdr->value();
+    }
     if (c.ElemEL & elLed) c.LedAddr = seTextoAddr->value();
     tsDigger->Store(c); // in every case
     c.AutoSyncInterval = 3600000;
+}
+
+// ---- The region address list ----------------------------------------------------------------
+
+void BoardConfigDialog::BuildRegionAddressList() {
+    const BoardConfig& c = Record;
+    const int n = qBound(0, c.MultiNumero, kMaxZonas);
+    vleRljAdr->setRowCount(n);
+    for (int k = 1; k <= n; ++k) {
+        setCell(vleRljAdr, k - 1, 0, c.Zona[k].N, false);
+        setCell(vleRljAdr, k - 1, 1, QString::number(c.RljAddr + k - 1), false);
+    }
+}
+
+void BoardConfigDialog::seRljIniAdrChange() {
+    if (!multiRegion(Record) || vleRljAdr->rowCount() == 0) return;
+    Record.RljAddr = seRljIniAdr->value();
+    BuildRegionAddressList();
 }

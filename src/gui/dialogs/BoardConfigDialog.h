@@ -22,7 +22,9 @@ class QTableWidget;
 class QTimeEdit;
 class QToolButton;
 class QTreeWidget;
-class AlarmTone;
+class AlarmsPage;
+class ClockTextPage;
+class RegionsPage;
 class ChronometerPage;
 class ClockSettingsPage;
 class DayCounterPage;
@@ -67,15 +69,7 @@ public:
     void sbtnCicloSubeClick();
     void sbtnCicloBajaClick();
     void vleMACiclosSelectCell();
-    // Reloj-Alarmas, Reloj Multiregion
-    void tbAlrmNvaClick();
-    void tbAlrmModifClick();
-    void btnAlrmActualizaClick();
-    void tbAlrmBorraClick();
-    void sbPlayAlrmClick();
-    void sbStopAlrmClick();
-    QString AlarmDaysText() const; // the ticked days of the editor, "Lu,Ma"
-    void SetAlarmDays(uint8_t dias);
+    // The region address list of the "Comunicacion" page
     void seRljIniAdrChange();
 
     // Shown tab captions, in order.
@@ -87,9 +81,8 @@ public:
     // The device path of COM1..COM20 on this computer (the general settings), for the port list.
     QStringList SerialDevices;
 
-    bool Cancelled = false;    // "Cancelar" ended the last showing: nothing is to be stored
-    QStringList ZonasHorarias; // the zone names of the multi-region list
-    int MetaSetActual = 0;     // the goal set the page shows on a board with several, from 1; 0 while none
+    bool Cancelled = false; // "Cancelar" ended the last showing: nothing is to be stored
+    int MetaSetActual = 0;  // the goal set the page shows on a board with several, from 1; 0 while none
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -101,10 +94,13 @@ protected:
 private:
     bool m_fillingColumns = false; // the dialog sets the width cells itself: no entry of the operator's
     QTabWidget* pcConfiguracion;
-    QWidget *tsComunicacion, *tsArchivos, *tsAlarmas, *tsRljMultiReg, *tsAlfanum, *tsNumEnteros,
-        *tsLimitesNum, *tsDisplay, *tsMetAct, *tsMetActAuto, *tsRelojAlfa;
+    QWidget *tsComunicacion, *tsArchivos, *tsAlfanum, *tsNumEnteros, *tsLimitesNum, *tsDisplay, *tsMetAct,
+        *tsMetActAuto;
     // Pages of their own, each loading from a record and storing into one.
     ClockSettingsPage* tsReloj;
+    AlarmsPage* tsAlarmas;
+    RegionsPage* tsRljMultiReg;
+    ClockTextPage* tsRelojAlfa;
     DiggerPage* tsDigger;
     DayCounterPage* tsContador;
     ChronometerPage* tsTimer;
@@ -142,19 +138,6 @@ private:
     QDateEdit* dtpFechaInicio;
     QLabel *lLeerCada, *lAPartirDe;
     NumericLimitsDialog* fConfigLimitesNum;
-    QTableWidget* vleAlarmas;
-    QToolButton *tbAlrmNva, *tbAlrmModif, *tbAlrmBorra;
-    QGroupBox* gbAlarmas;
-    QLineEdit* edtAlrmNombre;
-    QTimeEdit* tmedtAlrmHora;
-    QToolButton* cbAlrmDias; // a check list of the days
-    QSpinBox *seAlrmSeg, *seAlrmMode;
-    QToolButton *sbPlayAlrm, *sbStopAlrm;
-    QPushButton* btnAlrmActualiza;
-    QButtonGroup* rgTipoOutput;
-    AlarmTone* Tone;
-    QTableWidget* vleZonaHoraria;
-    QButtonGroup *rgFormatoFecha, *rgFormatoHora;
     QTabBar* tcMetaActual;
     QTableWidget *vleMACampos, *vleMetas, *vleMACiclos;
     QButtonGroup *rgMetaShow, *rgMetaMode;
@@ -190,13 +173,8 @@ private:
     void storeFieldRows(BoardConfig& c);
     void setGoalList(bool hourly);
     void setCycleEditing(bool on);
-    void buildClockPages();
-    void loadClockPages(const BoardConfig& c);
-    void storeClockPages(BoardConfig& c);
-    void setAlarmEditing(bool on);
     void BuildRegionAddressList();
     void clearLists();              // after a store: the next opening rebuilds them
-    QList<int> m_alarmEntry;        // the alarm entry each row of the alarm list stands for
     void storeInto(BoardConfig& c); // throws QuorvelError for a text that does not convert
     void refreshLimitRow(int k);
     void setDigitsCell(int row, const QString& digits);
