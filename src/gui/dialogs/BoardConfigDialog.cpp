@@ -15,6 +15,8 @@
 #include "gui/dialogs/config/ClockTextPage.h"
 #include "gui/dialogs/config/DayCounterPage.h"
 #include "gui/dialogs/config/DiggerPage.h"
+#include "gui/dialogs/config/GoalActualPage.h"
+#include "gui/dialogs/config/GoalFilePage.h"
 #include "gui/dialogs/config/RegionsPage.h"
 
 #include <QButtonGroup>
@@ -138,8 +140,10 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     tsNumEnteros = page("tsNumEnteros", u"Numericos"_s);
     tsLimitesNum = page("tsLimitesNum", u"Limites Numericos"_s);
     tsDisplay = page("tsDisplay", u"Display"_s);
-    tsMetAct = page("tsMetAct", u"Meta-Actual"_s);
-    tsMetActAuto = page("tsMetActAuto", u"Meta-Actual Archivo"_s);
+    tsMetAct = own(new GoalActualPage(Record), "tsMetAct", u"Meta-Actual"_s);
+    tsMetActAuto =
+        own(new GoalFilePage([this](const QString& current) { return ChooseFile(current, false); }),
+            "tsMetActAuto", u"Meta-Actual Archivo"_s);
     tsDigger = own(new DiggerPage([this](const QString& current) { return ChooseFile(current, true); }),
                    "tsDigger", u"Digger"_s);
     tsContador = own(new DayCounterPage(Record), "tsContador", u"Contador"_s);
@@ -157,7 +161,6 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     connect(seRljIniAdr, &QSpinBox::valueChanged, this, [this] {
         if (!m_loading) seRljIniAdrChange();
     });
-    buildMetaActualPages();
     // Tab moves into and out of a table as from any other control; the arrows move inside it.
     for (QTableWidget* t : findChildren<QTableWidget*>())
         t->setTabKeyNavigation(false);
@@ -493,7 +496,10 @@ void BoardConfigDialog::FormShow() {
     }
     loadFilesPage(c);
     if (c.has(elNum)) loadNumeric(c);
-    if (c.has(elMetAct)) loadMetaActual(c);
+    if (c.has(elMetAct)) {
+        tsMetActAuto->Load(c);
+        tsMetAct->Load(c);
+    }
     if (QAbstractButton* b = rgModoDisp->button(c.ModoDisplay)) b->setChecked(true);
     if (c.ElemEL & elLed) seTextoAddr->setValue(c.LedAddr);
     seNumIniAdr->setValue(c.has(elNum) ? c.NumIniAdr : seNumIniAdr->value());
@@ -759,7 +765,7 @@ void BoardConfigDialog::closeEvent(QCloseEvent* e) {
 bool BoardConfigDialog::TryStore() {
     // Every failing check shows its message; the checks after it still run.
     bool ok = true;
-    if (Record.has(elMetAct) && !checkCycles()) ok = false;
+    if (Record.has(elMetAct) && !tsMetAct->CheckCycles()) ok = false;
     if (Record.has(elCrono) && !tsTimer->TimesConsistent()) {
         ErrorDisplay::Show(this, u"Hay uno o mas horarios no consistentes"_s);
         ok = false;
@@ -780,11 +786,8 @@ bool BoardConfigDialog::TryStore() {
 void BoardConfigDialog::clearLists() {
     m_loading = true;
     tsContador->Clear();
-    while (tcMetaActual->count() > 0)
-        tcMetaActual->removeTab(0);
-    MetaSetActual = 0;
-    for (QTableWidget* t : {vleMACampos, vleMetas, vleMACiclos, vleRljAdr})
-        t->setRowCount(0);
+    tsMetAct->Clear();
+    vleRljAdr->setRowCount(0);
     tsAlarmas->Clear();
     tsRljMultiReg->Clear();
     m_loading = false;
@@ -839,7 +842,10 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
                 c.NomCol[k] = cell(sgNomCol, k - 1, 1);
         }
     }
-    if (c.has(elMetAct)) storeMetaActual(c);
+    if (c.has(elMetAct)) {
+        tsMetAct->Store(c);
+        tsMetActAuto->Store(c);
+    }
     if (c.has(elReloj)) tsReloj->Store(c);
     if (c.has(elCont)) tsContador->Store(c);
     if (c.has(elCrono)) tsTimer->Store(c);

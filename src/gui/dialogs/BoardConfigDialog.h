@@ -29,6 +29,8 @@ class ChronometerPage;
 class ClockSettingsPage;
 class DayCounterPage;
 class DiggerPage;
+class GoalActualPage;
+class GoalFilePage;
 class NumericLimitsDialog;
 
 // The configuration of one board, on Record: the copy of the board's record it is given and
@@ -54,21 +56,6 @@ public:
     void cbNumAutoReadClick();
     void bbEditarLimiteClick();
     void BuildAddressList();
-    // Meta-Actual
-    void tcMetaActualChange();
-    void rgMetaShowClick();
-    void rgMetaModeClick();
-    void cbMAAutoReadClick();
-    void MuestraCiclos();
-    void GuardaCiclos(BoardConfig& c); // throws QuorvelError for a goal that does not convert
-    bool GuardaMetaSet();              // false (said) when a goal or a cycle does not convert
-    void btnCicloNvoClick();
-    void btnCicloModifClick();
-    void btnCicloActualizarClick();
-    void btnCicloElimClick();
-    void sbtnCicloSubeClick();
-    void sbtnCicloBajaClick();
-    void vleMACiclosSelectCell();
     // The region address list of the "Comunicacion" page
     void seRljIniAdrChange();
 
@@ -82,7 +69,6 @@ public:
     QStringList SerialDevices;
 
     bool Cancelled = false; // "Cancelar" ended the last showing: nothing is to be stored
-    int MetaSetActual = 0;  // the goal set the page shows on a board with several, from 1; 0 while none
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -94,13 +80,14 @@ protected:
 private:
     bool m_fillingColumns = false; // the dialog sets the width cells itself: no entry of the operator's
     QTabWidget* pcConfiguracion;
-    QWidget *tsComunicacion, *tsArchivos, *tsAlfanum, *tsNumEnteros, *tsLimitesNum, *tsDisplay, *tsMetAct,
-        *tsMetActAuto;
+    QWidget *tsComunicacion, *tsArchivos, *tsAlfanum, *tsNumEnteros, *tsLimitesNum, *tsDisplay;
     // Pages of their own, each loading from a record and storing into one.
     ClockSettingsPage* tsReloj;
     AlarmsPage* tsAlarmas;
     RegionsPage* tsRljMultiReg;
     ClockTextPage* tsRelojAlfa;
+    GoalActualPage* tsMetAct;
+    GoalFilePage* tsMetActAuto;
     DiggerPage* tsDigger;
     DayCounterPage* tsContador;
     ChronometerPage* tsTimer;
@@ -138,24 +125,6 @@ private:
     QDateEdit* dtpFechaInicio;
     QLabel *lLeerCada, *lAPartirDe;
     NumericLimitsDialog* fConfigLimitesNum;
-    QTabBar* tcMetaActual;
-    QTableWidget *vleMACampos, *vleMetas, *vleMACiclos;
-    QButtonGroup *rgMetaShow, *rgMetaMode;
-    QGroupBox *gbMetaMode, *gbIndicador, *gbIncActual, *gbMACiclo;
-    QSpinBox *seAmbar, *seVerde, *seIncAct;
-    QCheckBox* cbxActualPorSenal;
-    QWidget* Panel3;
-    QPushButton *btnCicloNvo, *btnCicloModif, *btnCicloElim, *btnCicloActualizar;
-    QToolButton *sbtnCicloSube, *sbtnCicloBaja;
-    QTimeEdit *tmedtCicloInicio, *tmedtCicloFin;
-    QCheckBox *chbxIniciaTurno, *chbxFinTurno;
-    QCheckBox* cbMAAutoRead;
-    QLineEdit* fneMAFile;
-    QSpinBox* seMAMinutos;
-    QRadioButton *rbMAMin, *rbMASeg;
-    QTimeEdit* dtpMAHora;
-    QDateEdit* dtpMAFecha;
-    QLabel *lMAFile, *lMALeerCada, *lMAAPartir;
     void loadFilesPage(const BoardConfig& c);
     bool columnsExceedLine() const;
     void loadNumeric(const BoardConfig& c);
@@ -165,14 +134,6 @@ private:
     void buildNumericLimitsPage();
     void buildDisplayPage();
     void buildFilesPage();
-    void buildMetaActualPages();
-    void loadMetaActual(const BoardConfig& c);
-    void storeMetaActual(BoardConfig& c);
-    bool checkCycles(); // the close checks of the cycle list; false when one failed
-    void addFieldRows(const BoardConfig& c);
-    void storeFieldRows(BoardConfig& c);
-    void setGoalList(bool hourly);
-    void setCycleEditing(bool on);
     void BuildRegionAddressList();
     void clearLists();              // after a store: the next opening rebuilds them
     void storeInto(BoardConfig& c); // throws QuorvelError for a text that does not convert

@@ -1,26 +1,22 @@
-// The "Meta-Actual" and "Meta-Actual Archivo" pages of the board configuration: goal sets, the
-// goal list and the shift cycles.
+#include "gui/dialogs/config/GoalActualPage.h"
 #include "core/QuorvelError.h"
 #include "core/config/DateTimeText.h"
 #include "core/protocol/Frames.h"
 #include "gui/app/ErrorDisplay.h"
 #include "gui/app/Prompter.h"
-#include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/DialogWidgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -94,149 +90,111 @@ public:
 
 } // namespace
 
-void BoardConfigDialog::buildMetaActualPages() {
-    // ---- Meta-Actual ----
-    {
-        auto* v = new QVBoxLayout(tsMetAct);
-        tcMetaActual = named(new QTabBar, "tcMetaActual");
-        v->addWidget(tcMetaActual);
-        connect(tcMetaActual, &QTabBar::currentChanged, this, [this] {
-            if (!m_loading) tcMetaActualChange();
-        });
-        auto* top = new QHBoxLayout;
-        vleMACampos = table("vleMACampos", {u"Nombre del Campo"_s, u"# Digitos"_s});
-        vleMACampos->setMaximumHeight(120);
-        vleMACampos->setColumnWidth(0, 140);
-        top->addWidget(vleMACampos, 2);
-        auto* right = new QVBoxLayout;
-        rgMetaShow = named(new QButtonGroup(this), "rgMetaShow");
-        right->addWidget(
-            radioRow(u"Campo META"_s, "rgMetaShow", rgMetaShow, {u"Fijo"_s, u"Dinamico"_s, u"Manual"_s}));
-        rgMetaMode = named(new QButtonGroup(this), "rgMetaMode");
-        gbMetaMode = radioRow(u"Muestra META"_s, "rgMetaMode", rgMetaMode, {u"Por Turno"_s, u"Por Hora"_s});
-        gbMetaMode->setObjectName(u"gbMetaMode"_s);
-        right->addWidget(gbMetaMode);
-        top->addLayout(right, 3);
-        v->addLayout(top);
-        connect(rgMetaShow, &QButtonGroup::idClicked, this, [this] { rgMetaShowClick(); });
-        connect(rgMetaMode, &QButtonGroup::idClicked, this, [this] { rgMetaModeClick(); });
+GoalActualPage::GoalActualPage(BoardConfig& editing, QWidget* parent)
+    : ConfigPage(parent), m_editing(editing) {
+    auto* v = new QVBoxLayout(this);
+    tcMetaActual = named(new QTabBar, "tcMetaActual");
+    v->addWidget(tcMetaActual);
+    connect(tcMetaActual, &QTabBar::currentChanged, this, [this] {
+        if (!m_loading) tcMetaActualChange();
+    });
+    auto* top = new QHBoxLayout;
+    vleMACampos = table("vleMACampos", {u"Nombre del Campo"_s, u"# Digitos"_s});
+    vleMACampos->setMaximumHeight(120);
+    vleMACampos->setColumnWidth(0, 140);
+    top->addWidget(vleMACampos, 2);
+    auto* right = new QVBoxLayout;
+    rgMetaShow = named(new QButtonGroup(this), "rgMetaShow");
+    right->addWidget(
+        radioRow(u"Campo META"_s, "rgMetaShow", rgMetaShow, {u"Fijo"_s, u"Dinamico"_s, u"Manual"_s}));
+    rgMetaMode = named(new QButtonGroup(this), "rgMetaMode");
+    gbMetaMode = radioRow(u"Muestra META"_s, "rgMetaMode", rgMetaMode, {u"Por Turno"_s, u"Por Hora"_s});
+    gbMetaMode->setObjectName(u"gbMetaMode"_s);
+    right->addWidget(gbMetaMode);
+    top->addLayout(right, 3);
+    v->addLayout(top);
+    connect(rgMetaShow, &QButtonGroup::idClicked, this, [this] { rgMetaShowClick(); });
+    connect(rgMetaMode, &QButtonGroup::idClicked, this, [this] { rgMetaModeClick(); });
 
-        auto* mid = new QHBoxLayout;
-        gbIndicador = named(new QGroupBox(u"Indicadores %"_s), "gbIndicador");
-        auto* fi = new QFormLayout(gbIndicador);
-        seAmbar = spin("seAmbar", 1, 100);
-        seVerde = spin("seVerde", 1, 100);
-        fi->addRow(u"Ambar"_s, seAmbar);
-        fi->addRow(u"Verde"_s, seVerde);
-        mid->addWidget(gbIndicador);
-        gbIncActual = named(new QGroupBox(u"Incremento ACTUAL"_s), "gbIncActual");
-        auto* fa = new QVBoxLayout(gbIncActual);
-        seIncAct = spin("seIncAct", 1, 9999);
-        cbxActualPorSenal = named(new QCheckBox(u"Por señal"_s), "cbxActualPorSenal");
-        fa->addWidget(seIncAct);
-        fa->addWidget(cbxActualPorSenal);
-        mid->addWidget(gbIncActual);
-        v->addLayout(mid);
-        connect(seAmbar, &QSpinBox::valueChanged, this, [this](int value) {
-            if (!m_loading) goalSet(Record, MetaSetActual).Ambar = value;
-        });
-        connect(seVerde, &QSpinBox::valueChanged, this, [this](int value) {
-            if (!m_loading) goalSet(Record, MetaSetActual).Verde = value;
-        });
-        connect(cbxActualPorSenal, &QCheckBox::clicked, this,
-                [this](bool on) { goalSet(Record, MetaSetActual).PorSenal = on; });
+    auto* mid = new QHBoxLayout;
+    gbIndicador = named(new QGroupBox(u"Indicadores %"_s), "gbIndicador");
+    auto* fi = new QFormLayout(gbIndicador);
+    seAmbar = spin("seAmbar", 1, 100);
+    seVerde = spin("seVerde", 1, 100);
+    fi->addRow(u"Ambar"_s, seAmbar);
+    fi->addRow(u"Verde"_s, seVerde);
+    mid->addWidget(gbIndicador);
+    gbIncActual = named(new QGroupBox(u"Incremento ACTUAL"_s), "gbIncActual");
+    auto* fa = new QVBoxLayout(gbIncActual);
+    seIncAct = spin("seIncAct", 1, 9999);
+    cbxActualPorSenal = named(new QCheckBox(u"Por señal"_s), "cbxActualPorSenal");
+    fa->addWidget(seIncAct);
+    fa->addWidget(cbxActualPorSenal);
+    mid->addWidget(gbIncActual);
+    v->addLayout(mid);
+    connect(seAmbar, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_loading) goalSet(m_editing, m_set).Ambar = value;
+    });
+    connect(seVerde, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_loading) goalSet(m_editing, m_set).Verde = value;
+    });
+    connect(cbxActualPorSenal, &QCheckBox::clicked, this,
+            [this](bool on) { goalSet(m_editing, m_set).PorSenal = on; });
 
-        auto* bottom = new QHBoxLayout;
-        vleMetas = table("vleMetas", {u"Hora"_s, u"Meta"_s});
-        vleMetas->setItemDelegateForColumn(1, new GoalDelegate(vleMetas));
-        bottom->addWidget(vleMetas, 2);
-        Panel3 = named(new QWidget, "Panel3");
-        auto* p3 = new QVBoxLayout(Panel3);
-        p3->setContentsMargins(0, 0, 0, 0);
-        vleMACiclos = table("vleMACiclos", {u"Hora Inicio"_s, u"Hora Fin"_s});
-        vleMACiclos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        vleMACiclos->setSelectionBehavior(QAbstractItemView::SelectRows);
-        vleMACiclos->setSelectionMode(QAbstractItemView::SingleSelection);
-        connect(vleMACiclos, &QTableWidget::currentCellChanged, this, [this] { vleMACiclosSelectCell(); });
-        auto* listRow = new QHBoxLayout;
-        listRow->addWidget(vleMACiclos);
-        auto* arrows = new QVBoxLayout;
-        sbtnCicloSube = named(new QToolButton, "sbtnCicloSube");
-        sbtnCicloSube->setArrowType(Qt::UpArrow);
-        sbtnCicloBaja = named(new QToolButton, "sbtnCicloBaja");
-        sbtnCicloBaja->setArrowType(Qt::DownArrow);
-        arrows->addWidget(sbtnCicloSube);
-        arrows->addWidget(sbtnCicloBaja);
-        arrows->addStretch();
-        listRow->addLayout(arrows);
-        p3->addLayout(listRow);
-        auto* buttons = new QHBoxLayout;
-        btnCicloNvo = named(new QPushButton(u"Nuevo Ciclo"_s), "btnCicloNvo");
-        btnCicloModif = named(new QPushButton(u"Modificar"_s), "btnCicloModif");
-        btnCicloElim = named(new QPushButton(u"Eliminar"_s), "btnCicloElim");
-        for (QPushButton* b : {btnCicloNvo, btnCicloModif, btnCicloElim})
-            buttons->addWidget(b);
-        p3->addLayout(buttons);
-        gbMACiclo = named(new QGroupBox(u"Datos del Ciclo"_s), "gbMACiclo");
-        auto* fc = new QFormLayout(gbMACiclo);
-        tmedtCicloInicio = timePicker("tmedtCicloInicio");
-        tmedtCicloFin = timePicker("tmedtCicloFin");
-        chbxIniciaTurno = named(new QCheckBox(u"Inicia Turno"_s), "chbxIniciaTurno");
-        chbxFinTurno = named(new QCheckBox(u"Fin de Turno"_s), "chbxFinTurno");
-        btnCicloActualizar = named(new QPushButton(u"Actualizar"_s), "btnCicloActualizar");
-        addRow(fc, new QLabel(u"Hora de Inicio"_s), {tmedtCicloInicio, chbxIniciaTurno});
-        addRow(fc, new QLabel(u"Hora de Fin"_s), {tmedtCicloFin, chbxFinTurno});
-        fc->addRow(btnCicloActualizar);
-        p3->addWidget(gbMACiclo);
-        bottom->addWidget(Panel3, 3);
-        v->addLayout(bottom);
-        connect(btnCicloNvo, &QPushButton::clicked, this, &BoardConfigDialog::btnCicloNvoClick);
-        connect(btnCicloModif, &QPushButton::clicked, this, &BoardConfigDialog::btnCicloModifClick);
-        connect(btnCicloElim, &QPushButton::clicked, this, &BoardConfigDialog::btnCicloElimClick);
-        connect(btnCicloActualizar, &QPushButton::clicked, this, &BoardConfigDialog::btnCicloActualizarClick);
-        connect(sbtnCicloSube, &QToolButton::clicked, this, &BoardConfigDialog::sbtnCicloSubeClick);
-        connect(sbtnCicloBaja, &QToolButton::clicked, this, &BoardConfigDialog::sbtnCicloBajaClick);
-    }
-    // ---- Meta-Actual Archivo ----
-    {
-        auto* v = new QVBoxLayout(tsMetActAuto);
-        auto* g = new QGroupBox(u"Envio Automatico de Datos "_s);
-        v->addWidget(g);
-        v->addStretch();
-        auto* f = new QFormLayout(g);
-        cbMAAutoRead =
-            named(new QCheckBox(u"Leer y Enviar campos META y ACTUAL automaticamente"_s), "cbMAAutoRead");
-        f->addRow(cbMAAutoRead);
-        connect(cbMAAutoRead, &QCheckBox::toggled, this, [this] { cbMAAutoReadClick(); });
-        lMAFile = named(new QLabel(u"Archivo de donde se leen los datos"_s), "lMAFile");
-        fneMAFile = named(new QLineEdit, "fneMAFile");
-        f->addRow(lMAFile);
-        f->addRow(
-            fileNameBox(fneMAFile, [this](const QString& current) { return ChooseFile(current, false); }));
-        seMAMinutos = spin("seMAMinutos", 1, 60);
-        rbMAMin = named(new QRadioButton(u"minutos"_s), "rbMAMin");
-        rbMASeg = named(new QRadioButton(u"segundos"_s), "rbMASeg");
-        lMALeerCada = named(new QLabel(u"Leer cada"_s), "lMALeerCada");
-        addRow(f, lMALeerCada, {seMAMinutos, rbMAMin, rbMASeg});
-        dtpMAHora = named(new QTimeEdit, "dtpMAHora");
-        dtpMAHora->setDisplayFormat(u"HH:mm:ss"_s);
-        dtpMAFecha = named(new QDateEdit, "dtpMAFecha");
-        dtpMAFecha->setDisplayFormat(u"dd/MM/yyyy"_s);
-        lMAAPartir = named(new QLabel(u"A partir de"_s), "lMAAPartir");
-        addRow(f, lMAAPartir, {dtpMAHora, dtpMAFecha});
-    }
+    auto* bottom = new QHBoxLayout;
+    vleMetas = table("vleMetas", {u"Hora"_s, u"Meta"_s});
+    vleMetas->setItemDelegateForColumn(1, new GoalDelegate(vleMetas));
+    bottom->addWidget(vleMetas, 2);
+    Panel3 = named(new QWidget, "Panel3");
+    auto* p3 = new QVBoxLayout(Panel3);
+    p3->setContentsMargins(0, 0, 0, 0);
+    vleMACiclos = table("vleMACiclos", {u"Hora Inicio"_s, u"Hora Fin"_s});
+    vleMACiclos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vleMACiclos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vleMACiclos->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(vleMACiclos, &QTableWidget::currentCellChanged, this, [this] { vleMACiclosSelectCell(); });
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(vleMACiclos);
+    auto* arrows = new QVBoxLayout;
+    sbtnCicloSube = named(new QToolButton, "sbtnCicloSube");
+    sbtnCicloSube->setArrowType(Qt::UpArrow);
+    sbtnCicloBaja = named(new QToolButton, "sbtnCicloBaja");
+    sbtnCicloBaja->setArrowType(Qt::DownArrow);
+    arrows->addWidget(sbtnCicloSube);
+    arrows->addWidget(sbtnCicloBaja);
+    arrows->addStretch();
+    listRow->addLayout(arrows);
+    p3->addLayout(listRow);
+    auto* buttons = new QHBoxLayout;
+    btnCicloNvo = named(new QPushButton(u"Nuevo Ciclo"_s), "btnCicloNvo");
+    btnCicloModif = named(new QPushButton(u"Modificar"_s), "btnCicloModif");
+    btnCicloElim = named(new QPushButton(u"Eliminar"_s), "btnCicloElim");
+    for (QPushButton* b : {btnCicloNvo, btnCicloModif, btnCicloElim})
+        buttons->addWidget(b);
+    p3->addLayout(buttons);
+    gbMACiclo = named(new QGroupBox(u"Datos del Ciclo"_s), "gbMACiclo");
+    auto* fc = new QFormLayout(gbMACiclo);
+    tmedtCicloInicio = timePicker("tmedtCicloInicio");
+    tmedtCicloFin = timePicker("tmedtCicloFin");
+    chbxIniciaTurno = named(new QCheckBox(u"Inicia Turno"_s), "chbxIniciaTurno");
+    chbxFinTurno = named(new QCheckBox(u"Fin de Turno"_s), "chbxFinTurno");
+    btnCicloActualizar = named(new QPushButton(u"Actualizar"_s), "btnCicloActualizar");
+    addRow(fc, new QLabel(u"Hora de Inicio"_s), {tmedtCicloInicio, chbxIniciaTurno});
+    addRow(fc, new QLabel(u"Hora de Fin"_s), {tmedtCicloFin, chbxFinTurno});
+    fc->addRow(btnCicloActualizar);
+    p3->addWidget(gbMACiclo);
+    bottom->addWidget(Panel3, 3);
+    v->addLayout(bottom);
+    connect(btnCicloNvo, &QPushButton::clicked, this, &GoalActualPage::btnCicloNvoClick);
+    connect(btnCicloModif, &QPushButton::clicked, this, &GoalActualPage::btnCicloModifClick);
+    connect(btnCicloElim, &QPushButton::clicked, this, &GoalActualPage::btnCicloElimClick);
+    connect(btnCicloActualizar, &QPushButton::clicked, this, &GoalActualPage::btnCicloActualizarClick);
+    connect(sbtnCicloSube, &QToolButton::clicked, this, &GoalActualPage::sbtnCicloSubeClick);
+    connect(sbtnCicloBaja, &QToolButton::clicked, this, &GoalActualPage::sbtnCicloBajaClick);
 }
 
-// ---- Load -----------------------------------------------------------------------------------
-
-void BoardConfigDialog::loadMetaActual(const BoardConfig& c) {
-    fneMAFile->setText(c.MAUsrFile);
-    cbMAAutoRead->setChecked(c.MAAutoRead == 1);
-    dtpMAHora->setTime(DateTimeText::timePart(c.MAHoraIni));
-    dtpMAFecha->setDate(DateTimeText::datePart(c.MAFechaIni));
-    setPeriod(seMAMinutos, rbMAMin, rbMASeg, c.MATmrAutoRd);
-    cbMAAutoReadClick();
-
+void GoalActualPage::Load(const BoardConfig& c) {
+    QScopedValueRollback loading(m_loading, true);
     seIncAct->setValue(c.IncAct);
     cbxActualPorSenal->setChecked(c.ActPorSenal);
     seAmbar->setValue(c.Ambar);
@@ -246,7 +204,7 @@ void BoardConfigDialog::loadMetaActual(const BoardConfig& c) {
     vleMACampos->setRowCount(0);
     while (tcMetaActual->count() > 0)
         tcMetaActual->removeTab(0);
-    MetaSetActual = 0;
+    m_set = 0;
     tcMetaActual->setVisible(c.MAs > 1);
     if (c.MANumCampos > 0) {
         if (c.MAs > 1) {
@@ -266,9 +224,9 @@ void BoardConfigDialog::loadMetaActual(const BoardConfig& c) {
 }
 
 // The field rows: every field of a one-set board, the goal and the actual of the set shown otherwise.
-void BoardConfigDialog::addFieldRows(const BoardConfig& c) {
-    const int first = c.MAs > 1 ? 2 * MetaSetActual - 1 : 1;
-    const int last = c.MAs > 1 ? 2 * MetaSetActual : c.MANumCampos;
+void GoalActualPage::addFieldRows(const BoardConfig& c) {
+    const int first = c.MAs > 1 ? 2 * m_set - 1 : 1;
+    const int last = c.MAs > 1 ? 2 * m_set : c.MANumCampos;
     vleMACampos->setRowCount(0);
     for (int k = qMax(1, first); k <= qMin(last, kMaxCampos); ++k) {
         const int r = vleMACampos->rowCount();
@@ -284,8 +242,8 @@ void BoardConfigDialog::addFieldRows(const BoardConfig& c) {
 }
 
 // Names and digits edited in the field rows go back to their fields.
-void BoardConfigDialog::storeFieldRows(BoardConfig& c) {
-    const int first = c.MAs > 1 ? 2 * MetaSetActual - 1 : 1;
+void GoalActualPage::storeFieldRows(BoardConfig& c) {
+    const int first = c.MAs > 1 ? 2 * m_set - 1 : 1;
     bool changed = false;
     for (int r = 0; r < vleMACampos->rowCount(); ++r) {
         const int k = first + r;
@@ -309,23 +267,23 @@ void BoardConfigDialog::storeFieldRows(BoardConfig& c) {
 
 // ---- Rules ----------------------------------------------------------------------------------
 
-void BoardConfigDialog::tcMetaActualChange() {
-    BoardConfig& c = Record;
-    if (MetaSetActual != 0) {
+void GoalActualPage::tcMetaActualChange() {
+    BoardConfig& c = m_editing;
+    if (m_set != 0) {
         // What does not convert keeps the operator on the set, with every edit where it was.
         if (!GuardaMetaSet()) {
             const QSignalBlocker block(tcMetaActual);
-            tcMetaActual->setCurrentIndex(MetaSetActual - 1);
+            tcMetaActual->setCurrentIndex(m_set - 1);
             return;
         }
         storeFieldRows(c);
         vleMACampos->setRowCount(0);
     }
-    MetaSetActual = tcMetaActual->currentIndex() + 1;
-    if (MetaSetActual < 1) return;
+    m_set = tcMetaActual->currentIndex() + 1;
+    if (m_set < 1) return;
     const bool wasLoading = m_loading;
     m_loading = true; // the values below are the set's own: nothing to store back
-    GoalSet g = goalSet(c, MetaSetActual);
+    GoalSet g = goalSet(c, m_set);
     if (QAbstractButton* b = rgMetaShow->button(g.MetaDinam)) b->setChecked(true);
     if (QAbstractButton* b = rgMetaMode->button(g.MetaMode)) b->setChecked(true);
     cbxActualPorSenal->setChecked(g.PorSenal);
@@ -337,19 +295,19 @@ void BoardConfigDialog::tcMetaActualChange() {
     addFieldRows(c);
 }
 
-void BoardConfigDialog::rgMetaShowClick() {
+void GoalActualPage::rgMetaShowClick() {
     gbMetaMode->setVisible(true);
     gbIncActual->setVisible(true);
     vleMetas->setVisible(true);
     Panel3->setVisible(rgMetaMode->checkedId() == 0); // the cycles belong to "Por Turno" only
-    if (Record.MAs > 1 && MetaSetActual != 0 && rgMetaShow->checkedId() >= 0 && !m_loading)
-        goalSet(Record, MetaSetActual).MetaDinam = rgMetaShow->checkedId();
+    if (m_editing.MAs > 1 && m_set != 0 && rgMetaShow->checkedId() >= 0 && !m_loading)
+        goalSet(m_editing, m_set).MetaDinam = rgMetaShow->checkedId();
 }
 
-void BoardConfigDialog::rgMetaModeClick() {
+void GoalActualPage::rgMetaModeClick() {
     const int mode = rgMetaMode->checkedId();
     if (mode < 0) return;
-    if (Record.MAs <= 1 || MetaSetActual != 0) goalSet(Record, MetaSetActual).MetaMode = mode;
+    if (m_editing.MAs <= 1 || m_set != 0) goalSet(m_editing, m_set).MetaMode = mode;
     if (mode == 1) {
         setGoalList(true);
         Panel3->setVisible(false);
@@ -359,16 +317,9 @@ void BoardConfigDialog::rgMetaModeClick() {
     }
 }
 
-void BoardConfigDialog::cbMAAutoReadClick() {
-    const bool on = cbMAAutoRead->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{seMAMinutos, lMAFile, lMALeerCada, lMAAPartir, rbMAMin,
-                                                      rbMASeg, dtpMAHora, dtpMAFecha})
-        w->setEnabled(on);
-}
-
 // The goal list, hourly (24 rows) or one row per shift start of the goal set shown.
-void BoardConfigDialog::setGoalList(bool hourly) {
-    GoalSet g = goalSet(Record, MetaSetActual);
+void GoalActualPage::setGoalList(bool hourly) {
+    GoalSet g = goalSet(m_editing, m_set);
     vleMetas->setRowCount(0);
     vleMetas->setHorizontalHeaderLabels({hourly ? u"Hora"_s : u"Turno"_s, u"Meta"_s});
     auto add = [this, &g](const QString& key) {
@@ -386,8 +337,8 @@ void BoardConfigDialog::setGoalList(bool hourly) {
         if (g.Ciclo[j].CicloIt && !g.Ciclo[j].isEmpty()) add(hhmm(g.Ciclo[j].CicloI));
 }
 
-void BoardConfigDialog::MuestraCiclos() {
-    GoalSet g = goalSet(Record, MetaSetActual);
+void GoalActualPage::MuestraCiclos() {
+    GoalSet g = goalSet(m_editing, m_set);
     vleMACiclos->setRowCount(0);
     for (int j = 1; j <= kMaxCiclos; ++j) {
         const Cycle& z = g.Ciclo[j];
@@ -397,12 +348,12 @@ void BoardConfigDialog::MuestraCiclos() {
         setCell(vleMACiclos, r, 0, hhmm(z.CicloI) + (z.CicloIt ? kIni : QString()), false);
         setCell(vleMACiclos, r, 1, hhmm(z.CicloF) + (z.CicloFt ? kFin : QString()), false);
     }
-    setGoalList(!perShift(Record, MetaSetActual));
+    setGoalList(!perShift(m_editing, m_set));
     vleMACiclosSelectCell();
 }
 
-void BoardConfigDialog::GuardaCiclos(BoardConfig& c) {
-    GoalSet g = goalSet(c, MetaSetActual);
+void GoalActualPage::GuardaCiclos(BoardConfig& c) {
+    GoalSet g = goalSet(c, m_set);
     // Everything is converted before the set changes.
     QList<int> goals;
     for (int r = 0; r < qMin(vleMetas->rowCount(), 24); ++r)
@@ -431,15 +382,15 @@ void BoardConfigDialog::GuardaCiclos(BoardConfig& c) {
     }
 }
 
-bool BoardConfigDialog::GuardaMetaSet() {
-    if (MetaSetActual < 1) return true;
+bool GoalActualPage::GuardaMetaSet() {
+    if (m_set < 1) return true;
     try {
-        GuardaCiclos(Record);
+        GuardaCiclos(m_editing);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
         return false;
     }
-    GoalSet g = goalSet(Record, MetaSetActual);
+    GoalSet g = goalSet(m_editing, m_set);
     g.Ambar = seAmbar->value();
     g.Verde = seVerde->value();
     return true;
@@ -447,7 +398,7 @@ bool BoardConfigDialog::GuardaMetaSet() {
 
 // ---- The cycle editor -----------------------------------------------------------------------
 
-void BoardConfigDialog::setCycleEditing(bool on) {
+void GoalActualPage::setCycleEditing(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{btnCicloNvo, btnCicloModif, btnCicloElim, vleMACiclos})
         w->setEnabled(!on);
     sbtnCicloSube->setVisible(!on);
@@ -455,7 +406,7 @@ void BoardConfigDialog::setCycleEditing(bool on) {
     gbMACiclo->setVisible(on);
 }
 
-void BoardConfigDialog::btnCicloNvoClick() {
+void GoalActualPage::btnCicloNvoClick() {
     const int rows = vleMACiclos->rowCount();
     if (rows >= kMaxCiclos) {
         Prompter::Inform(this, u"Ha llegado al maximo de ciclos"_s);
@@ -467,7 +418,7 @@ void BoardConfigDialog::btnCicloNvoClick() {
     vleMACiclos->setCurrentCell(rows, 0);
 }
 
-void BoardConfigDialog::btnCicloModifClick() {
+void GoalActualPage::btnCicloModifClick() {
     const int r = vleMACiclos->currentRow();
     if (r < 0 || r >= vleMACiclos->rowCount()) return;
     setCycleEditing(true);
@@ -478,7 +429,7 @@ void BoardConfigDialog::btnCicloModifClick() {
     chbxFinTurno->setChecked(fin.contains(kFin));
 }
 
-void BoardConfigDialog::btnCicloActualizarClick() {
+void GoalActualPage::btnCicloActualizarClick() {
     const int r = vleMACiclos->currentRow();
     const QTime ini = wholeMinutes(tmedtCicloInicio->time()), fin = wholeMinutes(tmedtCicloFin->time());
     if (fin < ini &&
@@ -492,7 +443,7 @@ void BoardConfigDialog::btnCicloActualizarClick() {
     }
     setCycleEditing(false);
     try {
-        GuardaCiclos(Record);
+        GuardaCiclos(m_editing);
     } catch (const QuorvelError& e) {
         ErrorDisplay::Show(this, e.message());
     }
@@ -500,7 +451,7 @@ void BoardConfigDialog::btnCicloActualizarClick() {
     if (r >= 0 && r < vleMACiclos->rowCount()) vleMACiclos->setCurrentCell(r, 0);
 }
 
-void BoardConfigDialog::btnCicloElimClick() {
+void GoalActualPage::btnCicloElimClick() {
     const int r = vleMACiclos->currentRow();
     if (vleMACiclos->rowCount() == 0 || r < 0) return;
     vleMACiclos->removeRow(r);
@@ -518,21 +469,21 @@ void swapRows(QTableWidget* t, int a, int b) {
 }
 } // namespace
 
-void BoardConfigDialog::sbtnCicloSubeClick() {
+void GoalActualPage::sbtnCicloSubeClick() {
     const int r = vleMACiclos->currentRow();
     if (r < 1) return;
     swapRows(vleMACiclos, r, r - 1);
     vleMACiclos->setCurrentCell(r - 1, 0);
 }
 
-void BoardConfigDialog::sbtnCicloBajaClick() {
+void GoalActualPage::sbtnCicloBajaClick() {
     const int r = vleMACiclos->currentRow();
     if (r < 0 || r >= vleMACiclos->rowCount() - 1) return;
     swapRows(vleMACiclos, r, r + 1);
     vleMACiclos->setCurrentCell(r + 1, 0);
 }
 
-void BoardConfigDialog::vleMACiclosSelectCell() {
+void GoalActualPage::vleMACiclosSelectCell() {
     const int r = vleMACiclos->currentRow();
     sbtnCicloSube->setEnabled(r >= 1);
     sbtnCicloBaja->setEnabled(r >= 0 && r < vleMACiclos->rowCount() - 1);
@@ -540,7 +491,7 @@ void BoardConfigDialog::vleMACiclosSelectCell() {
 
 // ---- Close ----------------------------------------------------------------------------------
 
-bool BoardConfigDialog::checkCycles() {
+bool GoalActualPage::CheckCycles() {
     bool ok = true;
     if (!gbMACiclo->isHidden()) {
         Prompter::Warn(this, u"Oprima Actualizar para completar la acción del horario"_s);
@@ -574,7 +525,7 @@ bool BoardConfigDialog::checkCycles() {
     return ok;
 }
 
-void BoardConfigDialog::storeMetaActual(BoardConfig& c) {
+void GoalActualPage::Store(BoardConfig& c) {
     c.IncAct = seIncAct->value();
     c.Ambar = seAmbar->value();
     c.Verde = seVerde->value();
@@ -584,9 +535,13 @@ void BoardConfigDialog::storeMetaActual(BoardConfig& c) {
     GuardaCiclos(c);
     c.MetaDinam = qMax(0, rgMetaShow->checkedId());
     c.MetaMode = rgMetaShow->checkedId() == 2 ? 0 : qMax(0, rgMetaMode->checkedId());
-    c.MAUsrFile = fneMAFile->text();
-    c.MAAutoRead = cbMAAutoRead->isChecked() ? 1 : 0;
-    c.MATmrAutoRd = periodMs(seMAMinutos, rbMAMin);
-    c.MAHoraIni = DateTimeText::fromTime(wholeMinutes(dtpMAHora->time()));
-    c.MAFechaIni = DateTimeText::fromDate(dtpMAFecha->date());
+}
+
+void GoalActualPage::Clear() {
+    QScopedValueRollback loading(m_loading, true);
+    while (tcMetaActual->count() > 0)
+        tcMetaActual->removeTab(0);
+    m_set = 0;
+    for (QTableWidget* t : {vleMACampos, vleMetas, vleMACiclos})
+        t->setRowCount(0);
 }
