@@ -8,6 +8,7 @@
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/NumericLimitsDialog.h"
 #include "gui/dialogs/config/DayCounterPage.h"
+#include "gui/dialogs/config/TextsPage.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -657,7 +658,7 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         Child<QComboBox>(d, "cbNumCol")->setCurrentIndex(1);
-        d.cbNumColChange();
+        Child<TextsPage>(d, "tsAlfanum")->cbNumColChange();
         const int full = Child<QTableWidget>(d, "sgNumCol")->viewport()->width();
         QCOMPARE(Child<QTableWidget>(d, "sgNumCol")->columnWidth(0), 10 * full / 20);
         QStringList warned;

@@ -25,6 +25,7 @@ class QTreeWidget;
 class AlarmsPage;
 class ClockTextPage;
 class RegionsPage;
+class TextsPage;
 class ChronometerPage;
 class ClockSettingsPage;
 class DayCounterPage;
@@ -48,8 +49,6 @@ public:
     bool TryStore(); // the checks and the store step; false when the dialog must stay open
     void rgTipoClick();
     void seNumIniAdrChange();
-    void cbNumLineasChange();
-    void cbNumColChange();
     void seCamposNumStep(bool up);
     void seRenStep();
     void rgNombresUsarClick();
@@ -75,17 +74,16 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     void camposToRows();
-    void sizeNumColumns();
 
 private:
-    bool m_fillingColumns = false; // the dialog sets the width cells itself: no entry of the operator's
     QTabWidget* pcConfiguracion;
-    QWidget *tsComunicacion, *tsArchivos, *tsAlfanum, *tsNumEnteros, *tsLimitesNum, *tsDisplay;
+    QWidget *tsComunicacion, *tsArchivos, *tsNumEnteros, *tsLimitesNum, *tsDisplay;
     // Pages of their own, each loading from a record and storing into one.
     ClockSettingsPage* tsReloj;
     AlarmsPage* tsAlarmas;
     RegionsPage* tsRljMultiReg;
     ClockTextPage* tsRelojAlfa;
+    TextsPage* tsAlfanum;
     GoalActualPage* tsMetAct;
     GoalFilePage* tsMetActAuto;
     DiggerPage* tsDigger;
@@ -100,11 +98,6 @@ private:
     QTabWidget* PageControl1;
     QSpinBox *seAlfaIniAdr, *seNumIniAdr, *seRljIniAdr, *seTextoAddr;
     QTableWidget *vleNumAdr, *vleRljAdr;
-    QLineEdit* eNombre;
-    QComboBox *cbAnchoLinea, *cbNumLineas, *cbNumCol;
-    QTableWidget* sgNumCol;
-    QLabel* lLinea[8];
-    QComboBox* ccb[8];
     QLineEdit* eTituloTablero;
     QSpinBox *seCamposNum, *seRen, *seCol;
     QTableWidget* vleCamposNum;
@@ -126,10 +119,8 @@ private:
     QLabel *lLeerCada, *lAPartirDe;
     NumericLimitsDialog* fConfigLimitesNum;
     void loadFilesPage(const BoardConfig& c);
-    bool columnsExceedLine() const;
     void loadNumeric(const BoardConfig& c);
     void buildCommunicationPage();
-    void buildTextsPage();
     void buildNumericPage();
     void buildNumericLimitsPage();
     void buildDisplayPage();
