@@ -15,6 +15,7 @@
 #include "gui/dialogs/config/ClockTextPage.h"
 #include "gui/dialogs/config/DayCounterPage.h"
 #include "gui/dialogs/config/DiggerPage.h"
+#include "gui/dialogs/config/FilesPage.h"
 #include "gui/dialogs/config/GoalActualPage.h"
 #include "gui/dialogs/config/GoalFilePage.h"
 #include "gui/dialogs/config/RegionsPage.h"
@@ -129,11 +130,13 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
         return w;
     };
     tsComunicacion = page("tsComunicacion", u"Comunicacion"_s);
-    tsArchivos = page("tsArchivos", u"Archivos"_s);
+    // Pages of their own: made here, in the order of their tabs.
     auto own = [this](auto* w, const char* name, const QString& caption) {
         pcConfiguracion->addTab(named(w, name), caption);
         return w;
     };
+    tsArchivos = own(new FilesPage([this](const QString& current) { return ChooseFile(current, false); }),
+                     "tsArchivos", u"Archivos"_s);
     tsReloj = own(new ClockSettingsPage, "tsReloj", u"Reloj"_s);
     tsAlarmas = own(new AlarmsPage(Record), "tsAlarmas", u"Reloj-Alarmas"_s);
     tsRljMultiReg = own(new RegionsPage, "tsRljMultiReg", u"Reloj Multiregion"_s);
@@ -155,7 +158,6 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     buildNumericPage();
     buildNumericLimitsPage();
     buildDisplayPage();
-    buildFilesPage();
     connect(tsAlarmas, &AlarmsPage::EditingChanged, bAceptar,
             [this](bool editing) { bAceptar->setEnabled(!editing); });
     connect(seRljIniAdr, &QSpinBox::valueChanged, this, [this] {
@@ -328,33 +330,6 @@ void BoardConfigDialog::buildDisplayPage() {
     v->addWidget(gbxModoDisplayNumLim);
 }
 
-// The "Archivos" page.
-void BoardConfigDialog::buildFilesPage() {
-    auto* g = named(new QGroupBox(u"Campos Numericos "_s, tsArchivos), "gbArchivosNum");
-    gbArchivosNum = g;
-    auto* v = new QVBoxLayout(tsArchivos);
-    v->addWidget(g);
-    auto* f = new QFormLayout(g);
-    fneNumFile = named(new QLineEdit, "fneNumFile");
-    fneNumFile->setToolTip(u"Archivos de texto (.txt)|*.txt|Archivo de comas (.csv)|*.csv"_s);
-    f->addRow(u"Archivo donde se leen los datos"_s,
-              fileNameBox(fneNumFile, [this](const QString& current) { return ChooseFile(current, false); }));
-    cbNumAutoRead = named(new QCheckBox(u"Leer datos automaticamente"_s), "cbNumAutoRead");
-    f->addRow(cbNumAutoRead);
-    connect(cbNumAutoRead, &QCheckBox::toggled, this, [this] { cbNumAutoReadClick(); });
-    seNumMinutos = spin("seNumMinutos", 1, 60);
-    rbNumMin = named(new QRadioButton(u"minutos"_s), "rbNumMin");
-    rbNumSeg = named(new QRadioButton(u"segundos"_s), "rbNumSeg");
-    lLeerCada = named(new QLabel(u"Leer cada "_s), "lLeerCada");
-    addRow(f, lLeerCada, {seNumMinutos, rbNumMin, rbNumSeg});
-    dtpHoraInicio = named(new QTimeEdit, "dtpHoraInicio");
-    dtpHoraInicio->setDisplayFormat(u"HH:mm:ss"_s);
-    dtpFechaInicio = named(new QDateEdit, "dtpFechaInicio");
-    dtpFechaInicio->setDisplayFormat(u"dd/MM/yyyy"_s);
-    lAPartirDe = named(new QLabel(u"A partir de"_s), "lAPartirDe");
-    addRow(f, lAPartirDe, {dtpHoraInicio, dtpFechaInicio});
-}
-
 // ---- Load -----------------------------------------------------------------------------------
 
 void BoardConfigDialog::showEvent(QShowEvent* e) {
@@ -416,7 +391,7 @@ void BoardConfigDialog::FormShow() {
 
     tsAlfanum->Load(c);
     if (c.has(elAlfa)) seAlfaIniAdr->setValue(c.AlfaIniAdr);
-    loadFilesPage(c);
+    tsArchivos->Load(c);
     if (c.has(elNum)) loadNumeric(c);
     if (c.has(elMetAct)) {
         tsMetActAuto->Load(c);
@@ -438,18 +413,6 @@ void BoardConfigDialog::FormShow() {
     }
     if (c.has(elReloj) && c.RljAlfa) seRljIniAdr->setValue(c.RljAddr);
     m_loading = false;
-}
-
-// The values file of the numeric fields, from this board's record whatever board was shown
-// before; a board without numeric fields shows the page without letting it be edited.
-void BoardConfigDialog::loadFilesPage(const BoardConfig& c) {
-    gbArchivosNum->setEnabled(c.has(elNum));
-    fneNumFile->setText(c.NumUsrFile);
-    cbNumAutoRead->setChecked(c.NumAutoRead == 1);
-    cbNumAutoReadClick();
-    dtpHoraInicio->setTime(DateTimeText::timePart(c.NumHoraIni));
-    dtpFechaInicio->setDate(DateTimeText::datePart(c.NumFechaIni));
-    setPeriod(seNumMinutos, rbNumMin, rbNumSeg, c.NumTmrAutoRd);
 }
 
 void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
@@ -601,15 +564,6 @@ void BoardConfigDialog::rgNombresUsarClick() {
     pcNomRenCol->setVisible(rgNombresUsar->checkedId() == 1);
 }
 
-void BoardConfigDialog::cbNumAutoReadClick() {
-    const bool on = cbNumAutoRead->isChecked();
-    for (QWidget* w :
-         {static_cast<QWidget*>(seNumMinutos), static_cast<QWidget*>(lLeerCada),
-          static_cast<QWidget*>(lAPartirDe), static_cast<QWidget*>(rbNumMin), static_cast<QWidget*>(rbNumSeg),
-          static_cast<QWidget*>(dtpHoraInicio), static_cast<QWidget*>(dtpFechaInicio)})
-        w->setEnabled(on);
-}
-
 void BoardConfigDialog::bbEditarLimiteClick() {
     QTreeWidgetItem* item = lvLimitesNum->currentItem();
     if (!item) {
@@ -696,7 +650,6 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
         c.NumRen = seRen->value();
         c.NumCol = seCol->value();
         c.NumIniAdr = seNumIniAdr->value();
-        c.NumUsrFile = fneNumFile->text();
         c.NumMaxWidth = 0;
         c.NumTitMaxWidth = 0;
         for (int k = 1; k <= qMin(c.NumCampos, qMin(vleCamposNum->rowCount(), kMaxCampos)); ++k) {
@@ -723,6 +676,7 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
                 c.NomCol[k] = cell(sgNomCol, k - 1, 1);
         }
     }
+    tsArchivos->Store(c); // in every case: the numeric automatic reading
     if (c.has(elMetAct)) {
         tsMetAct->Store(c);
         tsMetActAuto->Store(c);
@@ -733,12 +687,6 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
     if (c.has(elCont) && c.MultiDSA == 1)
         for (int r = 0; r < vleNumAdr->rowCount(); ++r)
             if (cell(vleNumAdr, r, 0) == "Contador"_L1) c.ContAddr = ToInt(cell(vleNumAdr, r, 1));
-    // In every case: the numeric automatic reading.
-    c.NumAutoRead = cbNumAutoRead->isChecked() ? 1 : 0;
-    c.NumTmrAutoRd = periodMs(seNumMinutos, rbNumMin);
-    const QTime t = dtpHoraInicio->time();
-    c.NumHoraIni = DateTimeText::fromTime(QTime(t.hour(), t.minute()));
-    c.NumFechaIni = DateTimeText::fromDate(dtpFechaInicio->date());
     // Communication.
     c.Interfase = rgTipo->checkedId();
     if (c.Interfase == 1 || c.Interfase == 2) {

@@ -30,6 +30,7 @@ class ChronometerPage;
 class ClockSettingsPage;
 class DayCounterPage;
 class DiggerPage;
+class FilesPage;
 class GoalActualPage;
 class GoalFilePage;
 class NumericLimitsDialog;
@@ -52,7 +53,6 @@ public:
     void seCamposNumStep(bool up);
     void seRenStep();
     void rgNombresUsarClick();
-    void cbNumAutoReadClick();
     void bbEditarLimiteClick();
     void BuildAddressList();
     // The region address list of the "Comunicacion" page
@@ -77,12 +77,13 @@ protected:
 
 private:
     QTabWidget* pcConfiguracion;
-    QWidget *tsComunicacion, *tsArchivos, *tsNumEnteros, *tsLimitesNum, *tsDisplay;
+    QWidget *tsComunicacion, *tsNumEnteros, *tsLimitesNum, *tsDisplay;
     // Pages of their own, each loading from a record and storing into one.
     ClockSettingsPage* tsReloj;
     AlarmsPage* tsAlarmas;
     RegionsPage* tsRljMultiReg;
     ClockTextPage* tsRelojAlfa;
+    FilesPage* tsArchivos;
     TextsPage* tsAlfanum;
     GoalActualPage* tsMetAct;
     GoalFilePage* tsMetActAuto;
@@ -109,22 +110,12 @@ private:
     QButtonGroup* rgModoDisp;
     QGroupBox *gbRgModoDisp, *gbxModoDisplayNumLim;
     QTableWidget* vleNumModoDisp;
-    QGroupBox* gbArchivosNum = nullptr;
-    QLineEdit* fneNumFile;
-    QCheckBox* cbNumAutoRead;
-    QSpinBox* seNumMinutos;
-    QRadioButton *rbNumMin, *rbNumSeg;
-    QTimeEdit* dtpHoraInicio;
-    QDateEdit* dtpFechaInicio;
-    QLabel *lLeerCada, *lAPartirDe;
     NumericLimitsDialog* fConfigLimitesNum;
-    void loadFilesPage(const BoardConfig& c);
     void loadNumeric(const BoardConfig& c);
     void buildCommunicationPage();
     void buildNumericPage();
     void buildNumericLimitsPage();
     void buildDisplayPage();
-    void buildFilesPage();
     void BuildRegionAddressList();
     void clearLists();              // after a store: the next opening rebuilds them
     void storeInto(BoardConfig& c); // throws QuorvelError for a text that does not convert
