@@ -8,6 +8,7 @@
 #include "gui/dialogs/BoardConfigDialog.h"
 #include "gui/dialogs/NumericLimitsDialog.h"
 #include "gui/dialogs/config/DayCounterPage.h"
+#include "gui/dialogs/config/NumericPage.h"
 #include "gui/dialogs/config/TextsPage.h"
 
 #include <QApplication>
@@ -160,7 +161,7 @@ private slots:
             return true;
         });
         Child<QTreeWidget>(d, "lvLimitesNum")->setCurrentItem(nullptr);
-        d.bbEditarLimiteClick();
+        Child<QPushButton>(d, "bbEditarLimite")->click();
         QCOMPARE(m_info, QStringList{u"Selecciona un campo para editar"_s});
         Child<QTreeWidget>(d, "lvLimitesNum")
             ->setCurrentItem(Child<QTreeWidget>(d, "lvLimitesNum")->topLevelItem(0));
@@ -173,7 +174,7 @@ private slots:
             l.btnAceptarClick();
             return l.result() == QDialog::Accepted;
         };
-        d.bbEditarLimiteClick();
+        Child<QPushButton>(d, "bbEditarLimite")->click();
         QCOMPARE(d.Record.LimTipo[1], 3);
         QCOMPARE(d.Record.LimSR[1], 80.0);
         QCOMPARE(d.Record.Decim[1], 1);
@@ -444,7 +445,7 @@ private slots:
         QCOMPARE(Child<QSpinBox>(d, "seRen")->value(), 10);
         QCOMPARE(Child<QSpinBox>(d, "seCol")->value(), 1);
         Child<QSpinBox>(d, "seRen")->setValue(3);
-        d.seRenStep();
+        Child<NumericPage>(d, "tsNumEnteros")->seRenStep();
         QCOMPARE(Child<QSpinBox>(d, "seCol")->value(), 4);
         Child<QTableWidget>(d, "vleCamposNum")->item(0, 0)->setText(u"Piezas buenas"_s); // 13 characters
         qobject_cast<QComboBox*>(Child<QTableWidget>(d, "vleCamposNum")->cellWidget(1, 1))
@@ -471,8 +472,8 @@ private slots:
 
         // 50 fields: the up arrow appends nothing more.
         while (Child<QTableWidget>(d, "vleCamposNum")->rowCount() < 50)
-            d.seCamposNumStep(true);
-        d.seCamposNumStep(true);
+            Child<NumericPage>(d, "tsNumEnteros")->seCamposNumStep(true);
+        Child<NumericPage>(d, "tsNumEnteros")->seCamposNumStep(true);
         QCOMPARE(Child<QTableWidget>(d, "vleCamposNum")->rowCount(), 50);
     }
 

@@ -140,7 +140,7 @@ private slots:
                             Child<QDoubleSpinBox>(l, "seSupARojo")->setValue(500);
                         },
                         key);
-                    d.bbEditarLimiteClick();
+                    Child<QPushButton>(d, "bbEditarLimite")->click();
                     QCOMPARE(d.Record.LimTipo[1], 1);
                     QCOMPARE(d.Record.LimSR[1], 500.0);
                 },

@@ -15,63 +15,41 @@
 #include "gui/dialogs/config/ClockTextPage.h"
 #include "gui/dialogs/config/DayCounterPage.h"
 #include "gui/dialogs/config/DiggerPage.h"
+#include "gui/dialogs/config/DisplayPage.h"
 #include "gui/dialogs/config/FilesPage.h"
 #include "gui/dialogs/config/GoalActualPage.h"
 #include "gui/dialogs/config/GoalFilePage.h"
+#include "gui/dialogs/config/NumericLimitsPage.h"
+#include "gui/dialogs/config/NumericPage.h"
 #include "gui/dialogs/config/RegionsPage.h"
 #include "gui/dialogs/config/TextsPage.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QIntValidator>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QScopedValueRollback>
 #include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimeEdit>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// A spin box whose arrows report their direction after stepping.
-class ArrowSpin : public QSpinBox {
-public:
-    std::function<void(bool up)> stepped;
-    void stepBy(int steps) override {
-        QSpinBox::stepBy(steps);
-        if (stepped && steps) stepped(steps > 0);
-    }
-};
-
 bool multiRegion(const BoardConfig& c) {
     return c.has(elReloj) && (c.ElemER & erMulti);
 }
 
-QString limitsText(const BoardConfig& c, int k) {
-    auto g = [](double v) { return QString::number(v, 'g', 15); };
-    return g(c.LimSR[k]) + u", "_s + g(c.LimSA[k]) + u", "_s + g(c.LimIA[k]) + u", "_s + g(c.LimIR[k]);
-}
 } // namespace
 
 bool IsDottedIPv4(const QString& text) {
@@ -101,7 +79,6 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
                                                    QFileDialog::DontConfirmOverwrite)
                     : QFileDialog::getOpenFileName(this, QString(), current, ValuesFileFilter());
     };
-    fConfigLimitesNum = named(new NumericLimitsDialog(this), "fConfigLimitesNum");
     auto* l = new QVBoxLayout(this);
     pcConfiguracion = named(new QTabWidget(this), "pcConfiguracion");
     ScreenFit::ScrollingContent(this, l)->addWidget(pcConfiguracion);
@@ -141,9 +118,11 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     tsAlarmas = own(new AlarmsPage(Record), "tsAlarmas", u"Reloj-Alarmas"_s);
     tsRljMultiReg = own(new RegionsPage, "tsRljMultiReg", u"Reloj Multiregion"_s);
     tsAlfanum = own(new TextsPage, "tsAlfanum", u"Alfanumericos"_s);
-    tsNumEnteros = page("tsNumEnteros", u"Numericos"_s);
-    tsLimitesNum = page("tsLimitesNum", u"Limites Numericos"_s);
-    tsDisplay = page("tsDisplay", u"Display"_s);
+    tsNumEnteros = own(new NumericPage, "tsNumEnteros", u"Numericos"_s);
+    tsLimitesNum =
+        own(new NumericLimitsPage(Record, [this](NumericLimitsDialog& d) { return ShowLimites(d); }),
+            "tsLimitesNum", u"Limites Numericos"_s);
+    tsDisplay = own(new DisplayPage, "tsDisplay", u"Display"_s);
     tsMetAct = own(new GoalActualPage(Record), "tsMetAct", u"Meta-Actual"_s);
     tsMetActAuto =
         own(new GoalFilePage([this](const QString& current) { return ChooseFile(current, false); }),
@@ -155,9 +134,6 @@ BoardConfigDialog::BoardConfigDialog(QWidget* parent) : QDialog(parent) {
     tsRelojAlfa = own(new ClockTextPage, "tsRelojAlfa", u"Reloj Alfa"_s);
 
     buildCommunicationPage();
-    buildNumericPage();
-    buildNumericLimitsPage();
-    buildDisplayPage();
     connect(tsAlarmas, &AlarmsPage::EditingChanged, bAceptar,
             [this](bool editing) { bAceptar->setEnabled(!editing); });
     connect(seRljIniAdr, &QSpinBox::valueChanged, this, [this] {
@@ -243,93 +219,6 @@ void BoardConfigDialog::buildCommunicationPage() {
     v->addWidget(PageControl1);
 }
 
-// The "Numericos" page.
-void BoardConfigDialog::buildNumericPage() {
-    auto* f = new QFormLayout(tsNumEnteros);
-    eTituloTablero = named(new QLineEdit, "eTituloTablero");
-    f->addRow(u"Titulo del Tablero"_s, eTituloTablero);
-    auto* campos = new ArrowSpin;
-    campos->setObjectName(u"seCamposNum"_s);
-    campos->setRange(0, 50);
-    campos->setKeyboardTracking(false);
-    seCamposNum = campos;
-    // The rows follow the count however it changes: an arrow, PageUp (ten), a typed number.
-    connect(campos, &QSpinBox::valueChanged, this, [this] {
-        if (!m_loading) camposToRows();
-    });
-    f->addRow(u"No. de Campos"_s, seCamposNum);
-    vleCamposNum = table("vleCamposNum", {u"Nombre del Campo"_s, u"No. de Digitos"_s});
-    f->addRow(vleCamposNum);
-    auto* ren = new ArrowSpin;
-    ren->setObjectName(u"seRen"_s);
-    seRen = ren;
-    // The columns follow the rows however they change: an arrow, a typed or pasted number.
-    connect(ren, &QSpinBox::valueChanged, this, [this] {
-        if (!m_loading) seRenStep();
-    });
-    seCol = spin("seCol", 1, 1);
-    seCol->setEnabled(false);
-    f->addRow(u"No. de Renglones"_s, seRen);
-    f->addRow(u"No. de Columnas"_s, seCol);
-    auto* gNom = named(new QGroupBox(u"Nombres a Usar "_s), "rgNombresUsar");
-    auto* gn = new QHBoxLayout(gNom);
-    rgNombresUsar = named(new QButtonGroup(this), "rgNombresUsar");
-    int i = 0;
-    for (const QString& t : {u"De campos"_s, u"De renglones y columnas"_s}) {
-        auto* rb = new QRadioButton(t);
-        rgNombresUsar->addButton(rb, i++);
-        gn->addWidget(rb);
-    }
-    connect(rgNombresUsar, &QButtonGroup::idClicked, this, [this] { rgNombresUsarClick(); });
-    f->addRow(gNom);
-    pcNomRenCol = named(new QTabWidget, "pcNomRenCol");
-    sgNomRen = table("sgNomRen", {QString(), u"Nombre del Renglon"_s});
-    sgNomCol = table("sgNomCol", {QString(), u"Nombre de la Columna"_s});
-    sgNomRen->setColumnWidth(0, 25);
-    sgNomCol->setColumnWidth(0, 25);
-    pcNomRenCol->addTab(sgNomRen, u"Nombres de Renglones"_s);
-    pcNomRenCol->addTab(sgNomCol, u"Nombres de Columnas"_s);
-    f->addRow(pcNomRenCol);
-}
-
-// The "Limites Numericos" page.
-void BoardConfigDialog::buildNumericLimitsPage() {
-    auto* v = new QVBoxLayout(tsLimitesNum);
-    lvLimitesNum = named(new QTreeWidget, "lvLimitesNum");
-    lvLimitesNum->setRootIsDecorated(false);
-    lvLimitesNum->setHeaderLabels({u"Nombre del Campo"_s, u"Digitos"_s, u"Tipo de Limite"_s, u"Limites"_s});
-    lvLimitesNum->setColumnWidth(0, 150);
-    lvLimitesNum->setColumnWidth(1, 50);
-    lvLimitesNum->setColumnWidth(2, 150);
-    lvLimitesNum->setColumnWidth(3, 100);
-    v->addWidget(lvLimitesNum);
-    bbEditarLimite = named(new QPushButton(u"Editar"_s), "bbEditarLimite");
-    v->addWidget(bbEditarLimite, 0, Qt::AlignLeft);
-    connect(bbEditarLimite, &QPushButton::clicked, this, &BoardConfigDialog::bbEditarLimiteClick);
-    connect(lvLimitesNum, &QTreeWidget::itemDoubleClicked, this, [this] { bbEditarLimiteClick(); });
-}
-
-// The "Display" page.
-void BoardConfigDialog::buildDisplayPage() {
-    auto* v = new QVBoxLayout(tsDisplay);
-    gbRgModoDisp = named(new QGroupBox(u"Modo Display"_s), "rgModoDisp");
-    gbRgModoDisp->setObjectName(u"gbRgModoDisp"_s);
-    auto* h = new QHBoxLayout(gbRgModoDisp);
-    rgModoDisp = named(new QButtonGroup(this), "rgModoDisp");
-    int i = 0;
-    for (const QString& t : {u"Aparece"_s, u"Parpadea"_s}) {
-        auto* rb = new QRadioButton(t);
-        rgModoDisp->addButton(rb, i++);
-        h->addWidget(rb);
-    }
-    v->addWidget(gbRgModoDisp);
-    gbxModoDisplayNumLim = named(new QGroupBox(u"Modo Display Numericos"_s), "gbxModoDisplayNumLim");
-    auto* g = new QVBoxLayout(gbxModoDisplayNumLim);
-    vleNumModoDisp = table("vleNumModoDisp", {u"Campo"_s, u"Modo Display"_s});
-    g->addWidget(vleNumModoDisp);
-    v->addWidget(gbxModoDisplayNumLim);
-}
-
 // ---- Load -----------------------------------------------------------------------------------
 
 void BoardConfigDialog::showEvent(QShowEvent* e) {
@@ -392,12 +281,15 @@ void BoardConfigDialog::FormShow() {
     tsAlfanum->Load(c);
     if (c.has(elAlfa)) seAlfaIniAdr->setValue(c.AlfaIniAdr);
     tsArchivos->Load(c);
-    if (c.has(elNum)) loadNumeric(c);
+    if (c.has(elNum)) {
+        tsNumEnteros->Load(c);
+        tsLimitesNum->Load(c);
+    }
     if (c.has(elMetAct)) {
         tsMetActAuto->Load(c);
         tsMetAct->Load(c);
     }
-    if (QAbstractButton* b = rgModoDisp->button(c.ModoDisplay)) b->setChecked(true);
+    tsDisplay->Load(c);
     if (c.ElemEL & elLed) seTextoAddr->setValue(c.LedAddr);
     seNumIniAdr->setValue(c.has(elNum) ? c.NumIniAdr : seNumIniAdr->value());
     BuildAddressList();
@@ -413,76 +305,6 @@ void BoardConfigDialog::FormShow() {
     }
     if (c.has(elReloj) && c.RljAlfa) seRljIniAdr->setValue(c.RljAddr);
     m_loading = false;
-}
-
-void BoardConfigDialog::loadNumeric(const BoardConfig& c) {
-    eTituloTablero->setText(c.TitTab);
-    seCamposNum->setValue(c.NumCampos);
-    m_camposPrev = c.NumCampos;
-    const int campos = qBound(0, c.NumCampos, kMaxCampos);
-    seRen->setRange(1, qMax(1, campos));
-    seCol->setRange(1, qMax(1, campos));
-    seRen->setValue(c.NumRen);
-    seCol->setValue(c.NumCol);
-    if (QAbstractButton* b = rgNombresUsar->button(c.NomUsar)) b->setChecked(true);
-    vleCamposNum->setRowCount(campos);
-    for (int k = 1; k <= campos; ++k) {
-        setCell(vleCamposNum, k - 1, 0, c.CNom[k]);
-        setDigitsCell(k - 1, c.CDig[k]);
-    }
-    rgNombresUsarClick();
-    const int ren = qBound(0, c.NumRen, kMaxCampos), col = qBound(0, c.NumCol, kMaxCampos);
-    sgNomRen->setRowCount(ren);
-    for (int k = 1; k <= ren; ++k) {
-        setCell(sgNomRen, k - 1, 0, QString::number(k), false);
-        setCell(sgNomRen, k - 1, 1, c.NomRen[k]);
-    }
-    sgNomCol->setRowCount(col);
-    for (int k = 1; k <= col; ++k) {
-        setCell(sgNomCol, k - 1, 0, QString::number(k), false);
-        setCell(sgNomCol, k - 1, 1, c.NomCol[k]);
-    }
-    lvLimitesNum->clear();
-    vleNumModoDisp->setRowCount(0);
-    if (c.NumLimites != 0) {
-        vleNumModoDisp->setRowCount(campos);
-        for (int k = 1; k <= campos; ++k) {
-            auto* item = new QTreeWidgetItem(lvLimitesNum);
-            item->setText(0, c.CNom[k]);
-            item->setText(1, c.CDig[k]);
-            refreshLimitRow(k);
-            setCell(vleNumModoDisp, k - 1, 0, c.CNom[k], false);
-            setModoCell(k - 1, c.ModoDisp[k]);
-        }
-    }
-    gbxModoDisplayNumLim->setVisible(c.NumLimites != 0);
-    gbRgModoDisp->setVisible(c.NumLimites == 0);
-}
-
-void BoardConfigDialog::refreshLimitRow(int k) {
-    const BoardConfig& c = Record;
-    QTreeWidgetItem* item = lvLimitesNum->topLevelItem(k - 1);
-    if (!item) return;
-    item->setText(2, LimitKindText(c.LimTipo[k]));
-    item->setText(3, limitsText(c, k));
-    item->setData(0, Qt::UserRole, c.LimTipo[k]); // the row's image number
-}
-
-void BoardConfigDialog::setDigitsCell(int row, const QString& digits) {
-    auto* combo = new QComboBox;
-    for (int d = 1; d <= 12; ++d)
-        combo->addItem(QString::number(d));
-    combo->setEditable(true);
-    combo->setValidator(new QIntValidator(1, 12, combo)); // what is typed or pasted, as the list
-    combo->setCurrentText(digits);
-    vleCamposNum->setCellWidget(row, 1, combo);
-}
-
-void BoardConfigDialog::setModoCell(int row, const QString& mode) {
-    auto* combo = new QComboBox;
-    combo->addItems({u"Aparece"_s, u"Parpadea"_s});
-    combo->setCurrentText(mode);
-    vleNumModoDisp->setCellWidget(row, 1, combo);
 }
 
 void BoardConfigDialog::BuildAddressList() {
@@ -529,61 +351,6 @@ void BoardConfigDialog::rgTipoClick() {
     const bool serial = rgTipo->checkedId() == 0;
     gbSerial->setEnabled(serial);
     gbTCP->setEnabled(!serial);
-}
-
-void BoardConfigDialog::seCamposNumStep(bool up) {
-    seCamposNum->setValue(qBound(0, vleCamposNum->rowCount() + (up ? 1 : -1), kMaxCampos));
-    camposToRows();
-}
-
-void BoardConfigDialog::camposToRows() {
-    const int want = qBound(0, seCamposNum->value(), kMaxCampos);
-    int rows = vleCamposNum->rowCount();
-    if (rows == want) return;
-    while (rows < want) { // a new field is named after its number and shows 4 digits
-        vleCamposNum->setRowCount(rows + 1);
-        setCell(vleCamposNum, rows, 0, u"Campo %1"_s.arg(rows + 1));
-        setDigitsCell(rows, u"4"_s);
-        ++rows;
-    }
-    vleCamposNum->setRowCount(want);
-    const int fields = qMax(1, vleCamposNum->rowCount());
-    seRen->setRange(1, fields);
-    seRen->setValue(fields);
-    seCol->setRange(1, fields);
-    seCol->setValue(qMax(1, (vleCamposNum->rowCount() + seRen->value() - 1) / seRen->value()));
-}
-
-void BoardConfigDialog::seRenStep() {
-    const int fields = vleCamposNum->rowCount();
-    const int ren = qMax(1, seRen->value());
-    seCol->setValue(qMax(1, (fields + ren - 1) / ren));
-}
-
-void BoardConfigDialog::rgNombresUsarClick() {
-    pcNomRenCol->setVisible(rgNombresUsar->checkedId() == 1);
-}
-
-void BoardConfigDialog::bbEditarLimiteClick() {
-    QTreeWidgetItem* item = lvLimitesNum->currentItem();
-    if (!item) {
-        Prompter::Inform(this, u"Selecciona un campo para editar"_s);
-        return;
-    }
-    const int k = lvLimitesNum->indexOfTopLevelItem(item) + 1;
-    BoardConfig& c = Record;
-    NumericLimitsDialog& d = *fConfigLimitesNum;
-    d.campo = item->text(0);
-    d.digitos = item->text(1).toInt();
-    d.tipolimite = c.LimTipo[k];
-    d.limSupRjo = c.LimSR[k], d.limSupAmb = c.LimSA[k], d.limInfAmb = c.LimIA[k], d.limInfRjo = c.LimIR[k];
-    d.decimales = c.Decim[k];
-    if (!ShowLimites(d)) return;
-    c.LimTipo[k] = d.tipolimite;
-    c.LimSR[k] = d.limSupRjo, c.LimSA[k] = d.limSupAmb, c.LimIA[k] = d.limInfAmb, c.LimIR[k] = d.limInfRjo;
-    c.Decim[k] = d.decimales;
-    c.MaxVal[k] = d.maxval;
-    refreshLimitRow(k);
 }
 
 // ---- Close and store ------------------------------------------------------------------------
@@ -641,41 +408,10 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
         tsAlfanum->Store(c);
     }
     if (c.has(elNum)) {
-        c.TitTab = eTituloTablero->text();
-        seCamposNum->interpretText(); // a number typed and not yet confirmed counts too
-        camposToRows();
-        c.NumCampos = vleCamposNum->rowCount();
-        seRen->interpretText(); // rows typed and not yet confirmed count too
-        seRenStep();
-        c.NumRen = seRen->value();
-        c.NumCol = seCol->value();
+        tsNumEnteros->Store(c);
         c.NumIniAdr = seNumIniAdr->value();
-        c.NumMaxWidth = 0;
-        c.NumTitMaxWidth = 0;
-        for (int k = 1; k <= qMin(c.NumCampos, qMin(vleCamposNum->rowCount(), kMaxCampos)); ++k) {
-            c.CNom[k] = cell(vleCamposNum, k - 1, 0);
-            auto* digits = qobject_cast<QComboBox*>(vleCamposNum->cellWidget(k - 1, 1));
-            c.CDig[k] = digits ? digits->currentText() : QString();
-            // A field has 1 to 12 digits: 0 or less sends nothing, more pads the frame.
-            if (const int d = ToInt(c.CDig[k]); d < 1 || d > 12)
-                throw QuorvelError(u"Digitos de %1: %2 (de 1 a 12)"_s.arg(c.CNom[k], c.CDig[k]));
-            c.NumMaxWidth = qMax(c.NumMaxWidth, ToInt(c.CDig[k]));
-            c.NumTitMaxWidth = qMax(c.NumTitMaxWidth, static_cast<int>(c.CNom[k].size()));
-        }
-        if (c.NumLimites != 0) {
-            // LimB and LimA are not edited here: the record keeps them as they came.
-            for (int k = 1; k <= qMin(c.NumCampos, vleNumModoDisp->rowCount()); ++k)
-                if (auto* m = qobject_cast<QComboBox*>(vleNumModoDisp->cellWidget(k - 1, 1)))
-                    c.ModoDisp[k] = m->currentText();
-        }
-        c.NomUsar = rgNombresUsar->checkedId();
-        if (c.NomUsar == 1) {
-            for (int k = 1; k <= qMin(c.NumRen, sgNomRen->rowCount()); ++k)
-                c.NomRen[k] = cell(sgNomRen, k - 1, 1);
-            for (int k = 1; k <= qMin(c.NumCol, sgNomCol->rowCount()); ++k)
-                c.NomCol[k] = cell(sgNomCol, k - 1, 1);
-        }
     }
+    tsDisplay->Store(c);  // after the numeric fields: their count is the one just stored
     tsArchivos->Store(c); // in every case: the numeric automatic reading
     if (c.has(elMetAct)) {
         tsMetAct->Store(c);
@@ -711,7 +447,6 @@ void BoardConfigDialog::storeInto(BoardConfig& c) {
         c.ippuerto = 0;
         c.iptout = 0;
     }
-    c.ModoDisplay = rgModoDisp->checkedId() < 0 ? 0 : rgModoDisp->checkedId();
     if (c.has(elReloj))
         for (int r = 0; r < vleNumAdr->rowCount(); ++r)
             if (cell(vleNumAdr, r, 0) == "Reloj"_L1) c.RljAddr = ToInt(cell(vleNumAdr, r, 1));

@@ -30,9 +30,12 @@ class ChronometerPage;
 class ClockSettingsPage;
 class DayCounterPage;
 class DiggerPage;
+class DisplayPage;
 class FilesPage;
 class GoalActualPage;
 class GoalFilePage;
+class NumericLimitsPage;
+class NumericPage;
 class NumericLimitsDialog;
 
 // The configuration of one board, on Record: the copy of the board's record it is given and
@@ -50,10 +53,6 @@ public:
     bool TryStore(); // the checks and the store step; false when the dialog must stay open
     void rgTipoClick();
     void seNumIniAdrChange();
-    void seCamposNumStep(bool up);
-    void seRenStep();
-    void rgNombresUsarClick();
-    void bbEditarLimiteClick();
     void BuildAddressList();
     // The region address list of the "Comunicacion" page
     void seRljIniAdrChange();
@@ -73,11 +72,10 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
-    void camposToRows();
 
 private:
     QTabWidget* pcConfiguracion;
-    QWidget *tsComunicacion, *tsNumEnteros, *tsLimitesNum, *tsDisplay;
+    QWidget* tsComunicacion;
     // Pages of their own, each loading from a record and storing into one.
     ClockSettingsPage* tsReloj;
     AlarmsPage* tsAlarmas;
@@ -85,6 +83,9 @@ private:
     ClockTextPage* tsRelojAlfa;
     FilesPage* tsArchivos;
     TextsPage* tsAlfanum;
+    NumericPage* tsNumEnteros;
+    NumericLimitsPage* tsLimitesNum;
+    DisplayPage* tsDisplay;
     GoalActualPage* tsMetAct;
     GoalFilePage* tsMetActAuto;
     DiggerPage* tsDigger;
@@ -99,30 +100,10 @@ private:
     QTabWidget* PageControl1;
     QSpinBox *seAlfaIniAdr, *seNumIniAdr, *seRljIniAdr, *seTextoAddr;
     QTableWidget *vleNumAdr, *vleRljAdr;
-    QLineEdit* eTituloTablero;
-    QSpinBox *seCamposNum, *seRen, *seCol;
-    QTableWidget* vleCamposNum;
-    QButtonGroup* rgNombresUsar;
-    QTabWidget* pcNomRenCol;
-    QTableWidget *sgNomRen, *sgNomCol;
-    QTreeWidget* lvLimitesNum;
-    QPushButton* bbEditarLimite;
-    QButtonGroup* rgModoDisp;
-    QGroupBox *gbRgModoDisp, *gbxModoDisplayNumLim;
-    QTableWidget* vleNumModoDisp;
-    NumericLimitsDialog* fConfigLimitesNum;
-    void loadNumeric(const BoardConfig& c);
     void buildCommunicationPage();
-    void buildNumericPage();
-    void buildNumericLimitsPage();
-    void buildDisplayPage();
     void BuildRegionAddressList();
     void clearLists();              // after a store: the next opening rebuilds them
     void storeInto(BoardConfig& c); // throws QuorvelError for a text that does not convert
-    void refreshLimitRow(int k);
-    void setDigitsCell(int row, const QString& digits);
-    void setModoCell(int row, const QString& mode);
-    int m_camposPrev = 0;
     bool m_loading = false;
 };
 
