@@ -27,6 +27,7 @@ class ClockTextPage;
 class RegionsPage;
 class TextsPage;
 class ChronometerPage;
+class CommunicationPage;
 class ClockSettingsPage;
 class DayCounterPage;
 class DiggerPage;
@@ -51,11 +52,6 @@ public:
 
     void FormShow(); // the load step
     bool TryStore(); // the checks and the store step; false when the dialog must stay open
-    void rgTipoClick();
-    void seNumIniAdrChange();
-    void BuildAddressList();
-    // The region address list of the "Comunicacion" page
-    void seRljIniAdrChange();
 
     // Shown tab captions, in order.
     QStringList ShownPages() const;
@@ -75,8 +71,8 @@ protected:
 
 private:
     QTabWidget* pcConfiguracion;
-    QWidget* tsComunicacion;
-    // Pages of their own, each loading from a record and storing into one.
+    // The pages, each loading from a record and storing into one.
+    CommunicationPage* tsComunicacion;
     ClockSettingsPage* tsReloj;
     AlarmsPage* tsAlarmas;
     RegionsPage* tsRljMultiReg;
@@ -93,18 +89,8 @@ private:
     ChronometerPage* tsTimer;
     QPushButton* bAceptar;
     QPushButton* bCancelar;
-    QButtonGroup* rgTipo;
-    QGroupBox *gbSerial, *gbTCP;
-    QComboBox *cbPuerto, *cbBPS, *cbGpo;
-    QLineEdit *ipA, *mePuerto, *meTimeout;
-    QTabWidget* PageControl1;
-    QSpinBox *seAlfaIniAdr, *seNumIniAdr, *seRljIniAdr, *seTextoAddr;
-    QTableWidget *vleNumAdr, *vleRljAdr;
-    void buildCommunicationPage();
-    void BuildRegionAddressList();
     void clearLists();              // after a store: the next opening rebuilds them
     void storeInto(BoardConfig& c); // throws QuorvelError for a text that does not convert
-    bool m_loading = false;
 };
 
 // Texts of the limit kinds in the limits list.
