@@ -185,6 +185,8 @@ private:
         qInfo("operator sequence seed %u (replay: QUORVEL_SEQ_SEED=%u QUORVEL_SEQ_RUNS=1)", seed, seed);
         QRandomGenerator rng(seed);
         const QStringList names = m_boards.keys();
+        // Each run starts with nothing typed: what an earlier run's windows kept goes.
+        QDir(m_dir.filePath(u".quorvel-state"_s)).removeRecursively();
         MainWindow w;
         w.SetProgramDir(m_dir.path());
         w.tAutoAbre->stop();
@@ -210,7 +212,9 @@ private:
         };
         w.show();
 
-        QHash<const BoardWindow*, QStringList> typed; // the lines typed in each open window
+        // The lines typed in each board, by its file: they outlive its window, which shows them
+        // again when the board opens.
+        QHash<QString, QStringList> typed;
         QMap<QString, QByteArray> files;
         auto snapshot = [&] {
             for (const QString& n : names)
@@ -255,7 +259,7 @@ private:
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the editor goes
                     lines << line;
                 }
-                if (!lines.isEmpty()) typed[active] = lines;
+                if (!lines.isEmpty()) typed[active->Config.Nombre] = lines;
                 // The numeric cells by keys: a digit opens the cell's editor, Enter closes it.
                 for (const auto& [r, c] : active->NumValueCells()) {
                     if (!Child<BoardGrid>(*active, "sgN")->isVisible() ||
@@ -296,7 +300,7 @@ private:
                 if (command != C::Time && command != C::Alarms && BoardCommands::KindFor(command, record)) {
                     SendPlans::SendInputs in = active->Snapshot().in;
                     in.texts.clear();
-                    for (const QString& line : typed.value(active))
+                    for (const QString& line : typed.value(active->Config.Nombre))
                         in.texts << QStringList{line};
                     if (command == C::Numbers && !record.NumUsrFile.isEmpty()) {
                         int digits[kMaxCampos + 1] = {};
@@ -348,7 +352,6 @@ private:
                 p->actAsignaEquipo();
             } else if (pick == 9 && active) {
                 what = u"close "_s + active->Config.Nombre;
-                typed.remove(active);
                 w.mdiArea()->activeSubWindow()->close();
                 QTest::qWait(10);
             } else if (pick == 10) {
