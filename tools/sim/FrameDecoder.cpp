@@ -288,6 +288,135 @@ bool goalData(const QByteArray& data, QJsonObject& f) {
     return false;
 }
 
+// 'T': the time, then the zone time or the display times.
+Result timeFrame(const QByteArray& b, bool final, int address) {
+    if (b.size() < 7 + 13) return needMore();
+    QJsonObject f;
+    f[u"weekday"_s] = at(b, 6);
+    if (!timeText(b.mid(7, 13), f)) return invalid(6, u"time text"_s);
+    // Zone time: two or more digits, the checksum of the text and the digits, 0D. The
+    // checksum may itself look like a digit, so every split is tried.
+    for (qsizetype e = 23; e < b.size(); ++e) { // e: index of the 0D
+        if (at(b, e) != 0x0D) continue;
+        bool digits = true;
+        for (qsizetype i = 20; i < e - 1 && digits; ++i)
+            digits = isDigit(at(b, i));
+        if (!digits || sum8(b, 7, e - 1) != at(b, e - 1)) continue;
+        const QByteArray d = b.mid(20, e - 1 - 20);
+        f[u"showTime"_s] = latin(d.left(d.size() - 1)).toInt();
+        f[u"showDate"_s] = latin(d.right(1)).toInt();
+        return done(u"zone-time"_s, address, f, e + 1);
+    }
+    // Time frame: Tiempohora, Tiempofecha, Tiempotemp in decimal, then Ajsttemp as a byte,
+    // and no terminator: it ends where the sender stops.
+    if (!final) return needMore();
+    if (b.size() < 24) return invalid(b.size(), u"time frame too short"_s);
+    const QByteArray d = b.mid(20, b.size() - 21);
+    for (char c : d)
+        if (!isDigit(static_cast<u8>(c))) return invalid(b.size(), u"time frame digits"_s);
+    f[u"showTime"_s] = latin(d.left(d.size() - 2)).toInt();
+    f[u"showDate"_s] = latin(d.mid(d.size() - 2, 1)).toInt();
+    f[u"showTemp"_s] = latin(d.right(1)).toInt();
+    f[u"tempAdjust"_s] = static_cast<signed char>(b[b.size() - 1]);
+    return done(u"time"_s, address, f, b.size());
+}
+
+// 'A': the thirty alarms.
+Result alarmsFrame(const QByteArray& b, int address) {
+    if (b.size() < 159) return needMore();
+    if (at(b, 158) != 0x0D) return invalid(159, u"alarms: no 0D at the end"_s);
+    QJsonObject f;
+    f[u"duration"_s] = at(b, 6);
+    QJsonArray alarms;
+    for (int i = 0; i < 30; ++i) {
+        const qsizetype o = 7 + 5 * i;
+        alarms.append(QJsonObject{
+            {u"time"_s, u"%1:%2"_s.arg(at(b, o), 2, 10, QChar(u'0')).arg(at(b, o + 1), 2, 10, QChar(u'0'))},
+            {u"days"_s, at(b, o + 2)},
+            {u"duration"_s, at(b, o + 3)},
+            {u"mode"_s, at(b, o + 4)}});
+    }
+    f[u"alarms"_s] = alarms;
+    f[u"mode"_s] = at(b, 157);
+    return done(u"alarms"_s, address, f, 159);
+}
+
+// 'D': the counter, with the record and the time when they are there.
+Result counterFrame(const QByteArray& b, int address, int counterDigits) {
+    // L counts the configured digits only: the frame ends at the checksum after the digits.
+    if (b.size() < 7) return needMore();
+    const int length = at(b, 6);
+    qsizetype e = 7;
+    while (e < b.size() && isDigit(at(b, e)))
+        ++e;
+    if (b.size() < e + 2) return needMore();
+    if (at(b, e + 1) != 0x0D) return invalid(e + 2, u"counter: no 0D at the end"_s);
+    const QByteArray digits = b.mid(7, e - 7);
+    QJsonObject f;
+    qsizetype counted = -1;
+    for (qsizetype withoutTime : {digits.size(), digits.size() - 4})
+        if (withoutTime >= 0 && sum8(digits, 0, withoutTime) == at(b, e) && counted < 0)
+            counted = withoutTime;
+    if (counted < 0) return invalid(e + 2, u"counter: checksum"_s);
+    const QByteArray value = digits.left(counted);
+    if (length == 2 * counterDigits && counted == length) {
+        f[u"value"_s] = latin(value.left(counterDigits)).toInt();
+        f[u"record"_s] = latin(value.mid(counterDigits)).toInt();
+    } else {
+        f[u"value"_s] = latin(value).toLongLong();
+    }
+    f[u"digits"_s] = length;
+    if (counted < digits.size())
+        f[u"time"_s] = latin(digits.mid(counted, 2)) + u':' + latin(digits.mid(counted + 2, 2));
+    return done(u"counter"_s, address, f, e + 2);
+}
+
+// 'C': the chronometer.
+Result cronoFrame(const QByteArray& b, int address) {
+    if (b.size() < 6 + 23 + 2) return needMore();
+    const bool color = !isDigit(at(b, 16));
+    const qsizetype end = 6 + (color ? 23 : 22) + 2;
+    if (b.size() < end) return needMore();
+    if (at(b, end - 1) != 0x0D || sum8(b, 6, end - 2) != at(b, end - 2))
+        return invalid(end, u"crono: checksum or end"_s);
+    QJsonObject f;
+    f[u"start"_s] = u"%1:%2:%3"_s.arg(latin(b.mid(6, 2)), latin(b.mid(8, 2)), latin(b.mid(10, 2)));
+    f[u"regressive"_s] = b[13] == '1';
+    f[u"goesNegative"_s] = b[14] == '1';
+    f[u"changesColor"_s] = b[15] == '1';
+    f[u"color"_s] = color ? (b[16] == 'B' ? u"red"_s : b[16] == 'H' ? u"amber"_s : u"green"_s) : u"none"_s;
+    const qsizetype t = color ? 17 : 16;
+    auto hm = [&](qsizetype o) { return latin(b.mid(o, 2)) + u':' + latin(b.mid(o + 2, 2)); };
+    f[u"green"_s] = hm(t);
+    f[u"amber"_s] = hm(t + 4);
+    f[u"red"_s] = hm(t + 8);
+    return done(u"crono"_s, address, f, end);
+}
+
+// 't': a LED display line.
+Result ledLineFrame(const QByteArray& b, int address, bool alternate) {
+    // [height letter] line1 0D line2 0D, checksum of all but the first byte, 04
+    qsizetype first = b.indexOf('\r', 6);
+    qsizetype second = first < 0 ? -1 : b.indexOf('\r', first + 1);
+    if (second < 0 || b.size() < second + 3) return needMore();
+    if (at(b, second + 2) != 0x04) return invalid(second + 3, u"led line: no 04 at the end"_s);
+    const QByteArray text = b.mid(6, second + 1 - 6);
+    if (sum8(text, 1, text.size()) != at(b, second + 1)) return invalid(second + 3, u"led line: checksum"_s);
+    QJsonObject f;
+    QByteArray t = text;
+    int size = 0;
+    if (!t.isEmpty() && (t[0] == 'A' || t[0] == 'B' || t[0] == 'C')) {
+        size = t[0] == 'C' ? 8 : t[0] == 'B' ? 14 : 20;
+        t.remove(0, 1);
+    }
+    const QList<QByteArray> lines = t.split('\r');
+    f[u"size"_s] = size;
+    f[u"line1"_s] = untable(lines.value(0), kTable2);
+    f[u"line2"_s] = untable(lines.value(1), kTable2);
+    f[u"alternate"_s] = alternate;
+    return done(u"led-line"_s, address, f, second + 3);
+}
+
 Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
     if (b.size() < 6) return needMore();
     const bool alternate = at(b, 0) == 0x00;
@@ -295,56 +424,10 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
     const u8 cmd = at(b, 5);
     if (alternate && cmd != 't') return invalid(1, u"alternate header without a line"_s);
     switch (cmd) {
-    case 'T': {
-        if (b.size() < 7 + 13) return needMore();
-        QJsonObject f;
-        f[u"weekday"_s] = at(b, 6);
-        if (!timeText(b.mid(7, 13), f)) return invalid(6, u"time text"_s);
-        // Zone time: two or more digits, the checksum of the text and the digits, 0D. The
-        // checksum may itself look like a digit, so every split is tried.
-        for (qsizetype e = 23; e < b.size(); ++e) { // e: index of the 0D
-            if (at(b, e) != 0x0D) continue;
-            bool digits = true;
-            for (qsizetype i = 20; i < e - 1 && digits; ++i)
-                digits = isDigit(at(b, i));
-            if (!digits || sum8(b, 7, e - 1) != at(b, e - 1)) continue;
-            const QByteArray d = b.mid(20, e - 1 - 20);
-            f[u"showTime"_s] = latin(d.left(d.size() - 1)).toInt();
-            f[u"showDate"_s] = latin(d.right(1)).toInt();
-            return done(u"zone-time"_s, address, f, e + 1);
-        }
-        // Time frame: Tiempohora, Tiempofecha, Tiempotemp in decimal, then Ajsttemp as a byte,
-        // and no terminator: it ends where the sender stops.
-        if (!final) return needMore();
-        if (b.size() < 24) return invalid(b.size(), u"time frame too short"_s);
-        const QByteArray d = b.mid(20, b.size() - 21);
-        for (char c : d)
-            if (!isDigit(static_cast<u8>(c))) return invalid(b.size(), u"time frame digits"_s);
-        f[u"showTime"_s] = latin(d.left(d.size() - 2)).toInt();
-        f[u"showDate"_s] = latin(d.mid(d.size() - 2, 1)).toInt();
-        f[u"showTemp"_s] = latin(d.right(1)).toInt();
-        f[u"tempAdjust"_s] = static_cast<signed char>(b[b.size() - 1]);
-        return done(u"time"_s, address, f, b.size());
-    }
-    case 'A': {
-        if (b.size() < 159) return needMore();
-        if (at(b, 158) != 0x0D) return invalid(159, u"alarms: no 0D at the end"_s);
-        QJsonObject f;
-        f[u"duration"_s] = at(b, 6);
-        QJsonArray alarms;
-        for (int i = 0; i < 30; ++i) {
-            const qsizetype o = 7 + 5 * i;
-            alarms.append(QJsonObject{
-                {u"time"_s,
-                 u"%1:%2"_s.arg(at(b, o), 2, 10, QChar(u'0')).arg(at(b, o + 1), 2, 10, QChar(u'0'))},
-                {u"days"_s, at(b, o + 2)},
-                {u"duration"_s, at(b, o + 3)},
-                {u"mode"_s, at(b, o + 4)}});
-        }
-        f[u"alarms"_s] = alarms;
-        f[u"mode"_s] = at(b, 157);
-        return done(u"alarms"_s, address, f, 159);
-    }
+    case 'T':
+        return timeFrame(b, final, address);
+    case 'A':
+        return alarmsFrame(b, address);
     case 'S':
     case 'F':
         return withLength(b, 6, u"numeric-all"_s, address, [cmd](const QByteArray& d, QJsonObject& f) {
@@ -381,57 +464,10 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
             f[u"digits"_s] = cellsLoose(d);
             return true;
         });
-    case 'D': {
-        // L counts the configured digits only: the frame ends at the checksum after the digits.
-        if (b.size() < 7) return needMore();
-        const int length = at(b, 6);
-        qsizetype e = 7;
-        while (e < b.size() && isDigit(at(b, e)))
-            ++e;
-        if (b.size() < e + 2) return needMore();
-        if (at(b, e + 1) != 0x0D) return invalid(e + 2, u"counter: no 0D at the end"_s);
-        const QByteArray digits = b.mid(7, e - 7);
-        QJsonObject f;
-        qsizetype counted = -1;
-        for (qsizetype withoutTime : {digits.size(), digits.size() - 4})
-            if (withoutTime >= 0 && sum8(digits, 0, withoutTime) == at(b, e) && counted < 0)
-                counted = withoutTime;
-        if (counted < 0) return invalid(e + 2, u"counter: checksum"_s);
-        const QByteArray value = digits.left(counted);
-        if (length == 2 * counterDigits && counted == length) {
-            f[u"value"_s] = latin(value.left(counterDigits)).toInt();
-            f[u"record"_s] = latin(value.mid(counterDigits)).toInt();
-        } else {
-            f[u"value"_s] = latin(value).toLongLong();
-        }
-        f[u"digits"_s] = length;
-        if (counted < digits.size())
-            f[u"time"_s] = latin(digits.mid(counted, 2)) + u':' + latin(digits.mid(counted + 2, 2));
-        return done(u"counter"_s, address, f, e + 2);
-    }
-    case 'C': {
-        if (b.size() < 6 + 23 + 2) return needMore();
-        const bool color = !isDigit(at(b, 16));
-        const qsizetype end = 6 + (color ? 23 : 22) + 2;
-        if (b.size() < end) return needMore();
-        if (at(b, end - 1) != 0x0D || sum8(b, 6, end - 2) != at(b, end - 2))
-            return invalid(end, u"crono: checksum or end"_s);
-        QJsonObject f;
-        f[u"start"_s] = u"%1:%2:%3"_s.arg(latin(b.mid(6, 2)), latin(b.mid(8, 2)), latin(b.mid(10, 2)));
-        f[u"regressive"_s] = b[13] == '1';
-        f[u"goesNegative"_s] = b[14] == '1';
-        f[u"changesColor"_s] = b[15] == '1';
-        f[u"color"_s] = color ? (b[16] == 'B'   ? u"red"_s
-                                 : b[16] == 'H' ? u"amber"_s
-                                                : u"green"_s)
-                              : u"none"_s;
-        const qsizetype t = color ? 17 : 16;
-        auto hm = [&](qsizetype o) { return latin(b.mid(o, 2)) + u':' + latin(b.mid(o + 2, 2)); };
-        f[u"green"_s] = hm(t);
-        f[u"amber"_s] = hm(t + 4);
-        f[u"red"_s] = hm(t + 8);
-        return done(u"crono"_s, address, f, end);
-    }
+    case 'D':
+        return counterFrame(b, address, counterDigits);
+    case 'C':
+        return cronoFrame(b, address);
     case 'b':
         if (b.size() < 7) return needMore();
         return done(u"brightness"_s, address, QJsonObject{{u"level"_s, at(b, 6) / 20}}, 7);
@@ -444,29 +480,8 @@ Result commandFrame(const QByteArray& b, bool final, int counterDigits) {
         if (b.size() < 8 + size) return needMore();
         return done(u"font"_s, address, QJsonObject{{u"bytes"_s, size}}, 8 + size);
     }
-    case 't': {
-        // [height letter] line1 0D line2 0D, checksum of all but the first byte, 04
-        qsizetype first = b.indexOf('\r', 6);
-        qsizetype second = first < 0 ? -1 : b.indexOf('\r', first + 1);
-        if (second < 0 || b.size() < second + 3) return needMore();
-        if (at(b, second + 2) != 0x04) return invalid(second + 3, u"led line: no 04 at the end"_s);
-        const QByteArray text = b.mid(6, second + 1 - 6);
-        if (sum8(text, 1, text.size()) != at(b, second + 1))
-            return invalid(second + 3, u"led line: checksum"_s);
-        QJsonObject f;
-        QByteArray t = text;
-        int size = 0;
-        if (!t.isEmpty() && (t[0] == 'A' || t[0] == 'B' || t[0] == 'C')) {
-            size = t[0] == 'C' ? 8 : t[0] == 'B' ? 14 : 20;
-            t.remove(0, 1);
-        }
-        const QList<QByteArray> lines = t.split('\r');
-        f[u"size"_s] = size;
-        f[u"line1"_s] = untable(lines.value(0), kTable2);
-        f[u"line2"_s] = untable(lines.value(1), kTable2);
-        f[u"alternate"_s] = alternate;
-        return done(u"led-line"_s, address, f, second + 3);
-    }
+    case 't':
+        return ledLineFrame(b, address, alternate);
     case 'L':
         return withLength(b, 6, u"semaphore"_s, address, [](const QByteArray& d, QJsonObject& f) {
             if (d.size() != 1 || !isDigit(at(d, 0))) return false;
