@@ -33,13 +33,17 @@ quint16 freePort() {
     return s.serverPort();
 }
 
+// Runs the event loop until done or ms have passed. It never sleeps while there is work: the
+// feeder's MQTT client is driven by this loop, and its QoS 1 window of unacknowledged messages is
+// refilled only when the loop reads the broker's acknowledgements, so a sleep here would pace the
+// feeder's bursts (a 5 ms sleep once made a thousand-message burst take 250 ms to leave).
 void waitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    QTimer tick; // wakes the loop to look at done() when nothing else does
+    tick.start(1);
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // utime + stime in seconds, and the peak resident set in kB, of a process.
@@ -106,7 +110,7 @@ int main(int argc, char* argv[]) {
     const quint16 port = freePort();
     QFile conf(dir.filePath(u"mosquitto.conf"_s));
     conf.open(QIODevice::WriteOnly);
-    conf.write(u"listener %1 127.0.0.1\nallow_anonymous true\n"_s.arg(port).toLatin1());
+    conf.write(u"listener %1 127.0.0.1\nallow_anonymous true\nset_tcp_nodelay true\n"_s.arg(port).toLatin1());
     conf.close();
     QProcess broker;
     broker.start(QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}),
@@ -205,6 +209,13 @@ int main(int argc, char* argv[]) {
         const int value = parts.last().chopped(2).toInt(); // ... "Piezas": 1003}}
         arrived[board][value] = parts[0].toDouble() * 1000.0;
     }
+    // The broker's floor as the service meets it: publish to arrival at a plain subscriber in a
+    // process of its own, for the same commands.
+    QList<double> watcherFloor;
+    for (auto b = arrived.cbegin(); b != arrived.cend(); ++b)
+        for (auto v = b->cbegin(); v != b->cend(); ++v)
+            if (published.value(b.key()).contains(v.key()))
+                watcherFloor << v.value() - static_cast<double>(published[b.key()][v.key()]);
     QList<double> delays, added,
         addedSteady; // steady: past the first round, whose sends open the connections
     QHash<QString, int> latest;
@@ -241,7 +252,12 @@ int main(int argc, char* argv[]) {
     std::printf("  the same past the first round (connections open): p50 %.0f ms, p99 %.0f ms, max %.0f ms\n",
                 percentile(addedSteady, 0.50), percentile(addedSteady, 0.99), percentile(addedSteady, 1.0));
     std::printf(
-        "broker floor (publish -> a plain subscriber, same bursts): p50 %.0f ms, p99 %.0f ms (%lld of %d)\n",
+        "broker floor (publish -> a plain subscriber in a process of its own, the same commands): p50 %.0f "
+        "ms, p99 %.0f ms, max %.0f ms\n",
+        percentile(watcherFloor, 0.50), percentile(watcherFloor, 0.99), percentile(watcherFloor, 1.0));
+    std::printf(
+        "broker floor (publish -> the feeder itself, three bursts before the service starts): p50 %.0f ms, "
+        "p99 %.0f ms (%lld of %d)\n",
         percentile(floor, 0.50), percentile(floor, 0.99), static_cast<long long>(floor.size()), 3 * boards);
     std::printf("service CPU %.1f %% of one core, %.2f ms per value; peak resident memory %.1f MB\n",
                 100.0 * (cpuEnd - cpuStart) / elapsed,

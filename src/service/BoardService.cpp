@@ -32,10 +32,19 @@ using namespace Qt::StringLiterals;
 using SendPlans::Kind;
 
 namespace {
-// ISO 8601 with the offset from UTC: "2026-12-13T09:30:00-06:00".
+// ISO 8601 with the offset from UTC: "2026-12-13T09:30:00-06:00". Every status and result
+// carries one, so the text of the current second is made once (the local time's conversion is
+// most of a status message's cost); an offset changes only at a second's start.
 QString nowText() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms / 1000 != second) {
+        second = ms / 1000;
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        text = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
+    }
+    return text;
 }
 
 // The machine-readable side of a result, beside its Spanish text.
@@ -201,6 +210,7 @@ QList<Frames::LedText> ledLinesOf(const QJsonObject& o) {
 
 struct BoardService::Board {
     QString name;
+    QString keptPath; // what the board was last given, kept on disk
     BoardSession* session = nullptr;
     SendQueue* queue = nullptr;
     QJsonObject lastStatus;
@@ -328,6 +338,7 @@ void BoardService::loadBoards() {
         }
         auto* b = new Board;
         b->name = name;
+        b->keptPath = inputsPath(name);
         b->session = new BoardSession(this);
         b->session->Config = cfg;
         b->queue = new SendQueue(link, this);
@@ -386,14 +397,12 @@ void BoardService::saveInputs(const Board& b) const {
         kept.ledSize = l.pointSize;
     }
     kept.light = s.Config.SemafValor;
-    QJsonObject state = kept.toJson();
-    state.insert(u"shows"_s, b.shows);
-    m_keeper->Keep(inputsPath(b.name), state);
+    m_keeper->Keep(b.keptPath, kept, QJsonObject{{u"shows"_s, b.shows}});
 }
 
 void BoardService::restoreInputs(Board& b) const {
     bool unreadable = false;
-    const auto state = KeptValuesFile::Read(inputsPath(b.name), &unreadable);
+    const auto state = KeptValuesFile::Read(b.keptPath, &unreadable);
     if (!state || state->isEmpty()) {
         if (unreadable || state) log(4, b.name, u"estado guardado ilegible: se empieza sin el"_s);
         return;

@@ -38,6 +38,9 @@ MqttClient::MqttClient(const MqttConnection& connection, QObject* parent)
     connect(m_retry, &QTimer::timeout, this, &MqttClient::tryConnect);
     if (!m_mosq) return;
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // Commands, acknowledgements and states are small packets that must go at once: with Nagle's
+    // algorithm one waits for the peer's delayed acknowledgement of the one before (40 ms).
+    mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     if (!m_conn.user.isEmpty())
         mosquitto_username_pw_set(m_mosq, m_conn.user.toUtf8().constData(),
                                   m_conn.password.isEmpty() ? nullptr : m_conn.password.toUtf8().constData());

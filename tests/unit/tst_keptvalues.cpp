@@ -30,6 +30,25 @@ private slots:
         const auto back = KeptValuesFile::Read(path, &unreadable);
         QVERIFY(back && !unreadable);
         QVERIFY(KeptValues::fromJson(*back) == k);
+        // Written again and again (the spare file trades places with the kept one): always the
+        // newest state whole, a shorter one with nothing of a longer one behind it.
+        for (const QStringList& values :
+             {QStringList(40, u"123456"_s), QStringList{u"1"_s}, QStringList{u"2"_s}}) {
+            k.values = values;
+            QVERIFY(!KeptValuesFile::Write(path, k.toJson()));
+            const auto again = KeptValuesFile::Read(path, &unreadable);
+            QVERIFY(again && !unreadable);
+            QCOMPARE(KeptValues::fromJson(*again).values, values);
+        }
+        // A folder where the file goes: said, and the folder stays where it is.
+        const QString taken = KeptValuesFile::PathFor(dir.path(), u"Carpeta"_s);
+        QVERIFY(!KeptValuesFile::Write(KeptValuesFile::PathFor(dir.path(), u"Otra"_s), k.toJson()));
+        QVERIFY(!KeptValuesFile::Write(KeptValuesFile::PathFor(dir.path(), u"Otra"_s), k.toJson()));
+        QVERIFY(QDir().mkpath(taken));
+        QVERIFY(
+            QFile::copy(KeptValuesFile::PathFor(dir.path(), u"Otra"_s) + u".spare"_s, taken + u".spare"_s));
+        QVERIFY(KeptValuesFile::Write(taken, k.toJson()));
+        QVERIFY(QFileInfo(taken).isDir());
         // A torn file is said, not taken for an empty state.
         QFile torn(path);
         QVERIFY(torn.open(QIODevice::WriteOnly) && torn.write("{\"texts\": [[") > 0);
@@ -67,6 +86,27 @@ private slots:
         } // the writer's end writes what was still waiting
         QVERIFY(KeptValuesFile::Read(KeptValuesFile::PathFor(dir.path(), u"Last"_s)));
         QCOMPARE(errors, QStringList{dir.filePath(u"blocked/.quorvel-state/X.json"_s)});
+    }
+
+    // A state given as values is made into its JSON by the writer, with the members beside it;
+    // one given to a writer that has long been idle is written without anybody flushing.
+    void writerWakesForValues() {
+        QTemporaryDir dir;
+        KeptValuesWriter writer(nullptr);
+        const QString path = KeptValuesFile::PathFor(dir.path(), u"Linea"_s);
+        KeptValues k;
+        k.values = {u"7"_s, u"8"_s};
+        k.light = 3;
+        writer.Keep(path, k, QJsonObject{{u"shows"_s, QJsonObject{{u"light"_s, u"green"_s}}}});
+        QTRY_VERIFY(KeptValuesFile::Read(path).has_value());
+        const QJsonObject state = *KeptValuesFile::Read(path);
+        QVERIFY(KeptValues::fromJson(state) == k);
+        QCOMPARE(state.value(u"shows"_s).toObject().value(u"light"_s).toString(), u"green"_s);
+        QTest::qWait(300); // asleep again
+        k.values = {u"9"_s};
+        writer.Keep(path, k);
+        QTRY_COMPARE(KeptValues::fromJson(KeptValuesFile::Read(path).value_or(QJsonObject())).values,
+                     QStringList{u"9"_s});
     }
 };
 

@@ -117,7 +117,7 @@ bool BoardSession::RunKind(Kind kind, SessionSender::Done done, const SendOps::S
             MAValores[i + 1] = c.in.maValues[i];
     return Sender->Run(
         Config, SendPlans::KindName(kind),
-        [c, kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); },
+        [c = std::move(c), kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); },
         std::move(done));
 }
 

@@ -52,14 +52,24 @@ public:
     KeptValuesWriter& operator=(const KeptValuesWriter&) = delete;
 
     void Keep(const QString& path, const QJsonObject& state);
+    // The same with the state as the caller has it, turned into its JSON on the writer's thread
+    // (extra: members added beside the values' own).
+    void Keep(const QString& path, const KeptValues& values, const QJsonObject& extra = {});
     void Flush();
 
 private:
+    struct Waiting {
+        KeptValues values;
+        QJsonObject extra; // the whole state when there are no values; else beside theirs
+        bool hasValues = false;
+    };
+    void keep(const QString& path, Waiting state);
     void run();
     ErrorFn m_onError;
     std::mutex m_lock;
     std::condition_variable m_wake, m_idle;
-    QHash<QString, QJsonObject> m_waiting;
+    QHash<QString, Waiting> m_waiting;
+    bool m_asleep = false; // the thread waits for a first state: a new one wakes it
     bool m_writing = false;
     bool m_stop = false;
     int m_flushing = 0; // callers waiting in Flush: what waits is written at once

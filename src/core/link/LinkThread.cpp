@@ -97,10 +97,12 @@ void LinkThread::Enqueue(SendJob job, Done done) {
 }
 
 WorkerQueue::Start LinkThread::starter(SendJob job, Done done) {
-    return [this, job = std::move(job), done = std::move(done)] {
-        m_done = done;
+    // Started once: the job moves on to the worker rather than being copied with what it holds
+    // (a send's job holds a copy of the board's record).
+    return [this, job = std::move(job), done = std::move(done)]() mutable {
+        m_done = std::move(done);
         QMetaObject::invokeMethod(
-            m_worker, [w = m_worker, job] { w->run(job); }, Qt::QueuedConnection);
+            m_worker, [w = m_worker, job = std::move(job)] { w->run(job); }, Qt::QueuedConnection);
     };
 }
 

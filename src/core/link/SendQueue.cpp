@@ -62,7 +62,7 @@ private:
 SendQueue::SendQueue(LinkThread* link, QObject* parent) : QObject(parent), m_link(link) {}
 
 bool SendQueue::Run(const BoardConfig& board, const QString& kind, SendJob job, Done done) {
-    Entry e{board, kind, std::move(job), std::move(done)};
+    Entry e{std::make_shared<const BoardConfig>(board), kind, std::move(job), std::move(done)};
     bool replaced = false;
     for (Entry& w : m_waiting)
         if (w.kind == kind) {
@@ -98,7 +98,7 @@ void SendQueue::pump() {
     auto failure = std::make_shared<QString>();
     SendJob job = [board = e.board, job = std::move(e.job), log = Log, failure](ILinkOps& link,
                                                                                 ISendReport& rep) {
-        BoardReport report(board, rep, log, failure);
+        BoardReport report(*board, rep, log, failure);
         WatchedLink watched(link, [&report](const QString& why) { report.ShowError(why); });
         return job(watched, report);
     };

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 // The sends of one board when nobody watches it: one runs at a time on the board's link (a link
 // a serial port's boards share runs their jobs in turn), the rest wait here, one per kind. A
@@ -39,7 +40,8 @@ signals:
 
 private:
     struct Entry {
-        BoardConfig board;
+        // The record as it was when the send was asked for; one copy, shared with the job.
+        std::shared_ptr<const BoardConfig> board;
         QString kind;
         SendJob job;
         Done done;
