@@ -1,9 +1,13 @@
-// The unattended service under load: 100 virtual boards, each sent a new value every second over
-// MQTT for 60 s (bench_service [boards] [seconds]). Prints the delay from publish to the frame at
-// the board (p50, p99) beside the broker's own floor (the same bursts to a plain subscriber), how
-// many values were replaced by newer ones before they went out, the service's CPU share and CPU
-// time per value and its resident memory, and checks that every board shows its latest value.
+// The unattended service under load: 100 boards, each sent a new value every second over MQTT
+// for 60 s (bench_service [boards] [seconds]). The boards are frame sinks on their own loopback
+// addresses (the frames are stamped as they arrive and decoded after the run). Prints the delay
+// from publish to the frame at the board (p50, p99, max) beside the broker's floor (the same
+// commands at a plain subscriber), the service's own share, how many values were replaced by
+// newer ones before they went out, the service's CPU share and CPU time per value and its
+// resident memory, and checks that every board shows its latest value.
 #include "DemoBoards.h"
+#include "FrameDecoder.h"
+#include "FrameSink.h"
 #include "service/MqttClient.h"
 
 #include <QCoreApplication>
@@ -87,26 +91,23 @@ int main(int argc, char* argv[]) {
         if (s.name == "Industrial"_L1)
             oldAddress = u"ipa=%1\r\nippuerto=%2"_s.arg(s.address.toString()).arg(s.port);
     QDir(dir.path()).mkpath(u"boards"_s);
-    SimRunner sim;
+    FrameSink sink;
     for (int i = 0; i < boards; ++i) {
-        SimBoardSpec s;
-        s.name = boardName(i);
         // 250 boards a subnet of 127.0.0.0/8: every board its own address, however many.
-        s.address = QHostAddress(u"127.0.%1.%2"_s.arg(31 + i / 250).arg(2 + i % 250));
-        s.port = 0;
-        s.udpPort = 0;
-        VirtualBoard* b = sim.add(s);
-        if (!b) {
-            std::fprintf(stderr, "board: %s\n", qPrintable(sim.error));
+        const QHostAddress address(u"127.0.%1.%2"_s.arg(31 + i / 250).arg(2 + i % 250));
+        const quint16 boardPort = sink.Listen(i, address);
+        if (!boardPort) {
+            std::fprintf(stderr, "board %d: cannot listen on %s\n", i, qPrintable(address.toString()));
             return 1;
         }
         QString text = industrial;
-        text.replace(oldAddress, u"ipa=%1\r\nippuerto=%2"_s.arg(s.address.toString()).arg(b->spec().port));
-        QFile f(dir.filePath(u"boards/"_s + s.name + u".qvb"_s));
+        text.replace(oldAddress, u"ipa=%1\r\nippuerto=%2"_s.arg(address.toString()).arg(boardPort));
+        QFile f(dir.filePath(u"boards/"_s + boardName(i) + u".qvb"_s));
         f.open(QIODevice::WriteOnly);
         f.write(text.toLatin1());
     }
 
+    sink.Start();
     const quint16 port = freePort();
     QFile conf(dir.filePath(u"mosquitto.conf"_s));
     conf.open(QIODevice::WriteOnly);
@@ -219,17 +220,23 @@ int main(int argc, char* argv[]) {
     QList<double> delays, added,
         addedSteady; // steady: past the first round, whose sends open the connections
     QHash<QString, int> latest;
-    for (const QJsonObject& e : sim.journal()) {
-        const QString board = e[u"board"_s].toString();
-        const int value = e[u"fields"_s].toObject()[u"cells"_s].toString().left(4).trimmed().toInt();
-        const QDateTime at = QDateTime::fromString(e[u"t"_s].toString(), u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
-        if (!published.value(board).contains(value)) continue;
-        delays << static_cast<double>(at.toMSecsSinceEpoch() - published[board][value]);
-        if (arrived.value(board).contains(value)) {
-            added << static_cast<double>(at.toMSecsSinceEpoch()) - arrived[board][value];
-            if (value > 1000) addedSteady << added.last();
+    // The frames each board took, decoded now that the timing is over.
+    for (const FrameSink::Arrival& a : sink.Stop()) {
+        const QString board = boardName(a.board);
+        QByteArray bytes = a.bytes;
+        while (!bytes.isEmpty()) {
+            const SimDecoder::Result r = SimDecoder::Decode(bytes, true);
+            if (r.status == SimDecoder::Status::NeedMore || r.consumed <= 0) break;
+            bytes.remove(0, r.consumed);
+            const int value = r.fields[u"cells"_s].toString().left(4).trimmed().toInt();
+            if (r.status != SimDecoder::Status::Complete || !published.value(board).contains(value)) continue;
+            delays << static_cast<double>(a.atMs - published[board][value]);
+            if (arrived.value(board).contains(value)) {
+                added << static_cast<double>(a.atMs) - arrived[board][value];
+                if (value > 1000) addedSteady << added.last();
+            }
+            latest[board] = value;
         }
-        latest[board] = value;
     }
     int behind = 0;
     for (int i = 0; i < boards; ++i)

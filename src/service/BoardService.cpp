@@ -223,6 +223,10 @@ struct BoardService::Board {
 BoardService::BoardService(const ServiceOptions& options, const ServiceSettings& settings, QObject* parent)
     : QObject(parent), m_options(options), m_settings(settings),
       m_instance(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()) {
+    m_endedTimer = new QTimer(this);
+    m_endedTimer->setSingleShot(true);
+    m_endedTimer->setInterval(kQuietMs);
+    connect(m_endedTimer, &QTimer::timeout, this, &BoardService::publishEnded);
     m_keeper = std::make_unique<KeptValuesWriter>([this](const QString& path, const QString& error) {
         QMetaObject::invokeMethod(
             this,
@@ -351,10 +355,16 @@ void BoardService::loadBoards() {
                     // A send that was under way when the board was left to another instance
                     // ends here; the board's topics are that instance's now.
                     if (m_givenUp.contains(b)) return;
-                    publishStatus(*b, kind, result);
-                    if (result == "ok"_L1) publishShows(*b);
-                    if (QList<QJsonValue>& ids = b->pending[kind]; !ids.isEmpty())
-                        publishResult(b->name, kind, result, resultCode(result), ids.takeFirst());
+                    Ended e{b, kind, result, b->queue->Length(), false, {}};
+                    if (QList<QJsonValue>& ids = b->pending[kind]; !ids.isEmpty()) {
+                        e.hasId = true;
+                        e.id = ids.takeFirst();
+                    }
+                    m_ended.append(std::move(e));
+                    if (!m_endedTimer->isActive()) {
+                        m_endedSince.start();
+                        m_endedTimer->start();
+                    }
                 });
         b->session->ShowError = [this, b](const QString& message) {
             log(3, b->name, message);
@@ -510,6 +520,8 @@ void BoardService::startDailySync() {
 void BoardService::Stop() {
     if (m_stopping) return;
     m_stopping = true;
+    m_endedTimer->stop();
+    publishEnded(); // the sends that ended before the stop are said before those it cuts
     // Sends cut by the stop are said: the one under way ends at its next pause (what reached the
     // board is whole frames of it), the waiting ones are not sent at all.
     QMap<Board*, QJsonObject> cut;
@@ -713,15 +725,30 @@ void BoardService::onMessage(const QString& t, const QByteArray& payload, bool r
         m_early.append({board, leaf, payload});
         return;
     }
+    // More commands are coming: what ended waits for the quiet after them.
+    if (m_endedTimer->isActive() && m_endedSince.elapsed() < kMaxHoldMs) m_endedTimer->start();
     Command(board, leaf, payload);
 }
 
-void BoardService::publishStatus(Board& b, const QString& kind, const QString& result) {
+// What the sends that ended said, published once the commands stop coming: in a burst (a
+// gateway giving a whole line its values at once) the commands are read and their sends started
+// first, and the statuses, what the boards show and the results follow the burst. A quiet moment
+// of kQuietMs after the last command starts them, and none waits longer than kMaxHoldMs.
+void BoardService::publishEnded() {
+    for (const Ended& e : std::exchange(m_ended, {})) {
+        if (m_givenUp.contains(e.board)) continue;
+        publishStatus(*e.board, e.kind, e.result, e.queue);
+        if (e.result == "ok"_L1) publishShows(*e.board);
+        if (e.hasId) publishResult(e.board->name, e.kind, e.result, resultCode(e.result), e.id);
+    }
+}
+
+void BoardService::publishStatus(Board& b, const QString& kind, const QString& result, int queue) {
     b.lastStatus = QJsonObject{{u"kind"_s, kind},
                                {u"result"_s, result},
                                {u"code"_s, resultCode(result)},
                                {u"time"_s, nowText()},
-                               {u"queue"_s, b.queue->Length()}};
+                               {u"queue"_s, queue < 0 ? b.queue->Length() : queue}};
     ++(result == "ok"_L1 ? m_stats.ok : m_stats.failed);
     if (!m_statsDue && m_started) { // at most one stats message a second, however busy
         m_statsDue = true;

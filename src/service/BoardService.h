@@ -64,7 +64,9 @@ private:
     void checkInstance(const QByteArray& token, bool retained);
     void claimedByBoth(const QString& board, const QString& otherInstance);
     void decideClaims();
-    void publishStatus(Board& b, const QString& kind, const QString& result);
+    // queue: the sends waiting and running to say; -1: as they are now.
+    void publishStatus(Board& b, const QString& kind, const QString& result, int queue = -1);
+    void publishEnded();
     void publishStats();
     QJsonObject showsOf(const Board& b) const;
     QList<std::pair<QString, QJsonObject>> discoveryOf(const Board& b) const;
@@ -94,6 +96,19 @@ private:
         QByteArray payload;
     };
     QList<Early> m_early; // commands that came before the boards ran
+    // Sends that ended, as their end found them, to be published when the commands pause.
+    struct Ended {
+        Board* board;
+        QString kind, result;
+        int queue;
+        bool hasId;
+        QJsonValue id;
+    };
+    QList<Ended> m_ended;
+    QTimer* m_endedTimer = nullptr;
+    QElapsedTimer m_endedSince;
+    static constexpr int kQuietMs = 2;
+    static constexpr int kMaxHoldMs = 250;
     bool m_afterClaims = false;
     int m_connections = 0;
     // This process among instances that share a ClientId: a random token, published retained on

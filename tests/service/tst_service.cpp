@@ -1069,6 +1069,58 @@ private slots:
     // SIGTERM while a text board is between its frames: the service ends at the pause, every frame
     // that reached the board is whole, the claims are given up and the service says "offline".
     // Started again, it takes the boards back.
+    // While commands keep coming, what their sends said is published after them; a stop in the
+    // middle of such a stream still says it. Every send that reached the board has its result, and
+    // every result is of a send that reached it: as many "ok" results as sends at the board.
+    void resultsOfAStreamCutByAStop() {
+        const qsizetype journal = m_sim.journal().size();
+        const qsizetype seen = m_seen.size();
+        publish(u"plant/Industrial/set/values"_s, R"({"values": {"Piezas": 1}})");
+        QTRY_VERIFY_WITH_TIMEOUT(!resultSince(u"Industrial"_s, seen).isEmpty(), 20000);
+        QTest::qWait(300);
+        const qsizetype framesPerSend = JournalOf(m_sim, u"Industrial"_s, journal).size();
+        QVERIFY(framesPerSend > 0);
+
+        const qsizetype stream = m_seen.size();
+        const qsizetype streamJournal = m_sim.journal().size();
+        QElapsedTimer t;
+        t.start();
+        bool stopped = false;
+        for (int n = 2; t.elapsed() < 400; ++n) {
+            publish(u"plant/Industrial/set/values"_s, u"{\"values\": {\"Piezas\": %1}}"_s.arg(n).toLatin1());
+            if (!stopped && t.elapsed() >= 200) {
+                ::kill(static_cast<pid_t>(m_service->processId()), SIGTERM);
+                stopped = true;
+            }
+            QTest::qWait(1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->state(), QProcess::NotRunning, 5000); // ended in the stream
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, stream).value_or(QByteArray()),
+                                  QByteArray("offline"), 5000);
+        QTest::qWait(300);
+        const qsizetype sends = JournalOf(m_sim, u"Industrial"_s, streamJournal).size() / framesPerSend;
+        qsizetype ok = 0;
+        for (qsizetype i = stream; i < m_seen.size(); ++i)
+            if (m_seen[i].topic == "plant/Industrial/result"_L1 &&
+                QJsonDocument::fromJson(m_seen[i].payload).object()[u"code"_s].toString() == "ok"_L1)
+                ++ok;
+        // A send under way at the stop is said cut ("interrumpido"), whether or not its frame
+        // had gone out whole.
+        const bool cutOne = statusSince(u"Industrial"_s, stream)[u"cut"_s].toString() == "numbers"_L1;
+
+        delete m_service;
+        const qsizetype again = m_seen.size();
+        m_service = startService(u"line1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, again).value_or(QByteArray()),
+                                  QByteArray("online"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Industrial/claim"_s, again).value_or(QByteArray()),
+                                  QByteArray("line1"), 5000);
+
+        QVERIFY2(sends > 1, "the stream sent too little to tell");
+        QVERIFY2(ok == sends || (cutOne && ok == sends - 1),
+                 qPrintable(u"%1 ok results, %2 sends at the board"_s.arg(ok).arg(sends)));
+    }
+
     void sigtermBetweenFrames() {
         const QString file = m_dir.filePath(u"boards/Alfanumerico.qvb"_s);
         const qsizetype journal = m_sim.journal().size();
