@@ -9,7 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-FrameSink::FrameSink() : m_epoll(epoll_create1(EPOLL_CLOEXEC)), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+FrameSink::FrameSink()
+    : m_epoll(epoll_create1(EPOLL_CLOEXEC)), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     epoll_event e{};
     e.events = EPOLLIN;
     e.data.fd = m_wake;

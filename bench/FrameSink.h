@@ -41,7 +41,7 @@ private:
     void accept(int listener, int board);
     void read(int fd);
     int m_epoll = -1;
-    int m_wake = -1; // an eventfd that ends the thread
+    int m_wake = -1;                          // an eventfd that ends the thread
     std::unordered_map<int, int> m_listeners; // fd -> board
     std::unordered_map<int, Connection> m_connections;
     QList<Arrival> m_arrivals;

@@ -61,6 +61,17 @@ class TestService : public QObject {
         p->waitForStarted();
         return p;
     }
+    // The service of the other tests, started again after a test that stopped it: back once it
+    // is online and has claimed board again.
+    void restartService(const QString& board) {
+        delete m_service;
+        const qsizetype again = m_seen.size();
+        m_service = startService(u"line1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, again).value_or(QByteArray()),
+                                  QByteArray("online"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/"_s + board + u"/claim"_s, again).value_or(QByteArray()),
+                                  QByteArray("line1"), 5000);
+    }
     // The last payload seen on topic since message number from.
     std::optional<QByteArray> last(const QString& topic, qsizetype from = 0) const {
         for (qsizetype i = m_seen.size() - 1; i >= from; --i)
@@ -1108,13 +1119,7 @@ private slots:
         // had gone out whole.
         const bool cutOne = statusSince(u"Industrial"_s, stream)[u"cut"_s].toString() == "numbers"_L1;
 
-        delete m_service;
-        const qsizetype again = m_seen.size();
-        m_service = startService(u"line1"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, again).value_or(QByteArray()),
-                                  QByteArray("online"), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Industrial/claim"_s, again).value_or(QByteArray()),
-                                  QByteArray("line1"), 5000);
+        restartService(u"Industrial"_s);
 
         QVERIFY2(sends > 1, "the stream sent too little to tell");
         QVERIFY2(ok == sends || (cutOne && ok == sends - 1),
@@ -1154,13 +1159,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/"_s + board + u"/claim"_s, seen).value_or(QByteArray("x")),
                                       QByteArray(), 5000);
 
-        delete m_service;
-        const qsizetype again = m_seen.size();
-        m_service = startService(u"line1"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/service/line1/online"_s, again).value_or(QByteArray()),
-                                  QByteArray("online"), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(last(u"plant/Alfanumerico/claim"_s, again).value_or(QByteArray()),
-                                  QByteArray("line1"), 5000);
+        restartService(u"Alfanumerico"_s);
     }
 };
 
