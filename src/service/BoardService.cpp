@@ -210,7 +210,8 @@ QList<Frames::LedText> ledLinesOf(const QJsonObject& o) {
 
 struct BoardService::Board {
     QString name;
-    QString keptPath; // what the board was last given, kept on disk
+    QString keptPath;       // what the board was last given, kept on disk
+    quint64 keptTicket = 0; // the writer's number of its last kept state
     BoardSession* session = nullptr;
     SendQueue* queue = nullptr;
     QJsonObject lastStatus;
@@ -227,12 +228,25 @@ BoardService::BoardService(const ServiceOptions& options, const ServiceSettings&
     m_endedTimer->setSingleShot(true);
     m_endedTimer->setInterval(kQuietMs);
     connect(m_endedTimer, &QTimer::timeout, this, &BoardService::publishEnded);
-    m_keeper = std::make_unique<KeptValuesWriter>([this](const QString& path, const QString& error) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, error] { log(3, {}, u"no se pudo guardar el estado en %1: %2"_s.arg(path, error)); },
-            Qt::QueuedConnection);
-    });
+    m_keeper = std::make_unique<KeptValuesWriter>(
+        [this](const QString& path, const QString& error) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, path, error] {
+                    log(3, {}, u"no se pudo guardar el estado en %1: %2"_s.arg(path, error));
+                },
+                Qt::QueuedConnection);
+        },
+        [this](quint64) {
+            // Sends waiting for their boards' state to be on disk are said now, unless more
+            // commands are coming (the quiet after them says them).
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!m_ended.isEmpty() && !m_endedTimer->isActive() && !m_stopping) publishEnded();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 BoardService::~BoardService() {
@@ -355,7 +369,7 @@ void BoardService::loadBoards() {
                     // A send that was under way when the board was left to another instance
                     // ends here; the board's topics are that instance's now.
                     if (m_givenUp.contains(b)) return;
-                    Ended e{b, kind, result, b->queue->Length(), false, {}};
+                    Ended e{b, kind, result, b->queue->Length(), b->keptTicket, false, {}};
                     if (QList<QJsonValue>& ids = b->pending[kind]; !ids.isEmpty()) {
                         e.hasId = true;
                         e.id = ids.takeFirst();
@@ -396,7 +410,7 @@ QString BoardService::inputsPath(const QString& board) const {
     return KeptValuesFile::PathFor(m_options.folder, board);
 }
 
-void BoardService::saveInputs(const Board& b) const {
+void BoardService::saveInputs(Board& b) {
     const BoardSession& s = *b.session;
     KeptValues kept;
     kept.texts = s.Inputs.texts;
@@ -407,7 +421,7 @@ void BoardService::saveInputs(const Board& b) const {
         kept.ledSize = l.pointSize;
     }
     kept.light = s.Config.SemafValor;
-    m_keeper->Keep(b.keptPath, kept, QJsonObject{{u"shows"_s, b.shows}});
+    b.keptTicket = m_keeper->Keep(b.keptPath, kept, QJsonObject{{u"shows"_s, b.shows}});
 }
 
 void BoardService::restoreInputs(Board& b) const {
@@ -521,6 +535,7 @@ void BoardService::Stop() {
     if (m_stopping) return;
     m_stopping = true;
     m_endedTimer->stop();
+    m_keeper->Flush();
     publishEnded(); // the sends that ended before the stop are said before those it cuts
     // Sends cut by the stop are said: the one under way ends at its next pause (what reached the
     // board is whole frames of it), the waiting ones are not sent at all.
@@ -733,14 +748,24 @@ void BoardService::onMessage(const QString& t, const QByteArray& payload, bool r
 // What the sends that ended said, published once the commands stop coming: in a burst (a
 // gateway giving a whole line its values at once) the commands are read and their sends started
 // first, and the statuses, what the boards show and the results follow the burst. A quiet moment
-// of kQuietMs after the last command starts them, and none waits longer than kMaxHoldMs.
+// of kQuietMs after the last command starts them, and none waits longer than kMaxHoldMs. Nor is
+// a send said before what its board was given is on disk: one that must wait asks the writer to
+// write at once and is said when the writer reports it done, so an "ok" survives a crash.
 void BoardService::publishEnded() {
-    for (const Ended& e : std::exchange(m_ended, {})) {
+    const quint64 durable = m_keeper->Durable();
+    QList<Ended> later;
+    for (Ended& e : std::exchange(m_ended, {})) {
         if (m_givenUp.contains(e.board)) continue;
+        if (e.ticket > durable) {
+            later.append(std::move(e));
+            continue;
+        }
         publishStatus(*e.board, e.kind, e.result, e.queue);
         if (e.result == "ok"_L1) publishShows(*e.board);
         if (e.hasId) publishResult(e.board->name, e.kind, e.result, resultCode(e.result), e.id);
     }
+    m_ended = std::move(later);
+    if (!m_ended.isEmpty()) m_keeper->Hurry();
 }
 
 void BoardService::publishStatus(Board& b, const QString& kind, const QString& result, int queue) {

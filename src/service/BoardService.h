@@ -79,7 +79,7 @@ private:
     void log(int priority, const QString& board, const QString& text) const;
     void startDailySync();
     QString inputsPath(const QString& board) const;
-    void saveInputs(const Board& b) const;
+    void saveInputs(Board& b);
     void restoreInputs(Board& b) const;
 
     ServiceOptions m_options;
@@ -101,6 +101,7 @@ private:
         Board* board;
         QString kind, result;
         int queue;
+        quint64 ticket; // said once the writer has this state of the board on disk
         bool hasId;
         QJsonValue id;
     };

@@ -108,6 +108,36 @@ private slots:
         QTRY_COMPARE(KeptValues::fromJson(KeptValuesFile::Read(path).value_or(QJsonObject())).values,
                      QStringList{u"9"_s});
     }
+
+    // A state's ticket is said durable only once the file holds that state (or a newer one);
+    // Hurry has what waits written without the gathering.
+    void durableSaysWhenOnDisk() {
+        QTemporaryDir dir;
+        const QString path = KeptValuesFile::PathFor(dir.path(), u"Linea"_s);
+        QMutex lock;
+        QList<std::pair<quint64, QStringList>> said; // each report, with what the file held then
+        KeptValuesWriter writer(nullptr, [&](quint64 upTo) {
+            const auto state = KeptValuesFile::Read(path);
+            QMutexLocker hold(&lock);
+            said.append({upTo, KeptValues::fromJson(state.value_or(QJsonObject())).values});
+        });
+        KeptValues k;
+        k.values = {u"1"_s};
+        const quint64 first = writer.Keep(path, k);
+        k.values = {u"2"_s};
+        const quint64 second = writer.Keep(path, k);
+        QVERIFY(second > first);
+        QVERIFY(writer.Durable() < first);
+        writer.Hurry();
+        QTRY_VERIFY([&] {
+            QMutexLocker hold(&lock);
+            return !said.isEmpty() && said.last().first >= second;
+        }());
+        QMutexLocker hold(&lock);
+        for (const auto& [upTo, values] : said)
+            if (upTo >= second) QCOMPARE(values, QStringList{u"2"_s});
+        QVERIFY(writer.Durable() >= second);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKeptValues)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -79,39 +80,95 @@ bool writeAll(int fd, const QByteArray& data) {
     return true;
 }
 
-// The kept file's newest state goes into its spare (PATH.spare, kept from the write before), is
-// synced, and then trades places with the kept file in one step. No file is made or removed, so
-// a board that is sent a value every second costs the file system no new inode each time (which,
-// on a file system without a journal, meant a scan of the recently deleted ones per write). A
-// crash leaves the kept file as it was or as it is now, never torn. false: this way cannot be
-// taken here (no kept file yet, a file system that cannot exchange, a write that failed); the
-// caller then writes the plain way, which also says why a write fails.
-bool writeBySpare(const QString& path, const QByteArray& data) {
-    const QByteArray target = QFile::encodeName(path), spare = target + ".spare";
-    struct stat st {};
-    if (::lstat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int fd = ::open(spare.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
-    const bool written =
-        writeAll(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fdatasync(fd) == 0;
-    ::close(fd);
-    return written &&
-           ::renameat2(AT_FDCWD, spare.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
-}
-} // namespace
+// A kept file's newest state goes into its spare (PATH.spare, kept from the write before), is
+// made durable, and then trades places with the kept file in one step. No file is made or
+// removed, so a board that is sent a value every second costs the file system no new inode each
+// time (which, on a file system without a journal, meant a scan of the recently deleted ones per
+// write). A crash leaves the kept file as it was or as it is now, never torn.
+struct Spare {
+    QByteArray target, spare;
+    int fd = -1; // open until the data is durable
+    dev_t device = 0;
+};
 
-std::optional<QString> KeptValuesFile::Write(const QString& path, const QJsonObject& state) {
-    const QByteArray data = QJsonDocument(state).toJson(QJsonDocument::Compact);
-    if (writeBySpare(path, data)) return std::nullopt;
+// The spare written, not yet durable; nullopt: this way cannot be taken here (no kept file yet,
+// something else where it goes, a write that failed), and the caller writes the plain way, which
+// also says why a write fails.
+std::optional<Spare> stageSpare(const QString& path, const QByteArray& data) {
+    Spare s{QFile::encodeName(path), QFile::encodeName(path) + ".spare"};
+    struct stat st {};
+    if (::lstat(s.target.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    s.fd = ::open(s.spare.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (s.fd < 0) return std::nullopt;
+    if (!writeAll(s.fd, data) || ::ftruncate(s.fd, static_cast<off_t>(data.size())) != 0 ||
+        ::fstat(s.fd, &st) != 0) {
+        ::close(s.fd);
+        return std::nullopt;
+    }
+    s.device = st.st_dev;
+    return s;
+}
+
+bool exchange(const Spare& s) {
+    return ::renameat2(AT_FDCWD, s.spare.constData(), AT_FDCWD, s.target.constData(), RENAME_EXCHANGE) == 0;
+}
+
+std::optional<QString> writePlain(const QString& path, const QByteArray& data) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return u"no se pudo crear la carpeta %1"_s.arg(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) < 0 || !f.commit()) return f.errorString();
     return std::nullopt;
 }
+} // namespace
 
-KeptValuesWriter::KeptValuesWriter(ErrorFn onError)
-    : m_onError(std::move(onError)), m_thread([this] { run(); }) {}
+std::optional<QString> KeptValuesFile::Write(const QString& path, const QJsonObject& state) {
+    const QByteArray data = QJsonDocument(state).toJson(QJsonDocument::Compact);
+    if (const auto s = stageSpare(path, data)) {
+        const bool durable = ::fdatasync(s->fd) == 0;
+        ::close(s->fd);
+        if (durable && exchange(*s)) return std::nullopt;
+    }
+    return writePlain(path, data);
+}
+
+// Many files at once: every spare is written first, then each file system they are on is synced
+// once (one flush to the disk for a whole burst of boards, where a sync per file meant one per
+// board), and only then do the spares trade places with the kept files.
+QHash<QString, QString> KeptValuesFile::WriteAll(const QList<std::pair<QString, QJsonObject>>& states) {
+    QHash<QString, QString> errors;
+    if (states.size() == 1) {
+        if (const auto error = Write(states[0].first, states[0].second))
+            errors.insert(states[0].first, *error);
+        return errors;
+    }
+    struct Staged {
+        QString path;
+        QByteArray data;
+        Spare spare;
+    };
+    QList<Staged> staged;
+    for (const auto& [path, state] : states) {
+        const QByteArray data = QJsonDocument(state).toJson(QJsonDocument::Compact);
+        if (auto s = stageSpare(path, data))
+            staged.append({path, data, *s});
+        else if (const auto error = writePlain(path, data))
+            errors.insert(path, *error);
+    }
+    QHash<dev_t, bool> synced; // by file system: whether its sync worked
+    for (const Staged& s : std::as_const(staged))
+        if (!synced.contains(s.spare.device)) synced.insert(s.spare.device, ::syncfs(s.spare.fd) == 0);
+    for (Staged& s : staged) {
+        const bool durable = synced.value(s.spare.device) || ::fdatasync(s.spare.fd) == 0;
+        ::close(s.spare.fd);
+        if (durable && exchange(s.spare)) continue;
+        if (const auto error = writePlain(s.path, s.data)) errors.insert(s.path, *error);
+    }
+    return errors;
+}
+
+KeptValuesWriter::KeptValuesWriter(ErrorFn onError, DurableFn onDurable)
+    : m_onError(std::move(onError)), m_onDurable(std::move(onDurable)), m_thread([this] { run(); }) {}
 
 KeptValuesWriter::~KeptValuesWriter() {
     {
@@ -122,24 +179,41 @@ KeptValuesWriter::~KeptValuesWriter() {
     m_thread.join();
 }
 
-void KeptValuesWriter::Keep(const QString& path, const QJsonObject& state) {
-    keep(path, Waiting{{}, state, false});
+quint64 KeptValuesWriter::Keep(const QString& path, const QJsonObject& state) {
+    return keep(path, Waiting{{}, state, false});
 }
 
-void KeptValuesWriter::Keep(const QString& path, const KeptValues& values, const QJsonObject& extra) {
-    keep(path, Waiting{values, extra, true});
+quint64 KeptValuesWriter::Keep(const QString& path, const KeptValues& values, const QJsonObject& extra) {
+    return keep(path, Waiting{values, extra, true});
 }
 
 // Only a sleeping thread is woken: one that gathers or writes finds the new state by itself,
 // and a burst of a thousand boards then costs no thousand wake-ups.
-void KeptValuesWriter::keep(const QString& path, Waiting state) {
+quint64 KeptValuesWriter::keep(const QString& path, Waiting state) {
     bool wake = false;
+    quint64 ticket = 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_waiting.insert(path, std::move(state));
+        ticket = ++m_lastTicket;
         wake = std::exchange(m_asleep, false);
     }
     if (wake) m_wake.notify_one();
+    return ticket;
+}
+
+void KeptValuesWriter::Hurry() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_waiting.isEmpty()) return; // what was given is on disk or being written
+        m_hurry = true;
+    }
+    m_wake.notify_one();
+}
+
+quint64 KeptValuesWriter::Durable() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_durable;
 }
 
 void KeptValuesWriter::Flush() {
@@ -151,6 +225,9 @@ void KeptValuesWriter::Flush() {
 }
 
 void KeptValuesWriter::run() {
+    // Background work: when the cores are busy (a burst of sends), the threads that read the
+    // commands and write the frames go first. On Linux a thread's nice value is its own.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
         m_asleep = m_waiting.isEmpty();
@@ -158,20 +235,34 @@ void KeptValuesWriter::run() {
         m_asleep = false;
         if (m_waiting.isEmpty() && m_stop) break;
         // Newer states of the same files come in meanwhile and take the place of these.
-        m_wake.wait_for(hold, std::chrono::milliseconds(100), [this] { return m_stop || m_flushing > 0; });
+        m_wake.wait_for(hold, std::chrono::milliseconds(100),
+                        [this] { return m_stop || m_flushing > 0 || m_hurry; });
+        m_hurry = false;
+        // Every state given so far is in the batch, itself or in a newer one of its file.
         const QHash<QString, Waiting> batch = std::exchange(m_waiting, {});
+        const quint64 upTo = m_lastTicket;
         m_writing = true;
         hold.unlock();
+        QList<std::pair<QString, QJsonObject>> states;
         for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
             QJsonObject state = it->hasValues ? it->values.toJson() : QJsonObject();
             for (auto m = it->extra.begin(); m != it->extra.end(); ++m)
                 state.insert(m.key(), m.value());
-            if (const auto error = KeptValuesFile::Write(it.key(), state); error && m_onError)
-                m_onError(it.key(), *error);
+            states.append({it.key(), state});
         }
+        const QHash<QString, QString> errors = KeptValuesFile::WriteAll(states);
+        if (m_onError)
+            for (auto e = errors.cbegin(); e != errors.cend(); ++e)
+                m_onError(e.key(), e.value());
         hold.lock();
+        m_durable = upTo;
         m_writing = false;
         if (m_waiting.isEmpty()) m_idle.notify_all();
+        if (m_onDurable) {
+            hold.unlock();
+            m_onDurable(upTo);
+            hold.lock();
+        }
     }
     m_idle.notify_all();
 }
