@@ -1060,7 +1060,7 @@ void BoardService::Command(const QString& boardName, const QString& command, con
             command == "set/values"_L1)
             saveInputs(*b);
         track(kindName);
-        s.RunKind(kind, {}, &ctx);
+        s.RunKind(kind, {}, std::move(ctx));
     } catch (const Refusal& r) {
         // The command's answer, apart from the board's health: a refused command never hides
         // that the device is down.

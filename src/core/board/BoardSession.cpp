@@ -111,13 +111,24 @@ bool BoardSession::RunKind(Kind kind, SessionSender::Done done, const SendOps::S
     if (!Sender || Sender->Busy()) return false;
     if ((kind == Kind::Numbers || kind == Kind::NumFields) && !prepared && !PrepareNumbers(kind))
         return false;
-    SendOps::SendContext c = prepared ? *prepared : (Snapshot ? Snapshot() : OwnSnapshot());
+    return runContext(kind, std::move(done), prepared ? *prepared : (Snapshot ? Snapshot() : OwnSnapshot()));
+}
+
+bool BoardSession::RunKind(Kind kind, SessionSender::Done done, SendOps::SendContext&& prepared) {
+    if (!Sender || Sender->Busy()) return false;
+    return runContext(kind, std::move(done), std::move(prepared));
+}
+
+// The context is made once and shared by the job and the sender's record of it (the record
+// inside it): a send copies the board's record once, when its snapshot is taken.
+bool BoardSession::runContext(Kind kind, SessionSender::Done done, SendOps::SendContext c) {
     if (Config.MAs == 1 && (kind == Kind::MetActSet || kind == Kind::MetActValues))
         for (int i = 0; i < c.in.maValues.size() && i < kMaxCampos; ++i)
             MAValores[i + 1] = c.in.maValues[i];
-    return Sender->Run(
-        Config, SendPlans::KindName(kind),
-        [c = std::move(c), kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, c, l, r); },
+    auto context = std::make_shared<const SendOps::SendContext>(std::move(c));
+    return Sender->RunShared(
+        std::shared_ptr<const BoardConfig>(context, &context->board), SendPlans::KindName(kind),
+        [context, kind](ILinkOps& l, ISendReport& r) { return SendOps::RunCommand(kind, *context, l, r); },
         std::move(done));
 }
 

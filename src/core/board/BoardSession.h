@@ -3,6 +3,7 @@
 #include "core/link/Completion.h"
 #include "core/link/LinkThread.h"
 #include "core/protocol/SendOps.h"
+#include <memory>
 
 #include <QObject>
 #include <functional>
@@ -21,6 +22,12 @@ public:
     // done runs once when the job has ended, with the board's reply and whether it ran to its end,
     // unless its context has gone by then.
     virtual bool Run(const BoardConfig& board, const QString& kind, SendJob job, Done done) = 0;
+    // The same with the record shared with the job that holds it, so that a sender that keeps
+    // the record for its job need not copy it; by default, as above.
+    virtual bool RunShared(std::shared_ptr<const BoardConfig> board, const QString& kind, SendJob job,
+                           Done done) {
+        return Run(*board, kind, std::move(job), std::move(done));
+    }
 };
 
 // One open board without its window: the record copy, the values, the automatic reading of the
@@ -69,6 +76,8 @@ public:
     // sender refuses or Prepare stops it.
     bool RunKind(SendPlans::Kind kind, SessionSender::Done done = {},
                  const SendOps::SendContext* prepared = nullptr);
+    // The same with a context the caller has made and gives up (no copy of it is made).
+    bool RunKind(SendPlans::Kind kind, SessionSender::Done done, SendOps::SendContext&& prepared);
     // What a numeric send does before it takes its values, from a command or a timer alike: the
     // data file read first, then the view's Prepare. false when nothing may be sent.
     bool PrepareNumbers(SendPlans::Kind kind);
@@ -100,6 +109,7 @@ public:
     QString DataPath(const QString& name) const;
 
 private:
+    bool runContext(SendPlans::Kind kind, SessionSender::Done done, SendOps::SendContext c);
     // The goal/actual reading's send; false when the numeric values could not be read.
     bool sendGoalActualTick();
     void showError(const QString& message);

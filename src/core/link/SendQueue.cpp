@@ -62,7 +62,12 @@ private:
 SendQueue::SendQueue(LinkThread* link, QObject* parent) : QObject(parent), m_link(link) {}
 
 bool SendQueue::Run(const BoardConfig& board, const QString& kind, SendJob job, Done done) {
-    Entry e{std::make_shared<const BoardConfig>(board), kind, std::move(job), std::move(done)};
+    return RunShared(std::make_shared<const BoardConfig>(board), kind, std::move(job), std::move(done));
+}
+
+bool SendQueue::RunShared(std::shared_ptr<const BoardConfig> board, const QString& kind, SendJob job,
+                          Done done) {
+    Entry e{std::move(board), kind, std::move(job), std::move(done)};
     bool replaced = false;
     for (Entry& w : m_waiting)
         if (w.kind == kind) {

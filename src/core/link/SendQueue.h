@@ -20,6 +20,8 @@ public:
 
     bool Busy() const override { return false; }
     bool Run(const BoardConfig& board, const QString& kind, SendJob job, Done done) override;
+    bool RunShared(std::shared_ptr<const BoardConfig> board, const QString& kind, SendJob job,
+                   Done done) override;
 
     // Sends waiting and running.
     int Length() const { return static_cast<int>(m_waiting.size()) + (m_running ? 1 : 0); }
