@@ -1,18 +1,16 @@
 #include "service/MqttClient.h"
 
 #include <QDeadlineTimer>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <mosquitto.h>
 #include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kRetryMs = 2000;
-constexpr int kMiscMs = 1000;
 
 QString why(int rc) {
     if (rc == MOSQ_ERR_ERRNO) return QString::fromLocal8Bit(std::strerror(errno));
@@ -27,16 +25,8 @@ MqttClient::MqttClient(const MqttConnection& connection, QObject* parent)
     const bool clean = !m_conn.persistentSession || m_conn.clientId.isEmpty();
     m_mosq = mosquitto_new(m_conn.clientId.isEmpty() ? nullptr : m_conn.clientId.toUtf8().constData(), clean,
                            this);
-    m_misc = new QTimer(this);
-    m_misc->setInterval(kMiscMs);
-    connect(m_misc, &QTimer::timeout, this, [this] {
-        if (m_read) afterCall(mosquitto_loop_misc(m_mosq));
-    });
-    m_retry = new QTimer(this);
-    m_retry->setSingleShot(true);
-    m_retry->setInterval(kRetryMs);
-    connect(m_retry, &QTimer::timeout, this, &MqttClient::tryConnect);
     if (!m_mosq) return;
+    mosquitto_threaded_set(m_mosq, true); // driven by a thread of this class, not the library's
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     // Commands, acknowledgements and states are small packets that must go at once: with Nagle's
     // algorithm one waits for the peer's delayed acknowledgement of the one before (40 ms).
@@ -64,12 +54,19 @@ MqttClient::MqttClient(const MqttConnection& connection, QObject* parent)
     mosquitto_disconnect_callback_set(m_mosq, &MqttClient::onDisconnect);
     mosquitto_message_callback_set(m_mosq, &MqttClient::onMessage);
     mosquitto_publish_callback_set(m_mosq, [](struct mosquitto*, void* self, int mid) {
-        static_cast<MqttClient*>(self)->m_unacked.remove(mid);
+        auto* c = static_cast<MqttClient*>(self);
+        std::lock_guard<std::mutex> hold(c->m_lock);
+        if (!c->m_unacked.remove(mid)) c->m_ackedEarly.insert(mid);
     });
 }
 
 MqttClient::~MqttClient() {
-    dropSocket();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
     if (m_mosq) mosquitto_destroy(m_mosq);
 }
 
@@ -83,78 +80,70 @@ void MqttClient::Start() {
         emit disconnected(SetupError());
         return;
     }
-    m_misc->start();
-    tryConnect();
+    if (m_thread.joinable()) return;
+    m_thread = std::thread([this] { run(); });
 }
 
-void MqttClient::tryConnect() {
-    const int rc = m_everTried ? mosquitto_reconnect_async(m_mosq)
-                               : mosquitto_connect_async(m_mosq, m_conn.host.toUtf8().constData(),
-                                                         m_conn.port, m_conn.keepAlive);
-    m_everTried = true;
-    if (rc != MOSQ_ERR_SUCCESS) {
-        lost(why(rc));
-        return;
-    }
-    watchSocket();
-}
-
-void MqttClient::watchSocket() {
-    dropSocket();
-    const int fd = mosquitto_socket(m_mosq);
-    if (fd < 0) {
-        lost(u"no socket"_s);
-        return;
-    }
-    m_read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_read, &QSocketNotifier::activated, this, [this] { afterCall(mosquitto_loop_read(m_mosq, 1)); });
-    m_write = new QSocketNotifier(fd, QSocketNotifier::Write, this);
-    connect(m_write, &QSocketNotifier::activated, this,
-            [this] { afterCall(mosquitto_loop_write(m_mosq, 1)); });
-    updateWrite();
-}
-
-// Later: the library reports a lost connection from inside the notifier's own signal.
-void MqttClient::dropSocket() {
-    for (QSocketNotifier* n : {m_read, m_write})
-        if (n) {
-            n->setEnabled(false);
-            n->deleteLater();
+// The network thread: connects, runs the library's loop (reads, writes, keep-alive) while the
+// connection lasts, and after a loss or a refusal waits two seconds and connects again.
+void MqttClient::run() {
+    bool first = true;
+    while (!m_finishing) {
+        m_saidLost = false;
+        // Not blocking: an address that does not answer never holds up a stop.
+        int rc = first ? mosquitto_connect_async(m_mosq, m_conn.host.toUtf8().constData(), m_conn.port,
+                                                 m_conn.keepAlive)
+                       : mosquitto_reconnect_async(m_mosq);
+        first = false;
+        while (rc == MOSQ_ERR_SUCCESS && !m_finishing) {
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                if (m_quit) return;
+            }
+            rc = mosquitto_loop(m_mosq, 100, 1);
         }
-    m_read = nullptr;
-    m_write = nullptr;
+        if (m_finishing) break;
+        lostOnThread(why(rc));
+        if (!waitRetry()) return;
+    }
+    // Finishing: the loop runs until Finish has disconnected.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_quit) return;
+        }
+        if (mosquitto_loop(m_mosq, 50, 1) != MOSQ_ERR_SUCCESS) {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_wake.wait_for(hold, std::chrono::milliseconds(50), [this] { return m_quit; });
+        }
+    }
+}
+
+bool MqttClient::waitRetry() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_wake.wait_for(hold, std::chrono::milliseconds(kRetryMs), [this] { return m_quit || m_finishing; });
+    return !m_quit && !m_finishing;
+}
+
+void MqttClient::lostOnThread(const QString& reason) {
+    if (std::exchange(m_saidLost, true)) return;
+    QMetaObject::invokeMethod(
+        this, [this, reason] { lost(reason); }, Qt::QueuedConnection);
 }
 
 void MqttClient::lost(const QString& reason) {
-    dropSocket();
-    m_unacked.clear(); // a new connection starts afresh
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_unacked.clear(); // a new connection starts afresh
+        m_ackedEarly.clear();
+    }
     const bool was = m_connected;
     m_connected = false;
-    if (!m_finishing && !m_retry->isActive()) m_retry->start();
+    if (m_finishing) return;
     if (was || !m_toldDown) {
         m_toldDown = true;
         emit disconnected(reason);
     }
-}
-
-void MqttClient::afterCall(int rc) {
-    // A call the library refuses for what it was given (a topic that is none, a payload too
-    // large) has lost no connection: it is the caller's to report.
-    if (rc == MOSQ_ERR_INVAL || rc == MOSQ_ERR_PAYLOAD_SIZE || rc == MOSQ_ERR_MALFORMED_UTF8 ||
-        rc == MOSQ_ERR_OVERSIZE_PACKET) {
-        updateWrite();
-        return;
-    }
-    if (rc != MOSQ_ERR_SUCCESS) {
-        if (m_read) // not already handled by the disconnect callback
-            lost(why(rc));
-        return;
-    }
-    updateWrite();
-}
-
-void MqttClient::updateWrite() {
-    if (m_write) m_write->setEnabled(mosquitto_want_write(m_mosq));
 }
 
 bool MqttClient::Publish(const QString& topic, const QByteArray& payload, int qos, bool retain) {
@@ -162,54 +151,76 @@ bool MqttClient::Publish(const QString& topic, const QByteArray& payload, int qo
     int mid = 0;
     const int rc = mosquitto_publish(m_mosq, &mid, topic.toUtf8().constData(),
                                      static_cast<int>(payload.size()), payload.constData(), qos, retain);
-    if (rc == MOSQ_ERR_SUCCESS && qos > 0) m_unacked.insert(mid);
-    afterCall(rc);
+    if (rc == MOSQ_ERR_SUCCESS && qos > 0) {
+        // The acknowledgement may have come already, on the network thread.
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_ackedEarly.remove(mid)) m_unacked.insert(mid);
+    }
     return rc == MOSQ_ERR_SUCCESS;
 }
 
 bool MqttClient::Subscribe(const QString& pattern, int qos) {
     if (!m_connected) return false;
-    const int rc = mosquitto_subscribe(m_mosq, nullptr, pattern.toUtf8().constData(), qos);
-    afterCall(rc);
-    return rc == MOSQ_ERR_SUCCESS;
+    return mosquitto_subscribe(m_mosq, nullptr, pattern.toUtf8().constData(), qos) == MOSQ_ERR_SUCCESS;
 }
 
 void MqttClient::Finish(int timeoutMs) {
+    const bool wasConnected = m_connected;
     m_finishing = true;
-    m_retry->stop();
-    m_misc->stop();
-    dropSocket(); // driven here until the end
-    if (!m_connected) return;
+    m_wake.notify_all();
+    if (!m_thread.joinable()) return;
     // Until the broker has every message: written, and acknowledged where asked for (the library
     // holds back messages beyond its window of unacknowledged ones without wanting to write).
     const QDeadlineTimer deadline(timeoutMs);
-    while ((mosquitto_want_write(m_mosq) || !m_unacked.isEmpty()) && !deadline.hasExpired())
-        if (mosquitto_loop(m_mosq, 50, 1) != MOSQ_ERR_SUCCESS) break;
-    mosquitto_disconnect(m_mosq);
-    while (mosquitto_want_write(m_mosq) && !deadline.hasExpired())
-        if (mosquitto_loop(m_mosq, 50, 1) != MOSQ_ERR_SUCCESS) break;
+    if (wasConnected) {
+        while (!deadline.hasExpired()) {
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                if (m_unacked.isEmpty() && !mosquitto_want_write(m_mosq)) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        mosquitto_disconnect(m_mosq);
+        while (mosquitto_want_write(m_mosq) && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
     m_connected = false;
 }
 
 void MqttClient::onConnect(struct mosquitto*, void* self, int rc) {
     auto* c = static_cast<MqttClient*>(self);
     if (rc != 0) {
-        c->lost(QString::fromUtf8(mosquitto_connack_string(rc)));
+        c->lostOnThread(QString::fromUtf8(mosquitto_connack_string(rc)));
         return;
     }
-    c->m_connected = true;
-    c->m_toldDown = false;
-    emit c->connected();
+    QMetaObject::invokeMethod(
+        c,
+        [c] {
+            c->m_connected = true;
+            c->m_toldDown = false;
+            emit c->connected();
+        },
+        Qt::QueuedConnection);
 }
 
 void MqttClient::onDisconnect(struct mosquitto*, void* self, int rc) {
     auto* c = static_cast<MqttClient*>(self);
     if (c->m_finishing) return;
-    c->lost(rc == 0 ? u"disconnected"_s : why(rc == MOSQ_ERR_ERRNO ? rc : MOSQ_ERR_CONN_LOST));
+    c->lostOnThread(rc == 0 ? u"disconnected"_s : why(rc == MOSQ_ERR_ERRNO ? rc : MOSQ_ERR_CONN_LOST));
 }
 
 void MqttClient::onMessage(struct mosquitto*, void* self, const struct mosquitto_message* m) {
     auto* c = static_cast<MqttClient*>(self);
-    emit c->message(QString::fromUtf8(m->topic),
-                    QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain);
+    QMetaObject::invokeMethod(
+        c,
+        [c, topic = QString::fromUtf8(m->topic),
+         payload = QByteArray(static_cast<const char*>(m->payload), m->payloadlen),
+         retain = m->retain] { emit c->message(topic, payload, retain); },
+        Qt::QueuedConnection);
 }

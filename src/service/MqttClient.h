@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 struct mosquitto;
 struct mosquitto_message;
-class QSocketNotifier;
-class QTimer;
 
 // Where the broker is and how to log in. The password is never written anywhere by this class.
 struct MqttConnection {
@@ -28,9 +30,12 @@ struct MqttConnection {
     QByteArray willPayload;
 };
 
-// An MQTT client on libmosquitto, driven by this thread's event loop: socket notifiers for its
-// reads and writes, a timer for its keep-alive. A lost or refused connection is tried again
-// every two seconds for as long as the client lives.
+// An MQTT client on libmosquitto. The network is a thread of its own: it reads the broker,
+// acknowledges what comes at once and writes what is published, so that a burst of commands is
+// taken from the broker while this thread is still busy with the ones before (each read cost
+// several system calls here). What it reads comes to this thread's event loop as signals, in
+// order. A lost or refused connection is tried again every two seconds for as long as the client
+// lives.
 class MqttClient : public QObject {
     Q_OBJECT
 public:
@@ -58,23 +63,24 @@ private:
     static void onConnect(struct mosquitto*, void* self, int rc);
     static void onDisconnect(struct mosquitto*, void* self, int rc);
     static void onMessage(struct mosquitto*, void* self, const struct mosquitto_message* m);
-    void tryConnect();
-    void watchSocket();
-    void dropSocket();
-    void lost(const QString& why);
-    void afterCall(int rc);
-    void updateWrite();
+    void run();                            // the network thread
+    void lostOnThread(const QString& why); // said once per connection attempt
+    void lost(const QString& why);         // on this thread
+    bool waitRetry();                      // the network thread's pause before the next attempt; false: quit
 
     MqttConnection m_conn;
     struct mosquitto* m_mosq = nullptr;
-    QSocketNotifier* m_read = nullptr;
-    QSocketNotifier* m_write = nullptr;
-    QTimer* m_misc;
-    QTimer* m_retry;
     bool m_connected = false;
-    bool m_finishing = false;
-    bool m_everTried = false;
+    bool m_everStarted = false;
     QString m_setupError;
-    QSet<int> m_unacked;     // QoS 1 messages the broker has not acknowledged yet
     bool m_toldDown = false; // "disconnected" said once per outage
+    // Shared with the network thread.
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    std::atomic<bool> m_finishing{false};
+    bool m_saidLost = false; // this connection's loss already said (network thread only)
+    QSet<int> m_unacked;     // QoS 1 messages the broker has not acknowledged yet
+    QSet<int> m_ackedEarly;  // acknowledged before Publish had noted them
+    std::thread m_thread;
 };
