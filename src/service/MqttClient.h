@@ -63,24 +63,40 @@ private:
     static void onConnect(struct mosquitto*, void* self, int rc);
     static void onDisconnect(struct mosquitto*, void* self, int rc);
     static void onMessage(struct mosquitto*, void* self, const struct mosquitto_message* m);
-    void run();                            // the network thread
+    // ---- the network thread ----
+    void run();
+    int serve();
+    bool waitRetry();                      // the pause before the next attempt; false: the client ends
     void lostOnThread(const QString& why); // said once per connection attempt
-    void lost(const QString& why);         // on this thread
-    bool waitRetry();                      // the network thread's pause before the next attempt; false: quit
+    // ---- the owner's thread ----
+    void lost(const QString& why);
+    // ---- either ----
+    void wakeThread();
+    bool quitting();
 
     MqttConnection m_conn;
     struct mosquitto* m_mosq = nullptr;
-    bool m_connected = false;
-    bool m_everStarted = false;
     QString m_setupError;
+    // The owner's thread.
+    bool m_connected = false;
     bool m_toldDown = false; // "disconnected" said once per outage
-    // Shared with the network thread.
+    // The network thread.
+    bool m_netConnected = false;
+    bool m_saidLost = false; // this connection's loss already said
+    QSet<int> m_unacked;     // QoS 1 messages the broker has not acknowledged yet
+    // Shared: what the owner hands over, and how the thread is woken and ended.
+    struct Out {
+        bool subscribe;
+        QByteArray topic, payload;
+        int qos;
+        bool retain;
+    };
     std::mutex m_lock;
     std::condition_variable m_wake;
+    QList<Out> m_out;
     bool m_quit = false;
     std::atomic<bool> m_finishing{false};
-    bool m_saidLost = false; // this connection's loss already said (network thread only)
-    QSet<int> m_unacked;     // QoS 1 messages the broker has not acknowledged yet
-    QSet<int> m_ackedEarly;  // acknowledged before Publish had noted them
+    std::atomic<int> m_finishMs{2000};
+    int m_wakeFd = -1; // an eventfd the thread polls beside its socket
     std::thread m_thread;
 };

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -784,6 +786,42 @@ private slots:
         QVERIFY2(!err.contains(secret.toUtf8()), "the password reached the log");
         broker.terminate();
         broker.waitForFinished(5000);
+    }
+
+    // A process with a thousand boards has descriptors past what select() can watch (each link
+    // worker's event loop holds some): the client's own socket then comes past that limit and must
+    // still be served.
+    void clientPastTheDescriptorLimit() {
+        rlimit limit{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        if (limit.rlim_cur < 2048) {
+            limit.rlim_cur = qMin<rlim_t>(limit.rlim_max, 4096);
+            QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        }
+        QList<int> held;
+        while (held.size() < 1100) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            held << fd;
+        }
+        {
+            MqttConnection c;
+            c.port = m_port;
+            c.clientId = u"wide"_s;
+            MqttClient client(c);
+            QByteArray echo;
+            connect(&client, &MqttClient::connected, this, [&] { client.Subscribe(u"wide/echo"_s); });
+            connect(&client, &MqttClient::message, this,
+                    [&](const QString&, const QByteArray& p, bool) { echo = p; });
+            client.Start();
+            QTRY_VERIFY_WITH_TIMEOUT(client.Connected(), 10000);
+            QTest::qWait(200); // subscribed
+            QVERIFY(client.Publish(u"wide/echo"_s, "past 1024"));
+            QTRY_COMPARE_WITH_TIMEOUT(echo, QByteArray("past 1024"), 10000);
+            client.Finish();
+        }
+        for (const int fd : std::as_const(held))
+            ::close(fd);
     }
 
     // Two boards on one serial port share the port's link worker: text sends that arrive together
