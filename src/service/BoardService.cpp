@@ -760,7 +760,10 @@ void BoardService::publishEnded() {
             later.append(std::move(e));
             continue;
         }
-        publishStatus(*e.board, e.kind, e.result, e.queue);
+        if (e.superseded)
+            countSend(*e.board, e.kind, e.result); // a newer status has been said already
+        else
+            publishStatus(*e.board, e.kind, e.result, e.queue);
         if (e.result == "ok"_L1) publishShows(*e.board);
         if (e.hasId) publishResult(e.board->name, e.kind, e.result, resultCode(e.result), e.id);
     }
@@ -769,11 +772,19 @@ void BoardService::publishEnded() {
 }
 
 void BoardService::publishStatus(Board& b, const QString& kind, const QString& result, int queue) {
+    if (queue < 0) // said at once: the ends still waiting to be said are older than this
+        for (Ended& e : m_ended)
+            if (e.board == &b) e.superseded = true;
     b.lastStatus = QJsonObject{{u"kind"_s, kind},
                                {u"result"_s, result},
                                {u"code"_s, resultCode(result)},
                                {u"time"_s, nowText()},
                                {u"queue"_s, queue < 0 ? b.queue->Length() : queue}};
+    countSend(b, kind, result);
+    publish(topic(b.name, u"status"_s), QJsonDocument(b.lastStatus).toJson(QJsonDocument::Compact), true);
+}
+
+void BoardService::countSend(const Board& b, const QString& kind, const QString& result) {
     ++(result == "ok"_L1 ? m_stats.ok : m_stats.failed);
     if (!m_statsDue && m_started) { // at most one stats message a second, however busy
         m_statsDue = true;
@@ -783,7 +794,6 @@ void BoardService::publishStatus(Board& b, const QString& kind, const QString& r
         });
     }
     if (result != "ok"_L1) log(4, b.name, kind + u": "_s + result);
-    publish(topic(b.name, u"status"_s), QJsonDocument(b.lastStatus).toJson(QJsonDocument::Compact), true);
 }
 
 // What the board shows once a send has ended well, retained on PREFIX/BOARD/shows and kept with

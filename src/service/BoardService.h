@@ -64,8 +64,11 @@ private:
     void checkInstance(const QByteArray& token, bool retained);
     void claimedByBoth(const QString& board, const QString& otherInstance);
     void decideClaims();
-    // queue: the sends waiting and running to say; -1: as they are now.
+    // queue: the sends waiting and running to say; -1: as they are now, and the status is said
+    // at once (a refusal, a file that cannot be read), ahead of the ends still waiting.
     void publishStatus(Board& b, const QString& kind, const QString& result, int queue = -1);
+    // The stats' count of a send, and its log line when it failed.
+    void countSend(const Board& b, const QString& kind, const QString& result);
     void publishEnded();
     void publishStats();
     QJsonObject showsOf(const Board& b) const;
@@ -104,6 +107,7 @@ private:
         quint64 ticket; // said once the writer has this state of the board on disk
         bool hasId;
         QJsonValue id;
+        bool superseded = false; // a newer status of the board has been said: only counted
     };
     QList<Ended> m_ended;
     QTimer* m_endedTimer = nullptr;
