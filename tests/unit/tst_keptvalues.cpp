@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +108,28 @@ private slots:
         writer.Keep(path, k);
         QTRY_COMPARE(KeptValues::fromJson(KeptValuesFile::Read(path).value_or(QJsonObject())).values,
                      QStringList{u"9"_s});
+    }
+
+    // A burst of more boards than the process may hold files open: every one is written.
+    void batchPastTheOpenFileLimit() {
+        QTemporaryDir dir;
+        QList<std::pair<QString, QJsonObject>> states;
+        for (int b = 0; b < 300; ++b) {
+            const QString path = KeptValuesFile::PathFor(dir.path(), u"B%1"_s.arg(b));
+            QVERIFY(!KeptValuesFile::Write(path, QJsonObject{{u"values"_s, QJsonArray{u"0"_s}}}));
+            states.append({path, QJsonObject{{u"values"_s, QJsonArray{u"1"_s}}}});
+        }
+        rlimit before{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &before) == 0);
+        rlimit low = before;
+        low.rlim_cur = 128;
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &low) == 0);
+        const QHash<QString, QString> errors = KeptValuesFile::WriteAll(states);
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &before) == 0);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.values().value(0)));
+        for (const auto& [path, state] : states)
+            QCOMPARE(KeptValues::fromJson(KeptValuesFile::Read(path).value_or(QJsonObject())).values,
+                     QStringList{u"1"_s});
     }
 
     // A state's ticket is said durable only once the file holds that state (or a newer one);

@@ -87,26 +87,33 @@ bool writeAll(int fd, const QByteArray& data) {
 // write). A crash leaves the kept file as it was or as it is now, never torn.
 struct Spare {
     QByteArray target, spare;
-    int fd = -1; // open until the data is durable
     dev_t device = 0;
 };
 
-// The spare written, not yet durable; nullopt: this way cannot be taken here (no kept file yet,
-// something else where it goes, a write that failed), and the caller writes the plain way, which
-// also says why a write fails.
-std::optional<Spare> stageSpare(const QString& path, const QByteArray& data) {
+// The spare written and closed, not yet durable; nullopt: this way cannot be taken here (no kept
+// file yet, something else where it goes, a write that failed), and the caller writes the plain
+// way, which also says why a write fails. sync: the open spare is synced before it is closed.
+std::optional<Spare> stageSpare(const QString& path, const QByteArray& data, bool sync) {
     Spare s{QFile::encodeName(path), QFile::encodeName(path) + ".spare"};
     struct stat st {};
     if (::lstat(s.target.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    s.fd = ::open(s.spare.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (s.fd < 0) return std::nullopt;
-    if (!writeAll(s.fd, data) || ::ftruncate(s.fd, static_cast<off_t>(data.size())) != 0 ||
-        ::fstat(s.fd, &st) != 0) {
-        ::close(s.fd);
-        return std::nullopt;
-    }
+    const int fd = ::open(s.spare.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return std::nullopt;
+    const bool written = writeAll(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
+                         ::fstat(fd, &st) == 0 && (!sync || ::fdatasync(fd) == 0);
+    ::close(fd);
+    if (!written) return std::nullopt;
     s.device = st.st_dev;
     return s;
+}
+
+// A written spare made durable by itself (when its file system's sync failed).
+bool syncSpare(const Spare& s) {
+    const int fd = ::open(s.spare.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 bool exchange(const Spare& s) {
@@ -124,17 +131,14 @@ std::optional<QString> writePlain(const QString& path, const QByteArray& data) {
 
 std::optional<QString> KeptValuesFile::Write(const QString& path, const QJsonObject& state) {
     const QByteArray data = QJsonDocument(state).toJson(QJsonDocument::Compact);
-    if (const auto s = stageSpare(path, data)) {
-        const bool durable = ::fdatasync(s->fd) == 0;
-        ::close(s->fd);
-        if (durable && exchange(*s)) return std::nullopt;
-    }
+    if (const auto s = stageSpare(path, data, true); s && exchange(*s)) return std::nullopt;
     return writePlain(path, data);
 }
 
-// Many files at once: every spare is written first, then each file system they are on is synced
-// once (one flush to the disk for a whole burst of boards, where a sync per file meant one per
-// board), and only then do the spares trade places with the kept files.
+// Many files at once: every spare is written (and closed: a thousand boards' spares are not held
+// open together) first, then each file system they are on is synced once (one flush to the disk
+// for a whole burst of boards, where a sync per file meant one per board), and only then do the
+// spares trade places with the kept files.
 QHash<QString, QString> KeptValuesFile::WriteAll(const QList<std::pair<QString, QJsonObject>>& states) {
     QHash<QString, QString> errors;
     if (states.size() == 1) {
@@ -150,18 +154,20 @@ QHash<QString, QString> KeptValuesFile::WriteAll(const QList<std::pair<QString, 
     QList<Staged> staged;
     for (const auto& [path, state] : states) {
         const QByteArray data = QJsonDocument(state).toJson(QJsonDocument::Compact);
-        if (auto s = stageSpare(path, data))
+        if (auto s = stageSpare(path, data, false))
             staged.append({path, data, *s});
         else if (const auto error = writePlain(path, data))
             errors.insert(path, *error);
     }
     QHash<dev_t, bool> synced; // by file system: whether its sync worked
     for (const Staged& s : std::as_const(staged))
-        if (!synced.contains(s.spare.device)) synced.insert(s.spare.device, ::syncfs(s.spare.fd) == 0);
-    for (Staged& s : staged) {
-        const bool durable = synced.value(s.spare.device) || ::fdatasync(s.spare.fd) == 0;
-        ::close(s.spare.fd);
-        if (durable && exchange(s.spare)) continue;
+        if (!synced.contains(s.spare.device)) {
+            const int fd = ::open(s.spare.spare.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            synced.insert(s.spare.device, fd >= 0 && ::syncfs(fd) == 0);
+            if (fd >= 0) ::close(fd);
+        }
+    for (const Staged& s : std::as_const(staged)) {
+        if ((synced.value(s.spare.device) || syncSpare(s.spare)) && exchange(s.spare)) continue;
         if (const auto error = writePlain(s.path, s.data)) errors.insert(s.path, *error);
     }
     return errors;
