@@ -111,7 +111,14 @@ int main(int argc, char* argv[]) {
     const quint16 port = freePort();
     QFile conf(dir.filePath(u"mosquitto.conf"_s));
     conf.open(QIODevice::WriteOnly);
-    conf.write(u"listener %1 127.0.0.1\nallow_anonymous true\nset_tcp_nodelay true\n"_s.arg(port).toLatin1());
+    // As the sample configuration has it: small packets at once, and a burst delivered a
+    // thousand unacknowledged at a time with room to queue the rest.
+    conf.write(u"listener %1 127.0.0.1\n"
+               u"allow_anonymous true\n"
+               u"set_tcp_nodelay true\n"
+               u"max_inflight_messages 1000\n"
+               u"max_queued_messages 10000\n"_s.arg(port)
+                   .toLatin1());
     conf.close();
     QProcess broker;
     broker.start(QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}),

@@ -13,6 +13,7 @@
 #include "core/config/GeneralSettings.h"
 #include "core/link/LinkThread.h"
 #include "core/link/SendQueue.h"
+#include "core/link/SocketLinks.h"
 #include "core/net/NetworkModule.h"
 #include "service/MqttClient.h"
 
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <optional>
@@ -32,6 +34,12 @@ using namespace Qt::StringLiterals;
 using SendPlans::Kind;
 
 namespace {
+// The threads that carry every TCP board's sends: a job mostly waits on its socket, so a thread
+// a core (at most four) serves a plant's burst.
+int socketLinkThreads() {
+    return qBound(1, QThread::idealThreadCount(), 4);
+}
+
 // ISO 8601 with the offset from UTC: "2026-12-13T09:30:00-06:00". Every status and result
 // carries one, so the text of the current second is made once (the local time's conversion is
 // most of a status message's cost); an offset changes only at a second's start.
@@ -348,11 +356,17 @@ void BoardService::loadBoards() {
             log(3, name, u"el nombre no puede ir en un tema MQTT (+, # o /): el tablero no se abre"_s);
             continue;
         }
-        const QString linkKey = cfg.Interfase == 0 ? u"serial:%1"_s.arg(cfg.puerto) : u"board:"_s + name;
-        LinkThread*& link = m_links[linkKey];
-        if (!link) {
-            link = new LinkThread;
-            link->SetSerialDevices(gs.SerialDevices);
+        JobLink* link = nullptr;
+        if (cfg.Interfase == 0) {
+            LinkThread*& port = m_serialLinks[u"serial:%1"_s.arg(cfg.puerto)];
+            if (!port) {
+                port = new LinkThread;
+                port->SetSerialDevices(gs.SerialDevices);
+            }
+            link = port;
+        } else {
+            if (!m_socketLinks) m_socketLinks = new SocketLinkPool(socketLinkThreads());
+            link = m_socketLinks->NewLane();
         }
         auto* b = new Board;
         b->name = name;
@@ -576,8 +590,10 @@ void BoardService::Stop() {
     if (m_dailySync) m_dailySync->Stop();
     if (m_statsTimer) m_statsTimer->stop();
     // A running send ends at its next pause: the frame on the wire is written whole.
-    qDeleteAll(m_links);
-    m_links.clear();
+    qDeleteAll(m_serialLinks);
+    m_serialLinks.clear();
+    delete m_socketLinks;
+    m_socketLinks = nullptr;
     delete m_mainLink;
     m_mainLink = nullptr;
     m_keeper->Flush(); // what the boards were last given is on disk before the process ends

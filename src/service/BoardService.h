@@ -13,6 +13,7 @@
 
 class BoardSession;
 class LinkThread;
+class SocketLinkPool;
 class MqttClient;
 class NetworkModule;
 class QTimer;
@@ -90,7 +91,10 @@ private:
     // The boards' kept inputs go to disk on a thread of their own: a burst never waits on it.
     std::unique_ptr<KeptValuesWriter> m_keeper;
     QMap<QString, Board*> m_boards; // by name
-    QMap<QString, LinkThread*> m_links;
+    // A serial port's boards share a link thread; boards on TCP each have a lane of the socket
+    // links, a few threads for all of them.
+    QMap<QString, LinkThread*> m_serialLinks;
+    SocketLinkPool* m_socketLinks = nullptr;
     QMap<QString, QString> m_claims; // board -> instance, as the broker holds them
     QStringList m_refused;           // boards another instance runs
     QList<Board*> m_givenUp;         // boards left to another instance that claimed them too

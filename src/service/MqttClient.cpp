@@ -36,6 +36,9 @@ MqttClient::MqttClient(const MqttConnection& connection, QObject* parent)
     // Commands, acknowledgements and states are small packets that must go at once: with Nagle's
     // algorithm one waits for the peer's delayed acknowledgement of the one before (40 ms).
     mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
+    // The statuses of a plant's burst go out together, not twenty at a time, each twenty waiting
+    // for the broker's acknowledgements of the twenty before.
+    mosquitto_int_option(m_mosq, MOSQ_OPT_SEND_MAXIMUM, kSendWindow);
     if (!m_conn.user.isEmpty())
         mosquitto_username_pw_set(m_mosq, m_conn.user.toUtf8().constData(),
                                   m_conn.password.isEmpty() ? nullptr : m_conn.password.toUtf8().constData());

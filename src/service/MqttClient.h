@@ -39,6 +39,9 @@ struct MqttConnection {
 class MqttClient : public QObject {
     Q_OBJECT
 public:
+    // QoS 1 publications on their way to the broker at one time (the library's default is 20).
+    static constexpr int kSendWindow = 1000;
+
     explicit MqttClient(const MqttConnection& connection, QObject* parent = nullptr);
     ~MqttClient() override;
 

@@ -30,7 +30,7 @@ public:
         socklen_t len = sizeof a;
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
         port = ntohs(a.sin_port);
-        ::listen(m_listen, 8);
+        ::listen(m_listen, 512); // room for a burst of boards connecting at once
         m_thread = std::thread([this] { run(); });
     }
     ~LoopPeer() {

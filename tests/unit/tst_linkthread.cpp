@@ -1,3 +1,4 @@
+#include "LoopBoard.h"
 #include "LoopPeer.h"
 #include "PtyPair.h"
 #include "core/QuorvelError.h"
@@ -13,20 +14,6 @@
 #include <csignal>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-SendOps::SendContext boardAt(quint16 port) {
-    SendOps::SendContext c;
-    c.board.Interfase = 1;
-    c.board.ipa = u"127.0.0.1"_s;
-    c.board.ippuerto = port;
-    c.board.ModoReloj = 1;
-    c.board.RljAddr = 1;
-    c.board.RljAlfa = true;
-    c.in.clock = {8, 2, 3, -15};
-    return c;
-}
-} // namespace
 
 class TestLinkThread : public QObject {
     Q_OBJECT
@@ -45,7 +32,7 @@ private slots:
         QSignalSpy finished(&link, &LinkThread::finished);
         QSignalSpy errors(&link, &LinkThread::showError);
         QSignalSpy logs(&link, &LinkThread::log);
-        const auto c = boardAt(board.port);
+        const auto c = LoopBoardAt(board.port);
         QVERIFY(link.Send([c](ILinkOps& l, ISendReport& r) {
             SendOps::EnviaHora(c, l, r);
             return QByteArray();
@@ -80,7 +67,7 @@ private slots:
         LinkThread link;
         QSignalSpy finished(&link, &LinkThread::finished);
         QSignalSpy logs(&link, &LinkThread::log);
-        const auto c = boardAt(port);
+        const auto c = LoopBoardAt(port);
         link.Send([c](ILinkOps& l, ISendReport& r) {
             SendOps::EnviaHora(c, l, r);
             return QByteArray();
@@ -138,7 +125,7 @@ private slots:
         QVERIFY2(failure.contains(first.a), qPrintable(failure));
         QVERIFY2(!failure.contains(u"ioctl"_s), qPrintable(failure));
 
-        SendOps::SendContext c = boardAt(0);
+        SendOps::SendContext c = LoopBoardAt(0);
         c.board.Interfase = 0, c.board.puerto = 1, c.board.bps = 2;
         const QDateTime at(QDate(2025, 3, 5), QTime(14, 30, 7));
         c.clock = [at] { return at; };

@@ -62,7 +62,7 @@ private:
     CancellableWait m_wait;
 };
 
-LinkThread::LinkThread(QObject* parent) : QObject(parent), m_thread(new QThread), m_worker(new LinkWorker) {
+LinkThread::LinkThread(QObject* parent) : JobLink(parent), m_thread(new QThread), m_worker(new LinkWorker) {
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &LinkWorker::log, this, &LinkThread::log);

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/link/LinkOps.h"
+#include "core/link/JobLink.h"
 #include "core/link/WorkerQueue.h"
 
 #include <QList>
@@ -11,28 +11,20 @@
 class QThread;
 class LinkWorker;
 
-// A send job: straight-line code against the link, run on the link worker. Its result is the
-// board's reply where an operation reads one (digger requests), else empty.
-using SendJob = std::function<QByteArray(ILinkOps& link, ISendReport& report)>;
-
 // One device link (the board link or the main link) on a worker thread of its own. Lives on the
 // GUI thread: Busy is set when a job is handed over and cleared by the queued finished signal, so
 // a second send while one runs is refused, and the GUI thread never blocks on the link. The
 // reports of a job arrive as queued signals. Destroying it cancels a pending pause at once.
-class LinkThread : public QObject {
+class LinkThread : public JobLink {
     Q_OBJECT
 public:
     explicit LinkThread(QObject* parent = nullptr);
     ~LinkThread() override;
 
-    using Done = std::function<void(const QByteArray& reply, const QString& error)>;
-
     bool Busy() const { return m_jobs.Busy(); }
     // Hands the job to the worker; false (and nothing done) while a job runs.
     bool Send(SendJob job);
-    // Runs the job after those handed over before it, never refused; done runs once, on this
-    // thread, when this job (and no other) has ended.
-    void Enqueue(SendJob job, Done done = {});
+    void Enqueue(SendJob job, Done done = {}) override;
     // The same with a result of its own type, handed over as it is (no text or JSON between
     // the worker and this thread), and a continuation bound to context: once context is gone
     // it never runs, as with a Qt connection that has a context object.
@@ -54,11 +46,6 @@ public:
     void SetSerialDevices(const QStringList& devices);
 
 signals:
-    void log(int code);
-    void logText(const QString& text);
-    void progressMax(int max);
-    void progressStep();
-    void showError(const QString& message);
     // A frame written or a pause seen, as StepCounter counts them.
     void linkStep();
     // error: the message of a failure that ended the job (empty when it ran to its end).

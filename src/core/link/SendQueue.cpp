@@ -59,7 +59,7 @@ private:
 };
 } // namespace
 
-SendQueue::SendQueue(LinkThread* link, QObject* parent) : QObject(parent), m_link(link) {}
+SendQueue::SendQueue(JobLink* link, QObject* parent) : QObject(parent), m_link(link) {}
 
 bool SendQueue::Run(const BoardConfig& board, const QString& kind, SendJob job, Done done) {
     return RunShared(std::make_shared<const BoardConfig>(board), kind, std::move(job), std::move(done));

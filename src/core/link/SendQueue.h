@@ -1,6 +1,6 @@
 #pragma once
 #include "core/board/BoardSession.h"
-#include "core/link/LinkThread.h"
+#include "core/link/JobLink.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +16,7 @@
 class SendQueue : public QObject, public SessionSender {
     Q_OBJECT
 public:
-    explicit SendQueue(LinkThread* link, QObject* parent = nullptr);
+    explicit SendQueue(JobLink* link, QObject* parent = nullptr);
 
     bool Busy() const override { return false; }
     bool Run(const BoardConfig& board, const QString& kind, SendJob job, Done done) override;
@@ -50,7 +50,7 @@ private:
     };
     void pump();
 
-    QPointer<LinkThread> m_link;
+    QPointer<JobLink> m_link;
     QList<Entry> m_waiting;
     bool m_running = false;
     QString m_runningKind;
