@@ -6,6 +6,7 @@
 #include "CliFrames.h"
 #include "DemoBoards.h"
 #include "FreePort.h"
+#include "LoopPeer.h"
 #include "PtyPair.h"
 #include "core/config/IniFile.h"
 #include "service/MqttClient.h"
@@ -822,6 +823,53 @@ private slots:
         }
         for (const int fd : std::as_const(held))
             ::close(fd);
+    }
+
+    // A burst of statuses goes to the broker at once: the client does not stop at twenty
+    // unacknowledged publications (the library's default) to wait for the broker's answers. The
+    // broker here accepts the connection and never acknowledges anything.
+    void publicationsGoOutWithoutWaitingForAcknowledgements() {
+        std::atomic<int> publishes{0};
+        LoopPeer broker([&publishes](int fd, LoopPeer&) {
+            QByteArray in;
+            bool connected = false;
+            pollfd p{fd, POLLIN, 0};
+            while (::poll(&p, 1, 3000) > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n <= 0) return;
+                in.append(buf, n);
+                // Whole packets: a type byte, the remaining length (7 bits a byte), the rest.
+                for (;;) {
+                    int length = 0, shift = 0, at = 1;
+                    while (at < in.size() && (in[at] & 0x80)) {
+                        length |= (in[at] & 0x7F) << shift;
+                        shift += 7, ++at;
+                    }
+                    if (at >= in.size()) break;
+                    length |= (in[at] & 0x7F) << shift;
+                    if (in.size() < at + 1 + length) break;
+                    const int type = (static_cast<unsigned char>(in[0]) >> 4);
+                    if (type == 1 && !connected) { // CONNECT: accepted
+                        LoopPeer::send(fd, QByteArray("\x20\x02\x00\x00", 4));
+                        connected = true;
+                    } else if (type == 3) {
+                        ++publishes;
+                    }
+                    in.remove(0, at + 1 + length);
+                }
+            }
+        });
+        MqttConnection c;
+        c.port = broker.port;
+        c.clientId = u"window"_s;
+        MqttClient client(c);
+        client.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(client.Connected(), 10000);
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(client.Publish(u"plant/B%1/status"_s.arg(i), "{}"));
+        QTRY_COMPARE_WITH_TIMEOUT(publishes.load(), 100, 5000);
+        client.Finish(200);
     }
 
     // Two boards on one serial port share the port's link worker: text sends that arrive together
