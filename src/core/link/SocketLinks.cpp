@@ -425,9 +425,10 @@ public:
 
     void DisconnectTcp() override {
         if (s.fd < 0) return;
-        // An answer nobody read is thrown away; read first, so the close is an orderly one.
+        // An answer nobody read is thrown away; read first, so the close is an orderly one (a
+        // board that keeps talking is not read for ever).
         char buf[512];
-        while (recv(s.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+        for (int i = 0; i < 64 && recv(s.fd, buf, sizeof buf, MSG_DONTWAIT) > 0; ++i) {
         }
         s.close();
     }

@@ -24,7 +24,7 @@ public:
 
     // A new lane, owned by the pool, on the thread with the fewest lanes.
     JobLink* NewLane();
-    // How long a connect may take; set before the first job.
+    // How long a connect may take; set before the first lane is made.
     void SetConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
 
 private:
