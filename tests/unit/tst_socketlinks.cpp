@@ -33,20 +33,35 @@ std::shared_ptr<Outcome> run(JobLink& link, SendJob job) {
     return out;
 }
 
-// A peer that accepts a connection and lets it go as soon as it is made, or fills its backlog so
-// that the next one is never answered.
-int listenerWithFullBacklog(quint16& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    ::listen(fd, 0);
-    return fd;
-}
+// A board that never answers a connection: it listens with a backlog of none, and that backlog is
+// filled by connections nobody accepts, so the next connection's handshake is never answered.
+struct DeafBoard {
+    int listener = -1;
+    quint16 port = 0;
+    std::vector<int> filling;
+
+    DeafBoard() {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::listen(listener, 0);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            filling.push_back(fd);
+        }
+    }
+    ~DeafBoard() {
+        for (int fd : filling)
+            ::close(fd);
+        ::close(listener);
+    }
+};
 } // namespace
 
 class TestSocketLinks : public QObject {
@@ -131,19 +146,8 @@ private slots:
     // connection, holds that board's jobs only; another board's job starts and ends meanwhile.
     // A lane's own jobs still run one after the other, in order, each done once.
     void aWaitHoldsOnlyItsOwnBoard() {
-        quint16 deafPort = 0;
-        const int deaf = listenerWithFullBacklog(deafPort);
-        std::vector<int> filling;
-        for (int i = 0; i < 4; ++i) { // fill the backlog: the next connection is never answered
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(deafPort);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            filling.push_back(fd);
-        }
-        QTest::qWait(100);
+        DeafBoard deaf;
+        QTest::qWait(100); // the filling connections are in the backlog
 
         LoopPeer board([](int fd, LoopPeer& p) { p.readFor(fd, 2000); });
         SocketLinkPool pool(1);
@@ -166,8 +170,8 @@ private slots:
             note(u"paused"_s));
         pausing->Enqueue([](ILinkOps&, ISendReport&) { return QByteArray(); }, note(u"after the pause"_s));
         deafLane->Enqueue(
-            [deafPort](ILinkOps& l, ISendReport&) {
-                l.ConnectTcp(u"127.0.0.1"_s, deafPort);
+            [port = deaf.port](ILinkOps& l, ISendReport&) {
+                l.ConnectTcp(u"127.0.0.1"_s, port);
                 return QByteArray();
             },
             note(u"deaf"_s));
@@ -186,9 +190,6 @@ private slots:
         QTRY_COMPARE(board.received(), frame);
         QTest::qWait(50);
         QCOMPARE(order.size(), 4); // each done exactly once
-        for (int fd : filling)
-            ::close(fd);
-        ::close(deaf);
     }
 
     // Many boards at once on one thread, each its own connection: every frame arrives whole.

@@ -228,14 +228,14 @@ private:
                 tasks.swap(m_inbox);
             }
             if (m_stopping) {
-                tasks.clear(); // not started: they never run
+                tasks.clear();                    // not started: they never run
+                std::vector<RunningJob*> pausing; // ready() takes them out of the timers
                 for (auto& [when, r] : m_timers)
-                    if (r->pausing) r->cancelled = true;
-                std::vector<RunningJob*> cancelled;
-                for (auto& [when, r] : m_timers)
-                    if (r->cancelled) cancelled.push_back(r);
-                for (RunningJob* r : cancelled)
+                    if (r->pausing) pausing.push_back(r);
+                for (RunningJob* r : pausing) {
+                    r->cancelled = true;
                     ready(r);
+                }
             }
             for (Task& t : tasks)
                 start(t);
